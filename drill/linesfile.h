@@ -1,0 +1,57 @@
+// The lines file: reading it into the line list, and shuffling the list.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "drill/lines.h"
+
+namespace drill {
+
+// Longest full name (folder and file name, in the program's own bytes) that
+// Load opens.
+inline constexpr size_t kMaxFullName = 259;
+
+// An input/output failure, carrying the code a user of the Windows program
+// saw (2 file missing, 3 folder missing, 4 too many open files, 5 access
+// refused, ...); what() is the text the error box shows before its full stop.
+class IoError : public std::runtime_error {
+ public:
+  explicit IoError(int code);
+  IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// The text for an input/output error code: "File not found", ..., "I/O error 30".
+std::string IoErrorText(int code);
+
+// Maps a POSIX errno value to the Windows code the user would have seen.
+int IoCodeFromErrno(int err);
+
+// Appends the entries held in the bytes of a lines file to `lines`. A file
+// that is valid UTF-8 with a byte above 0x7F is converted to Windows-1251
+// first; every other file is taken byte for byte.
+void ParseLines(std::string_view bytes, LineList& lines);
+
+// The fixed shuffle: for i = 0 .. N-1, draw j uniformly from 0 .. N-2 and
+// exchange entries i and j.
+void ShuffleLines(LineList& lines, uint64_t seed);
+
+// A seed taken from the clock, new at every call.
+uint64_t ClockSeed();
+
+// Load: reads `folder` + `wordsFile` (the name in Windows-1251, converted to
+// the file system's UTF-8 here) into `lines`, then shuffles it with `seed`.
+// Throws IoError; entries read before a failing read stay in `lines`.
+void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
+               uint64_t seed);
+
+// The folder of the running executable, with its trailing '/'.
+const std::string& ProgramFolder();
+
+}  // namespace drill

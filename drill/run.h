@@ -1,0 +1,85 @@
+// The drill run: its counters and the Start, Stop, Next and clock operations.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "drill/display.h"
+#include "drill/drillsettings.h"
+#include "drill/lines.h"
+
+namespace drill {
+
+// The run's counters. They keep their values after a run ends, for the
+// statistics, until the next Start resets them.
+struct RunCounters {
+  uint32_t LinePos = 0;     // index in Lines of the line being shown
+  uint32_t ErrorCount = 0;  // submissions that differed from the shown line
+  uint32_t Elapsed = 0;     // whole seconds since Start
+  uint32_t TimeLimit = 0;   // the limit in seconds, fixed at Start
+  int32_t Attempts = 0;     // answered submissions
+  int64_t TypedChars = 0;   // length of every submitted input, wrong ones included
+};
+
+// The limit in seconds: LimitMin * 60 + LimitSec, saturating at 2^32 - 1 so
+// that a huge limit never wraps round to a short one.
+uint32_t TimeLimitOf(uint32_t limitMin, uint32_t limitSec);
+
+// Seconds as clock text: MM:SS below an hour, H:MM:SS from an hour on.
+std::string SecondsToClock(uint32_t t);
+
+// The grade of `p` right answers out of `n` lines: p / (n / 5) in extended
+// precision, rounded to nearest with ties to even, 0 raised to 1.
+int64_t Grade(int64_t p, uint64_t n);
+
+// The speed in characters a second, with two significant digits, in fixed
+// notation from 0.0001 up to below 100 and in exponent notation otherwise.
+std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char decimalSeparator);
+
+// The statistics report (lines separated by a lone CR) and the line-list
+// report, as Windows-1251 text.
+std::string StatsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed,
+                      char decimalSeparator);
+std::string LineListText(const LineList& lines);
+
+class DrillRun {
+ public:
+  // `folder` is where the lines file is looked for: the program's folder.
+  DrillRun(Display& display, const DrillSettings& settings, std::string folder);
+
+  // The Start/Stop button: Start while its caption reads "Пуск", else Stop.
+  void StartOrStop();
+  // Throws IoError when the lines file cannot be read and std::runtime_error
+  // when it holds no line; the display then shows what the failure left.
+  void Start();
+  void Stop();
+  void Next();
+  void Tick();
+
+  // The statistics report; counts an unticked run as one second.
+  std::string Statistics(char decimalSeparator);
+  std::string LineListReport() const { return LineListText(lines_); }
+
+  bool Active() const;
+  const LineList& Lines() const { return lines_; }
+  void ReleaseLines() { lines_ = LineList(); }
+  const RunCounters& Counters() const { return counters_; }
+
+  // Tests fix the shuffle; the program seeds it from the clock at every load.
+  void SetSeedSource(std::function<uint64_t()> seeds) { seeds_ = std::move(seeds); }
+
+ private:
+  void EndRun(std::string_view banner, int64_t gradePoints);
+  void Show(Element e, std::string_view text) { display_.SetCaption(e, text); }
+
+  Display& display_;
+  const DrillSettings& settings_;
+  std::string folder_;
+  LineList lines_;
+  RunCounters counters_;
+  std::function<uint64_t()> seeds_;
+};
+
+}  // namespace drill
