@@ -1,0 +1,231 @@
+#include "drill/run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "drill/cp1251.h"
+#include "drill/linesfile.h"
+
+namespace drill {
+namespace {
+
+// The program's own texts, held in Windows-1251 like everything else.
+struct Texts {
+  std::string start = cp1251::FromUtf8("Пуск");
+  std::string stop = cp1251::FromUtf8("Стоп");
+  std::string errors = cp1251::FromUtf8("Ошибок: ");
+  std::string correct = cp1251::FromUtf8("Правильно: ");
+  std::string left = cp1251::FromUtf8("Осталось: ");
+  std::string count = cp1251::FromUtf8("Всего строк в базе: ");
+  std::string file = cp1251::FromUtf8("Бд строк: ");
+  std::string grade = cp1251::FromUtf8("Оценка: ");
+  std::string stopped = cp1251::FromUtf8(" << ввод прерван >> ");
+  std::string finished = cp1251::FromUtf8(" << ввод закончен >> ");
+  std::string timeUp = cp1251::FromUtf8(" << время истекло >> ");
+  std::string emptyInput = cp1251::FromUtf8("Чтобы продолжить, нужно ввести текст!");
+  std::string attention = cp1251::FromUtf8("Внимание!");
+  std::string stats = cp1251::FromUtf8("Статистика: ");
+  std::string statsChars = cp1251::FromUtf8("Колич. символов в Бд: ");
+  std::string statsTyped = cp1251::FromUtf8("Колич. введенных символов: ");
+  std::string statsSpeed = cp1251::FromUtf8("Ср. скорость: ");
+  std::string statsUnit = cp1251::FromUtf8(" симв./сек");
+  std::string lineList = cp1251::FromUtf8("Строки из Бд: ");
+};
+
+const Texts& T() {
+  static const Texts texts;
+  return texts;
+}
+
+std::string TwoDigits(uint32_t v) {
+  std::string s = std::to_string(v);
+  return v < 10 ? "0" + s : s;
+}
+
+// The shown line: a label's caption ends at the first NUL, and so does what
+// must be typed to match it.
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+}  // namespace
+
+uint32_t TimeLimitOf(uint32_t limitMin, uint32_t limitSec) {
+  const uint64_t t = uint64_t{limitMin} * 60 + limitSec;
+  return t > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(t);
+}
+
+std::string SecondsToClock(uint32_t t) {
+  const uint32_t hours = t / 3600;
+  const uint32_t r = t % 3600;
+  std::string clock = TwoDigits(r / 60) + ":" + TwoDigits(r % 60);
+  return hours == 0 ? clock : std::to_string(hours) + ":" + clock;
+}
+
+int64_t Grade(int64_t p, uint64_t n) {
+  // N / 5 first, then P divided by it, both in extended precision: for
+  // P > N the two roundings decide (9 / (6 / 5) falls just below 7.5).
+  const long double q = static_cast<long double>(p) / (static_cast<long double>(n) / 5.0L);
+  const auto g = static_cast<int64_t>(std::nearbyintl(q));  // ties to even
+  return g == 0 ? 1 : g;
+}
+
+std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char sep) {
+  const long double q = static_cast<long double>(typedChars) / static_cast<long double>(elapsed);
+  if (!(q > 0)) return "0";
+  // 18 significant digits of the extended quotient; two significant digits
+  // are then judged on those, half a unit of the second digit rounding up.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17Le", q);
+  int digits = (buf[0] - '0') * 10 + (buf[2] - '0');
+  int exp = std::atoi(buf + 20);
+  if (buf[3] >= '5') ++digits;
+  if (digits == 100) digits = 10, ++exp;
+  const char d1 = static_cast<char>('0' + digits / 10);
+  const char d2 = static_cast<char>('0' + digits % 10);
+
+  std::string out;
+  if (exp >= -4 && exp <= 1) {  // from 0.0001 up to below 100: fixed
+    if (exp == 1) {
+      out = {d1, d2};
+    } else {
+      out = exp == 0 ? std::string(1, d1) : "0" + std::string(1, sep) + std::string(-exp - 1, '0') + d1;
+      if (d2 != '0') out += exp == 0 ? std::string{sep, d2} : std::string(1, d2);
+    }
+  } else {
+    out = d1;
+    if (d2 != '0') out += std::string{sep, d2};
+    out += "E" + std::to_string(exp);
+  }
+  return out;
+}
+
+std::string StatsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, char sep) {
+  const Texts& t = T();
+  return t.stats + "\r" + t.statsChars + std::to_string(fileChars) + "\r" + t.statsTyped +
+         std::to_string(typedChars) + "\r" + t.statsSpeed + FormatSpeed(typedChars, elapsed, sep) +
+         t.statsUnit;
+}
+
+std::string LineListText(const LineList& lines) {
+  std::string text = T().lineList;
+  text.reserve(text.size() + lines.Chars() + 2 * lines.Count() + 1);
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    if (i > 0) text += ", ";
+    text += lines[i];
+  }
+  text += '.';
+  // The box shows the text up to its first NUL.
+  text.resize(UpToNul(text).size());
+  return text;
+}
+
+DrillRun::DrillRun(Display& display, const DrillSettings& settings, std::string folder)
+    : display_(display), settings_(settings), folder_(std::move(folder)), seeds_(ClockSeed) {}
+
+bool DrillRun::Active() const { return display_.Caption(Element::bbStart) != T().start; }
+
+void DrillRun::StartOrStop() {
+  if (Active())
+    Stop();
+  else
+    Start();
+}
+
+void DrillRun::Start() {
+  const Texts& t = T();
+  display_.SetVisible(Element::lblOcenka, false);
+  lines_.Clear();
+  counters_ = RunCounters{};
+  counters_.TimeLimit = TimeLimitOf(settings_.LimitMin, settings_.LimitSec);
+  Show(Element::lblBdWords, t.file + settings_.WordsFile);
+  Show(Element::lblLimit, SecondsToClock(counters_.TimeLimit));
+  LoadLines(lines_, folder_, settings_.WordsFile, seeds_());
+  const size_t n = lines_.Count();
+  if (n == 0) throw std::runtime_error("List index out of bounds (0)");
+  Show(Element::eWord, UpToNul(lines_[counters_.LinePos]));
+  Show(Element::lblCount, t.count + std::to_string(n));
+  display_.SetVisible(Element::sbStats, false);
+  Show(Element::lblErrors, t.errors + "0");
+  Show(Element::lblCorrect, t.correct + "0");
+  Show(Element::lblElapsed, t.left + std::to_string(n));
+  Show(Element::lblTime, "00:00");
+  Show(Element::eInput, "");
+  Show(Element::bbStart, t.stop);
+  display_.SetEnabled(Element::bbNext, true);
+  display_.SetFocus(Element::eInput);
+  display_.SetEnabled(Element::Timer, true);
+}
+
+void DrillRun::Stop() {
+  const Texts& t = T();
+  Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
+  Show(Element::eInput, "");
+  display_.SetEnabled(Element::bbNext, false);
+  Show(Element::bbStart, t.start);
+  Show(Element::eWord, t.stopped);
+  display_.SetVisible(Element::sbStats, true);
+  display_.SetVisible(Element::lblOcenka, true);
+  Show(Element::lblOcenka,
+       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
+  display_.SetEnabled(Element::Timer, false);
+}
+
+void DrillRun::Next() {
+  const Texts& t = T();
+  const std::string input = display_.Caption(Element::eInput);
+  if (input.empty()) {
+    // An empty press answers nothing and counts nothing.
+    display_.ShowWarning(t.emptyInput, t.attention);
+    display_.SetFocus(Element::eInput);
+    return;
+  }
+  counters_.Attempts += 1;
+  counters_.TypedChars += static_cast<int64_t>(input.size());
+  if (input != display_.Caption(Element::eWord)) counters_.ErrorCount += 1;
+
+  const auto n = static_cast<int64_t>(lines_.Count());
+  const int64_t pos = counters_.LinePos;
+  Show(Element::lblElapsed, t.left + std::to_string(n - pos - 1));
+  Show(Element::lblCorrect, t.correct + std::to_string(pos - counters_.ErrorCount + 1));
+  if (pos < n - 1) {
+    counters_.LinePos += 1;
+    Show(Element::eWord, UpToNul(lines_[counters_.LinePos]));
+    Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
+    Show(Element::eInput, "");
+  } else {
+    Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
+    Show(Element::eInput, "");
+    display_.SetEnabled(Element::bbNext, false);
+    Show(Element::bbStart, t.start);
+    display_.SetVisible(Element::sbStats, true);
+    Show(Element::eWord, t.finished);
+    display_.SetVisible(Element::lblOcenka, true);
+    Show(Element::lblOcenka, t.grade + std::to_string(Grade(n - counters_.ErrorCount, lines_.Count())));
+    display_.SetEnabled(Element::Timer, false);
+  }
+  display_.SetFocus(Element::eInput);
+}
+
+void DrillRun::Tick() {
+  const Texts& t = T();
+  counters_.Elapsed += 1;
+  Show(Element::lblTime, SecondsToClock(counters_.Elapsed));
+  if (counters_.Elapsed < counters_.TimeLimit) return;
+  display_.SetEnabled(Element::Timer, false);
+  Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
+  Show(Element::eInput, "");
+  display_.SetEnabled(Element::bbNext, false);
+  Show(Element::eWord, t.timeUp);
+  display_.SetVisible(Element::sbStats, true);
+  display_.SetVisible(Element::lblOcenka, true);
+  Show(Element::lblOcenka,
+       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
+  Show(Element::bbStart, t.start);
+}
+
+std::string DrillRun::Statistics(char decimalSeparator) {
+  if (counters_.Elapsed == 0) counters_.Elapsed = 1;
+  return StatsText(lines_.Chars(), counters_.TypedChars, counters_.Elapsed, decimalSeparator);
+}
+
+}  // namespace drill

@@ -1,1 +1,65 @@
 #include <gtest/gtest.h>
+
+#include "drill/run.h"
+#include "support/plaindisplay.h"
+
+using drill::FormatSpeed;
+using testing_support::U;
+
+struct SpeedCase {
+  int64_t typed;
+  uint32_t elapsed;
+  const char* text;
+};
+
+class SpeedText : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(SpeedText, TwoSignificantDigitsFixedOrExponent) {
+  const SpeedCase& c = GetParam();
+  EXPECT_EQ(FormatSpeed(c.typed, c.elapsed, '.'), c.text) << c.typed << " / " << c.elapsed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotients, SpeedText,
+    ::testing::Values(
+        // Rounding: half a unit of the second digit rounds up, less is cut.
+        SpeedCase{3456, 1000, "3.5"}, SpeedCase{123, 10, "12"}, SpeedCase{456, 1000, "0.46"},
+        SpeedCase{2, 1, "2"}, SpeedCase{5, 4, "1.3"}, SpeedCase{23, 20, "1.2"},
+        SpeedCase{25, 2, "13"}, SpeedCase{1, 8, "0.13"}, SpeedCase{29, 200, "0.15"},
+        SpeedCase{199, 20, "10"}, SpeedCase{10, 3, "3.3"}, SpeedCase{37, 1, "37"},
+        // Fixed from 0.0001 up to below 100.
+        SpeedCase{12, 10000, "0.0012"}, SpeedCase{1, 10000, "0.0001"}, SpeedCase{10, 1, "10"},
+        SpeedCase{0, 7, "0"}, SpeedCase{99, 1, "99"},
+        // Exponent notation otherwise.
+        SpeedCase{123, 1, "1.2E2"}, SpeedCase{100, 1, "1E2"}, SpeedCase{199, 2, "1E2"},
+        SpeedCase{1, 20000, "5E-5"}, SpeedCase{12, 1000000, "1.2E-5"},
+        SpeedCase{4294967295, 1, "4.3E9"}));
+
+TEST(SpeedText, UsesTheGivenDecimalSeparator) {
+  EXPECT_EQ(FormatSpeed(10, 3, ','), "3,3");
+  EXPECT_EQ(FormatSpeed(12, 10000, ','), "0,0012");
+  EXPECT_EQ(FormatSpeed(123, 1, ','), "1,2E2");
+}
+
+TEST(StatsText, LinesAreSeparatedByALoneCr) {
+  EXPECT_EQ(drill::StatsText(42, 10, 3, ','),
+            U("Статистика: \rКолич. символов в Бд: 42\rКолич. введенных символов: 10\r"
+              "Ср. скорость: 3,3 симв./сек"));
+}
+
+TEST(LineListText, JoinsEntriesWithCommaAndSpace) {
+  drill::LineList lines;
+  EXPECT_EQ(drill::LineListText(lines), U("Строки из Бд: ."));
+  lines.Add("a");
+  lines.Add("");
+  lines.Add("b&c");
+  EXPECT_EQ(drill::LineListText(lines), U("Строки из Бд: a, , b&c."));
+}
+
+TEST(LineListText, EndsAtTheFirstNul) {
+  drill::LineList lines;
+  lines.Add("ab");
+  lines.Add(std::string("c\0d", 3));
+  lines.Add("e");
+  EXPECT_EQ(drill::LineListText(lines), U("Строки из Бд: ab, c"));
+}

@@ -1,1 +1,315 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "drill/linesfile.h"
+#include "drill/run.h"
+#include "support/plaindisplay.h"
+
+namespace fs = std::filesystem;
+using drill::Element;
+using testing_support::PlainDisplay;
+using testing_support::U;
+
+TEST(SecondsToClock, MinutesAndSecondsThenWholeHours) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "00:00"},       {59, "00:59"},        {125, "02:05"},
+      {3599, "59:59"},    {3600, "1:00:00"},    {5400, "1:30:00"},
+      {86400, "24:00:00"}, {4294967295u, "1193046:28:15"}};
+  for (const auto& [t, text] : cases) EXPECT_EQ(drill::SecondsToClock(t), text) << t;
+}
+
+TEST(TimeLimitOf, SaturatesInsteadOfWrapping) {
+  EXPECT_EQ(drill::TimeLimitOf(2, 0), 120u);
+  EXPECT_EQ(drill::TimeLimitOf(0, 0), 0u);
+  EXPECT_EQ(drill::TimeLimitOf(90, 0), 5400u);
+  EXPECT_EQ(drill::TimeLimitOf(71582788, 15), 4294967295u);  // exactly the largest
+  EXPECT_EQ(drill::TimeLimitOf(71582788, 16), 4294967295u);
+  EXPECT_EQ(drill::TimeLimitOf(4294967295u, 0), 4294967295u);  // -1 from the settings file
+  EXPECT_EQ(drill::TimeLimitOf(0, 4294967295u), 4294967295u);
+}
+
+TEST(Grade, RoundsToNearestWithTiesToEven) {
+  struct Case {
+    int64_t p;
+    uint64_t n;
+    int64_t grade;
+  };
+  const Case cases[] = {
+      {1, 1, 5}, {0, 1, 1},                       // one line: match, mismatch
+      {8, 10, 4}, {5, 10, 2}, {7, 10, 4}, {0, 10, 1},  // 4.0, 2.5, 3.5, 0
+      {2, 3, 3},                                  // 3.333...
+      {3, 10, 2},                                 // 1.5
+      {9, 6, 7},                                  // 9 / (6 / 5) falls just below 7.5
+      {3, 30, 1},                                 // 0.5 rounds to 0, raised to 1
+  };
+  for (const Case& c : cases) EXPECT_EQ(drill::Grade(c.p, c.n), c.grade) << c.p << "/" << c.n;
+}
+
+class Run : public ::testing::Test {
+ protected:
+  static fs::path FreshFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path folder = fs::temp_directory_path() / (std::string("brisklet-run-") + info->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+  }
+  void SetUp() override { run->SetSeedSource([] { return 12345; }); }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void WriteLines(const std::string& bytes, const std::string& name = "words.txt") {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+  // Types the shown line, or a wrong one.
+  void Answer(bool right) {
+    d_.Type(right ? d_.Caption(Element::eWord) : "wrong!");
+    run->Next();
+  }
+  std::string C(Element e) { return d_.Caption(e); }
+
+  fs::path folder_ = FreshFolder();
+  PlainDisplay d_;
+  drill::DrillSettings settings_;
+  std::unique_ptr<drill::DrillRun> run =
+      std::make_unique<drill::DrillRun>(d_, settings_, folder_.string() + "/");
+};
+
+TEST_F(Run, TypicalRoadOfThreeLines) {
+  WriteLines("one\r\ntwo\r\nthree\r\n");
+  run->StartOrStop();
+  EXPECT_EQ(C(Element::bbStart), U("Стоп"));
+  EXPECT_EQ(C(Element::lblLimit), "02:00");
+  EXPECT_EQ(C(Element::lblBdWords), U("Бд строк: words.txt"));
+  EXPECT_EQ(C(Element::lblCount), U("Всего строк в базе: 3"));
+  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 3"));
+  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 0"));
+  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 0"));
+  EXPECT_EQ(C(Element::lblTime), "00:00");
+  EXPECT_EQ(C(Element::eWord), run->Lines()[0]);
+  EXPECT_TRUE(d_[Element::bbNext].enabled);
+  EXPECT_TRUE(d_[Element::Timer].enabled);
+  EXPECT_FALSE(d_[Element::sbStats].visible);
+  EXPECT_FALSE(d_[Element::lblOcenka].visible);
+  EXPECT_EQ(d_.focus, Element::eInput);
+
+  Answer(true);
+  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 2"));
+  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 1"));
+  EXPECT_EQ(C(Element::eWord), run->Lines()[1]);
+  EXPECT_EQ(C(Element::eInput), "");
+  Answer(false);
+  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 1"));
+  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 1"));
+  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1"));
+  run->Tick();
+  EXPECT_EQ(C(Element::lblTime), "00:01");
+  Answer(true);
+  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 0"));
+  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 2"));
+  EXPECT_EQ(C(Element::eWord), U(" << ввод закончен >> "));
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 3"));
+  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
+  EXPECT_TRUE(d_[Element::lblOcenka].visible);
+  EXPECT_TRUE(d_[Element::sbStats].visible);
+  EXPECT_FALSE(d_[Element::bbNext].enabled);
+  EXPECT_FALSE(d_[Element::Timer].enabled);
+  EXPECT_EQ(run->Counters().Attempts, 3);
+  EXPECT_EQ(run->Counters().TypedChars, static_cast<int64_t>(run->Lines()[0].size() + 6 +
+                                                             run->Lines()[2].size()));
+  EXPECT_EQ(run->Statistics('.'),
+            U("Статистика: \rКолич. символов в Бд: 11\rКолич. введенных символов: ") +
+                std::to_string(run->Counters().TypedChars) + U("\rСр. скорость: ") +
+                std::to_string(run->Counters().TypedChars) + U(" симв./сек"));
+}
+
+TEST_F(Run, StopGradesTheAnsweredLines) {
+  WriteLines("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  run->StartOrStop();
+  Answer(true), Answer(false), Answer(true), Answer(true);
+  run->StartOrStop();
+  EXPECT_EQ(C(Element::eWord), U(" << ввод прерван >> "));
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 2"));  // 3 / (10 / 5) = 1.5
+  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1"));
+  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
+  EXPECT_FALSE(d_[Element::bbNext].enabled);
+  EXPECT_FALSE(d_[Element::Timer].enabled);
+  EXPECT_TRUE(d_[Element::sbStats].visible);
+}
+
+TEST_F(Run, TimeOutEndsTheRunAtTheLimit) {
+  WriteLines("a\nb\n");
+  settings_.LimitMin = 0;
+  settings_.LimitSec = 2;
+  run->StartOrStop();
+  EXPECT_EQ(C(Element::lblLimit), "00:02");
+  Answer(true);
+  run->Tick();
+  EXPECT_EQ(C(Element::bbStart), U("Стоп"));
+  run->Tick();
+  EXPECT_EQ(C(Element::lblTime), "00:02");
+  EXPECT_EQ(C(Element::eWord), U(" << время истекло >> "));
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 2"));  // 1 / (2 / 5) = 2.5, ties to even
+  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
+  EXPECT_FALSE(d_[Element::Timer].enabled);
+  EXPECT_FALSE(d_[Element::bbNext].enabled);
+}
+
+TEST_F(Run, ALimitOfZeroEndsAtTheFirstTick) {
+  WriteLines("a\n");
+  settings_.LimitMin = 0;
+  run->StartOrStop();
+  run->Tick();
+  EXPECT_EQ(C(Element::eWord), U(" << время истекло >> "));
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 1"));
+}
+
+TEST_F(Run, OneLineFileEndsAtTheFirstAnswer) {
+  WriteLines("only");
+  run->StartOrStop();
+  Answer(true);
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 5"));
+  run->StartOrStop();
+  Answer(false);
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 1"));
+}
+
+TEST_F(Run, ComparisonIsExactByteForByte) {
+  WriteLines(U("Пример\n"));
+  for (const std::string& typed : {U("Пример "), U("пример"), U(" Пример")}) {
+    run->StartOrStop();
+    d_.Type(typed);
+    run->Next();
+    EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1")) << typed;
+  }
+}
+
+TEST_F(Run, AnEmptyEntryCannotBeMatched) {
+  WriteLines("\n");
+  run->StartOrStop();
+  EXPECT_EQ(C(Element::eWord), "");
+  Answer(false);
+  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1"));
+}
+
+TEST_F(Run, EmptyPressWarnsAndCountsNothing) {
+  WriteLines("0\n1\n2\n3\n4\n5\n");
+  run->StartOrStop();
+  const std::string shown = C(Element::eWord);
+  for (int i = 0; i < 4; ++i) {
+    d_.focus.reset();
+    d_.Type("");
+    run->Next();
+    EXPECT_EQ(d_.focus, Element::eInput);
+  }
+  ASSERT_EQ(d_.warnings.size(), 4u);
+  EXPECT_EQ(d_.warnings[0].first, U("Чтобы продолжить, нужно ввести текст!"));
+  EXPECT_EQ(d_.warnings[0].second, U("Внимание!"));
+  EXPECT_EQ(run->Counters().Attempts, 0);
+  EXPECT_EQ(C(Element::eWord), shown);
+  for (int i = 0; i < 5; ++i) Answer(true);
+  run->StartOrStop();
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 4"));  // 5 of 6, the empty presses add nothing
+}
+
+TEST_F(Run, TickWhileTheWarningIsOpenMayEndTheRun) {
+  WriteLines("a\nb\n");
+  settings_.LimitMin = 0;
+  settings_.LimitSec = 1;
+  run->StartOrStop();
+  d_.whileWarningOpen = [&] { run->Tick(); };
+  d_.Type("");
+  run->Next();
+  EXPECT_EQ(C(Element::eWord), U(" << время истекло >> "));
+  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
+  EXPECT_EQ(d_.focus, Element::eInput);
+}
+
+TEST_F(Run, ShownLineEndsAtNul) {
+  WriteLines(std::string("ab\0cd\n", 6));
+  run->StartOrStop();
+  EXPECT_EQ(C(Element::eWord), "ab");
+  Answer(true);
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 5"));
+  EXPECT_EQ(run->Lines().Chars(), 5u);  // the statistics still count the whole entry
+}
+
+TEST_F(Run, MoreThan65536LinesRunToTheEnd) {
+  std::string text;
+  const int n = 65536 + 3;
+  for (int i = 0; i < n; ++i) text += std::to_string(i) + "\n";
+  WriteLines(text);
+  run->StartOrStop();
+  for (int i = 0; i < n; ++i) Answer(true);
+  EXPECT_EQ(run->Counters().LinePos, static_cast<uint32_t>(n - 1));
+  EXPECT_EQ(C(Element::eWord), U(" << ввод закончен >> "));
+  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 65539"));
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 5"));
+}
+
+TEST_F(Run, FailedStartAfterARunKeepsWhatItDidNotReach) {
+  WriteLines("a\nb\n");
+  run->StartOrStop();
+  Answer(true);
+  run->Tick();
+  run->StartOrStop();  // Stop
+  const std::string banner = C(Element::eWord);
+  const std::string errors = C(Element::lblErrors);
+
+  settings_.WordsFile = "missing.txt";
+  settings_.LimitMin = 1;
+  try {
+    run->StartOrStop();
+    FAIL() << "Start succeeded";
+  } catch (const drill::IoError& e) {
+    EXPECT_EQ(e.code(), 2);
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  WriteLines("", "empty.txt");
+  settings_.WordsFile = "empty.txt";
+  try {
+    run->StartOrStop();
+    FAIL() << "Start succeeded";
+  } catch (const drill::IoError&) {
+    FAIL() << "an empty file is no input/output error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (0)");
+  }
+  // Steps before the load took effect...
+  EXPECT_FALSE(d_[Element::lblOcenka].visible);
+  EXPECT_EQ(C(Element::lblBdWords), U("Бд строк: empty.txt"));
+  EXPECT_EQ(C(Element::lblLimit), "01:00");
+  EXPECT_EQ(run->Counters().Attempts, 0);
+  EXPECT_EQ(run->Counters().Elapsed, 0u);
+  // ...the run did not become active, and the rest stays as the last run left it.
+  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
+  EXPECT_FALSE(d_[Element::bbNext].enabled);
+  EXPECT_FALSE(d_[Element::Timer].enabled);
+  EXPECT_TRUE(d_[Element::sbStats].visible);
+  EXPECT_EQ(C(Element::eWord), banner);
+  EXPECT_EQ(C(Element::lblErrors), errors);
+  EXPECT_EQ(run->Statistics('.'),
+            U("Статистика: \rКолич. символов в Бд: 0\rКолич. введенных символов: 0\r"
+              "Ср. скорость: 0 симв./сек"));
+}
+
+TEST_F(Run, StartAgainBeginsAfresh) {
+  WriteLines("a\nb\nc\nd\n");
+  int seed = 1;
+  run->SetSeedSource([&] { return seed++; });
+  run->StartOrStop();
+  Answer(false);
+  run->Tick();
+  run->StartOrStop();
+  run->StartOrStop();
+  EXPECT_EQ(run->Counters().ErrorCount, 0u);
+  EXPECT_EQ(run->Counters().Attempts, 0);
+  EXPECT_EQ(run->Counters().Elapsed, 0u);
+  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 0"));
+  EXPECT_EQ(C(Element::lblTime), "00:00");
+  EXPECT_FALSE(d_[Element::sbStats].visible);
+  EXPECT_FALSE(d_[Element::lblOcenka].visible);
+}
