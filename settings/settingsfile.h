@@ -2,7 +2,10 @@
 // TimeLimit_Min, TimeLimit_Sec and Words_File.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +31,25 @@ void Load(drill::DrillSettings& s, const std::string& path);
 // Writes the three settings into the file at `path`, keeping everything else
 // in it. The old file is replaced whole or not at all. False on failure.
 bool Save(const drill::DrillSettings& s, const std::string& path);
+
+// Load on the bytes of a settings file. A Words_File value that is valid
+// UTF-8 with a byte above 0x7F (the file was edited in a UTF-8 editor) is
+// converted to Windows-1251; any other is taken byte for byte. Every text
+// value is cut to its first 2047 bytes, as the Windows program read them.
+void loadFromBytes(drill::DrillSettings& s, std::string_view file);
+
+// The bytes of the settings file `file` with the three settings written into
+// it. nullopt when a WordsFile holding a line feed cannot be written.
+std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::string_view file);
+
+namespace detail {
+
+// Writes to an open file as POSIX write() does; tests pass one that fails.
+using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+
+// Save, with every write of the new file's bytes going through `write`.
+bool save(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write);
+
+}  // namespace detail
 
 }  // namespace settings
