@@ -26,9 +26,9 @@ bool sameName(std::string_view a, std::string_view b) {
 
 struct Line {
   enum Kind { Blank, Section, Key, Other };
-  size_t begin;     // first byte of the line (after a byte-order mark)
-  size_t end;       // end of its text, before CR LF or LF
-  size_t next;      // first byte of the next line
+  size_t begin;  // first byte of the line (after a byte-order mark)
+  size_t end;    // end of its text, before CR LF or LF
+  size_t next;   // first byte of the next line
   Kind kind;
   std::string_view name;   // of a section or a key, trimmed
   std::string_view value;  // of a key, trimmed, quotes still on
@@ -72,9 +72,9 @@ std::vector<Line> splitLines(std::string_view file) {
 
 // Where a key is, or would go.
 struct Place {
-  std::optional<size_t> section;    // index of the section's header line
-  std::optional<size_t> key;        // index of the key's line
-  size_t lastFilled = 0;            // the section's last non-blank line
+  std::optional<size_t> section;  // index of the section's header line
+  std::optional<size_t> key;      // index of the key's line
+  size_t lastFilled = 0;          // the section's last non-blank line
 };
 
 Place locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {

@@ -29,9 +29,12 @@ std::string cut(std::string text) {
 
 int digitValue(char c, unsigned base) {
   int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
   return d < static_cast<int>(base) ? d : -1;
 }
 
@@ -177,9 +180,8 @@ void Load(drill::DrillSettings& s, const std::string& path) {
 }
 
 bool Save(const drill::DrillSettings& s, const std::string& path) {
-  return detail::save(s, path, [](int fd, const void* data, size_t size) {
-    return ::write(fd, data, size);
-  });
+  return detail::save(
+      s, path, [](int fd, const void* data, size_t size) { return ::write(fd, data, size); });
 }
 
 namespace detail {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,7 @@ class SettingsFile : public ::testing::Test {
     fs::remove_all(folder_, ec);
   }
 
-  void writeIni(const std::string& bytes) const {
-    std::ofstream(ini_, std::ios::binary) << bytes;
-  }
+  void writeIni(const std::string& bytes) const { std::ofstream(ini_, std::ios::binary) << bytes; }
   std::string readIni() const {
     std::ifstream in(ini_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -124,7 +121,8 @@ TEST(SettingsParseInt, DecimalInSignedRangeOrHexPattern) {
       {"0x0x1", std::nullopt},
       {"12$", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(settings::ParseInt(c.text), c.value) << '"' << c.text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(settings::ParseInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 // ---------------------------------------------------------------------------
@@ -146,8 +144,8 @@ std::vector<LoadCase> loadCases() {
       {"NoFile", std::nullopt, 2, 0, kWords},
       {"EmptyFile", "", 2, 0, kWords},
       {"AsWrittenWithDefaults", kDefaultsFile, 2, 0, kWords},
-      {"AllThreeCrLf", "[Dravik]\r\nTimeLimit_Min=5\r\nTimeLimit_Sec=30\r\nWords_File=my.txt\r\n", 5,
-       30, "my.txt"},
+      {"AllThreeCrLf", "[Dravik]\r\nTimeLimit_Min=5\r\nTimeLimit_Sec=30\r\nWords_File=my.txt\r\n",
+       5, 30, "my.txt"},
       {"AllThreeLf", "[Dravik]\nTimeLimit_Min=5\nTimeLimit_Sec=30\nWords_File=my.txt\n", 5, 30,
        "my.txt"},
       {"LastLineUnended", "[Dravik]\nTimeLimit_Sec=30\nWords_File=my.txt", 2, 30, "my.txt"},
@@ -163,8 +161,7 @@ std::vector<LoadCase> loadCases() {
       {"SpaceBeforeNumberInQuotes", "[Dravik]\nTimeLimit_Min=\" 7\"\n", 7, 0, kWords},
       {"SpaceAfterNumberInQuotes", "[Dravik]\nTimeLimit_Min=\"7 \"\n", 2, 0, kWords},
       {"SpacesAndTabsAround",
-       "[Dravik]\n \t TimeLimit_Min \t=\t 7 \t\r\n   Words_File =  a b.txt  \n",
-       7, 0, "a b.txt"},
+       "[Dravik]\n \t TimeLimit_Min \t=\t 7 \t\r\n   Words_File =  a b.txt  \n", 7, 0, "a b.txt"},
       {"EmptyWordsFile", "[Dravik]\nWords_File=\n", 2, 0, ""},
       {"BlankWordsFile", "[Dravik]\r\nWords_File=   \r\n", 2, 0, ""},
       {"DoubleQuoted", "[Dravik]\nWords_File=\" my words.txt \"\n", 2, 0, " my words.txt "},
@@ -177,18 +174,20 @@ std::vector<LoadCase> loadCases() {
       {"SpacesInsideBrackets", "[ Dravik ]\nTimeLimit_Min=5\n", 5, 0, kWords},
       {"FirstOfTwoKeysWins",
        "[Dravik]\nTimeLimit_Min=5\nWords_File=a\ntimelimit_min=6\nWords_File=b\n", 5, 0, "a"},
-      {"FirstOfTwoSectionsWins", "[Dravik]\nTimeLimit_Min=5\n[dravik]\nTimeLimit_Min=6\nTimeLimit_Sec=7\n",
-       5, 0, kWords},
+      {"FirstOfTwoSectionsWins",
+       "[Dravik]\nTimeLimit_Min=5\n[dravik]\nTimeLimit_Min=6\nTimeLimit_Sec=7\n", 5, 0, kWords},
       {"OtherSectionsNotOurs",
-       "TimeLimit_Min=3\n[Other]\nTimeLimit_Min=4\n[Dravik]\nTimeLimit_Sec=5\n[Tail]\nWords_File=t\n",
+       "TimeLimit_Min=3\n[Other]\nTimeLimit_Min=4\n"
+       "[Dravik]\nTimeLimit_Sec=5\n[Tail]\nWords_File=t\n",
        2, 5, kWords},
-      {"LinesWithoutEqualsNotOurs", "[Dravik]\nWords_File\n;TimeLimit_Min=5\nWords_File=b.txt\n", 2, 0,
-       "b.txt"},
+      {"LinesWithoutEqualsNotOurs", "[Dravik]\nWords_File\n;TimeLimit_Min=5\nWords_File=b.txt\n", 2,
+       0, "b.txt"},
       {"UnclosedHeaderIsNoSection", "[Dravik\nTimeLimit_Min=5\n", 2, 0, kWords},
       {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=5\r\n", 5, 0, kWords},
       {"TextCutTo2047", "[Dravik]\nWords_File=" + std::string(3000, 'a') + "\n", 2, 0,
        std::string(2047, 'a')},
-      {"NumberCutTo2047", "[Dravik]\nTimeLimit_Min=" + std::string(2047, '0') + "7\n", 0, 0, kWords},
+      {"NumberCutTo2047", "[Dravik]\nTimeLimit_Min=" + std::string(2047, '0') + "7\n", 0, 0,
+       kWords},
       {"Cp1251WordsFileAsIs", "[Dravik]\nWords_File=" + words1251 + "\n", 2, 0, words1251},
       {"Utf8WordsFileConverted", "[Dravik]\nWords_File=слова.txt\n", 2, 0, words1251},
       {"Utf8ConvertedBeforeTheCut", "[Dravik]\nWords_File=" + utf8Ya + "\n", 2, 0,
@@ -245,7 +244,8 @@ TEST(SettingsSave, WritesOurKeysAndKeepsEverythingElse) {
       {"MissingKeysAfterSectionsLastLine",
        "[Dravik]\r\nWords_File=a.txt\r\n\r\n[Other]\r\nk=v\r\n",
        {2, 0, "b.txt"},
-       "[Dravik]\r\nWords_File=b.txt\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\n\r\n[Other]\r\nk=v\r\n"},
+       "[Dravik]\r\nWords_File=b.txt\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\n"
+       "\r\n[Other]\r\nk=v\r\n"},
       {"MissingSectionAtEndOfUnendedFile",
        "[Other]\nk=v",
        {1, 2, "w"},
@@ -300,7 +300,8 @@ TEST(SettingsSave, EveryHeldValueLoadsBack) {
       {1, 1, std::string(2047, 'z')},
       {1, 1, std::string(2046, 'z') + " "},
   };
-  for (const std::string before : {"", "; c\r\n[Other]\r\nWords_File=x\r\n[Dravik]\r\nWords_File=y\r\n"}) {
+  for (const std::string before :
+       {"", "; c\r\n[Other]\r\nWords_File=x\r\n[Dravik]\r\nWords_File=y\r\n"}) {
     for (const DrillSettings& s : held) {
       SCOPED_TRACE(s.WordsFile);
       const std::optional<std::string> saved = settings::saveToBytes(s, before);
