@@ -1,0 +1,20 @@
+// Brisklet: the program's entry.
+#include <cstdio>
+
+#include "app/startup.h"
+#include "forms/frmMain.h"
+
+int main(int argc, char** argv) {
+  QString why;
+  if (!brisklet::displayAvailable(&why)) {
+    std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+    return 1;
+  }
+  brisklet::Application app(argc, argv);
+  brisklet::setUpApplication(app);
+  brisklet::createWindows();
+  fMain->show();
+  const int rc = app.exec();
+  delete fMain;
+  return rc;
+}

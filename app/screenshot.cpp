@@ -1,0 +1,65 @@
+// Renders the main window to PNG files for the README: idle after start-up,
+// and during a run on a small sample of lines.
+//   brisklet_screenshot OUTDIR
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/startup.h"
+#include "drill/cp1251.h"
+#include "forms/frmMain.h"
+
+namespace {
+
+bool save(QWidget& w, const QString& path) {
+  QApplication::processEvents();
+  if (!w.grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  brisklet::setUpApplication(app);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+
+  QTemporaryDir folder;
+  {
+    QFile words(folder.filePath("words.txt"));
+    if (!words.open(QIODevice::WriteOnly)) return 1;
+    // Windows-1251, as the program's own files are.
+    words.write(cp1251::FromUtf8("съешь же ещё этих мягких булок\r\nтише едешь — дальше будешь\r\n"
+                                 "без труда не выловишь и рыбку из пруда\r\nвсему своё время\r\n")
+                    .c_str());
+  }
+  TfMain w((folder.path() + '/').toStdString());
+  w.show();
+  bool ok = save(w, out + "/screenshot-idle.png");
+
+  w.bbStart->click();
+  w.Timer->stop();
+  // One line answered right, one wrong, the third half typed, 7 seconds in.
+  w.eInput->setText(w.eWord->text());
+  w.bbNext->click();
+  w.eInput->setText(w.eWord->text() + "x");
+  w.bbNext->click();
+  for (int i = 0; i < 7; ++i) w.TimerTimer();
+  w.eInput->setText(w.eWord->text().left(9));
+  w.Timer->stop();
+  ok = save(w, out + "/screenshot.png") && ok;
+
+  w.bbStart->click();
+  ok = save(w, out + "/screenshot-end.png") && ok;
+  w.close();
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,60 @@
+#include "app/startup.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QStyleFactory>
+#include <cstdlib>
+#include <exception>
+
+#include "forms/frmMain.h"
+#include "forms/msgbox.h"
+
+namespace brisklet {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    showErrorBox(activeWindow(), e.what());
+  } catch (...) {
+    showErrorBox(activeWindow(), "Error");
+  }
+  return false;
+}
+
+void setUpApplication(QApplication& app) {
+  QApplication::setApplicationName("brisklet");
+  QApplication::setApplicationVersion("1.0.0");
+  setApplicationTitle("Brisklet 1.0.0");
+  // The layout is drawn for the Windows fonts; Liberation Sans has Arial's
+  // metrics, close enough for every text to fit its box (DejaVu Sans, the
+  // usual fallback, is too wide).
+  const QStringList sans{"Liberation Sans", "Arimo", "Arial"};
+  QFont::insertSubstitutions("MS Sans Serif", sans);
+  QFont::insertSubstitutions("Verdana", sans);
+  // One look on every desktop; the group box and icon buttons are placed for it.
+  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+  app.setWindowIcon(QIcon(":/icons/brisklet.svg"));
+}
+
+void createWindows() {
+  fMain = new TfMain;
+  // fSettings and fAbout are created here, after fMain.
+}
+
+bool displayAvailable(QString* why) {
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+  if (why)
+    *why = QStringLiteral(
+        "brisklet: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+        "Start it from a desktop session, or with xvfb-run for a virtual one.");
+  return false;
+}
+
+}  // namespace brisklet

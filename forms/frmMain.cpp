@@ -1,0 +1,333 @@
+#include "forms/frmMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+#include <exception>
+#include <new>
+
+#include "drill/cp1251.h"
+#include "drill/linesfile.h"
+#include "forms/msgbox.h"
+#include "forms/qttext.h"
+#include "settings/settingsfile.h"
+
+// The icons live in the forms library; a static library's resources must be
+// registered by name, from the global namespace.
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
+
+TfMain* fMain = nullptr;
+
+using drill::Element;
+using brisklet::fromQt;
+using brisklet::toQt;
+
+namespace {
+
+// The decimal separator of the user's locale, as one Windows-1251 byte.
+char decimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() != 1) return '.';
+  const char c = cp1251::FromUnicode(point.at(0).unicode());
+  return c == '?' ? '.' : c;
+}
+
+// A tab is drawn as blank space up to the next tab stop, one every eight
+// average character widths from the start of the row.
+QString expandTabs(const QString& text, const QFontMetrics& fm) {
+  if (!text.contains(QLatin1Char('\t'))) return text;
+  const int stop = 8 * fm.averageCharWidth();
+  const int space = qMax(1, fm.horizontalAdvance(QLatin1Char(' ')));
+  QString out;
+  for (QChar ch : text) {
+    if (ch != QLatin1Char('\t')) {
+      out += ch;
+      continue;
+    }
+    const int x = fm.horizontalAdvance(out);
+    const int next = (x / stop + 1) * stop;
+    out += QString((next - x + space - 1) / space, QLatin1Char(' '));
+  }
+  return out;
+}
+
+}  // namespace
+
+TfMain::TfMain(QWidget* parent) : TfMain(drill::ProgramFolder(), parent) {}
+
+TfMain::TfMain(std::string folder, QWidget* parent)
+    : QWidget(parent), folder_(std::move(folder)), run_(*this, *this, folder_) {
+  initIconResources();
+  setupUi(this);
+
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName("PopupMenu");
+  N1 = PopupMenu->addAction(brisklet::fromUtf8Literal("Список слов"));
+  N1->setObjectName("N1");
+  N1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+  N1->setVisible(false);
+
+  Timer = new QTimer(this);
+  Timer->setObjectName("Timer");
+  Timer->setInterval(1000);
+
+  connect(bbStart, &QPushButton::clicked, this, &TfMain::bbStartClick);
+  connect(bbNext, &QPushButton::clicked, this, &TfMain::bbNextClick);
+  connect(bbClose, &QPushButton::clicked, this, &TfMain::bbCloseClick);
+  connect(Timer, &QTimer::timeout, this, &TfMain::TimerTimer);
+  connect(sbSettings, &QToolButton::clicked, this, &TfMain::sbSettingsClick);
+  connect(sbHelp, &QToolButton::clicked, this, &TfMain::sbHelpClick);
+  connect(sbAbout, &QToolButton::clicked, this, &TfMain::sbAboutClick);
+  connect(sbStats, &QToolButton::clicked, this, &TfMain::sbStatsClick);
+  connect(N1, &QAction::triggered, this, &TfMain::N1Click);
+
+  // Fixed client area, minimise but no maximise, centred on the screen.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(345, 178);
+  setWindowTitle(brisklet::applicationTitle());
+  centreOnScreen();
+
+  QPalette navy = eWord->palette();
+  navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+  eWord->setPalette(navy);
+  eWord->setAttribute(Qt::WA_TranslucentBackground);
+  QPalette red = lblOcenka->palette();
+  red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+  lblOcenka->setPalette(red);
+
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l != eWord) fitLabel(l);
+  lblOcenka->hide();
+  sbStats->hide();
+
+  eWordText_ = eWord->text();
+  eInput->installEventFilter(this);
+  // The first control in tab order that can take the focus, bbNext being disabled.
+  eInput->setFocus();
+
+  FormCreate();
+}
+
+TfMain::~TfMain() {
+  if (fMain == this) fMain = nullptr;
+}
+
+std::string TfMain::settingsPath() const { return folder_ + std::string(settings::kFileName); }
+
+void TfMain::FormCreate() {
+  settings::Load(*this, settingsPath());
+  static const std::string words = cp1251::FromUtf8("Бд слов: ");
+  SetCaption(Element::lblBdWords, words + WordsFile);
+}
+
+void TfMain::FormClose() {
+  if (closing_) return;
+  closing_ = true;
+  Timer->stop();
+  run_.ReleaseLines();
+  try {
+    settings::Save(*this, settingsPath());
+  } catch (...) {
+    // A settings file that cannot be written is no reason to keep the user.
+  }
+}
+
+// The outer bounds go to the centre of the screen; the frame's size is known
+// only once the window exists, so the first showing centres it again.
+void TfMain::centreOnScreen() {
+  if (QScreen* s = screen())
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), s->availableGeometry())
+             .topLeft());
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+  if (!event->spontaneous() && !centred_) {
+    centred_ = true;
+    centreOnScreen();
+  }
+  QWidget::showEvent(event);
+}
+
+void TfMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+template <class Handler>
+void TfMain::guarded(Handler&& handler) {
+  if (closing_) return;
+  try {
+    handler();
+  } catch (const std::bad_alloc&) {
+    brisklet::showErrorBox(this, "Out of memory");
+  } catch (const std::exception& e) {
+    brisklet::showErrorBox(this, e.what());
+  } catch (...) {
+    static const std::string unknown = cp1251::FromUtf8("Неизвестная ошибка");
+    brisklet::showErrorBox(this, unknown);
+  }
+}
+
+void TfMain::bbStartClick() {
+  guarded([this] { run_.StartOrStop(); });
+}
+
+void TfMain::bbNextClick() {
+  guarded([this] { run_.Next(); });
+}
+
+void TfMain::TimerTimer() {
+  guarded([this] { run_.Tick(); });
+}
+
+void TfMain::bbCloseClick() { close(); }
+
+// The settings dialog, the help file and the About box are wired in with
+// their own windows.
+void TfMain::sbSettingsClick() {}
+void TfMain::sbHelpClick() {}
+void TfMain::sbAboutClick() {}
+
+void TfMain::sbStatsClick() {
+  guarded([this] { brisklet::showPlainBox(run_.Statistics(decimalSeparator())); });
+}
+
+void TfMain::N1Click() {
+  guarded([this] { brisklet::showPlainBox(run_.LineListReport()); });
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == eInput) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        return eInputKeyDown(static_cast<QKeyEvent*>(event));
+      case QEvent::ContextMenu:
+        // The box's menu holds only the hidden item: a right click or the
+        // menu key focuses the box and offers no clipboard commands.
+        eInput->setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TfMain::eInputKeyDown(QKeyEvent* key) {
+  const Qt::KeyboardModifiers mods =
+      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const int k = key->key();
+  if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+    // bbNext is the window's default button: plain Enter presses it while
+    // it is enabled. Enter never reaches the box itself.
+    if (mods == Qt::NoModifier && bbNext->isEnabled()) guarded([this] { bbNext->click(); });
+    return true;
+  }
+  if (!(mods & Qt::ControlModifier)) return false;
+  if (k == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier)) {
+    if (!closing_) N1->trigger();  // N1 is hidden, so QAction ignores its own shortcut.
+    return true;
+  }
+  // With Ctrl held nothing is typed and none of the box's Ctrl+letter
+  // commands (copy, cut, paste, undo, select all, and the X11 line-editing
+  // keys) runs. Caret keys act as keys, as does Ctrl+Insert (copy).
+  switch (k) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Insert:
+      return false;
+    default:
+      return true;
+  }
+}
+
+QWidget* TfMain::widgetOf(Element e) const {
+  switch (e) {
+    case Element::eWord: return eWord;
+    case Element::eInput: return eInput;
+    case Element::bbStart: return bbStart;
+    case Element::bbNext: return bbNext;
+    case Element::lblErrors: return lblErrors;
+    case Element::lblCorrect: return lblCorrect;
+    case Element::lblElapsed: return lblElapsed;
+    case Element::lblCount: return lblCount;
+    case Element::lblBdWords: return lblBdWords;
+    case Element::lblLimit: return lblLimit;
+    case Element::lblTime: return lblTime;
+    case Element::lblOcenka: return lblOcenka;
+    case Element::sbStats: return sbStats;
+    case Element::Timer: return nullptr;
+  }
+  return nullptr;
+}
+
+// Labels size themselves to their text; a right-aligned one keeps its right edge.
+void TfMain::fitLabel(QLabel* label) {
+  const QRect old = label->geometry();
+  label->adjustSize();
+  if (label->alignment() & Qt::AlignRight) label->move(old.right() + 1 - label->width(), old.top());
+}
+
+std::string TfMain::Caption(Element e) const {
+  if (e == Element::eWord) return fromQt(eWordText_);
+  QWidget* w = widgetOf(e);
+  if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return fromQt(b->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return fromQt(edit->text());
+  return {};
+}
+
+void TfMain::SetCaption(Element e, std::string_view text) {
+  // A caption ends at its first NUL, as it does for any control's text.
+  text = text.substr(0, text.find('\0'));
+  const QString shown = toQt(text);
+  QWidget* w = widgetOf(e);
+  if (e == Element::eWord) {
+    // Only the first row fits the fixed box; the whole line is its tooltip.
+    eWordText_ = shown;
+    eWord->setText(expandTabs(shown, eWord->fontMetrics()));
+    eWord->setToolTip(eWord->text());
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(shown);
+    fitLabel(l);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(shown);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(shown);
+  }
+}
+
+void TfMain::SetVisible(Element e, bool visible) {
+  if (QWidget* w = widgetOf(e)) w->setVisible(visible);
+}
+
+void TfMain::SetEnabled(Element e, bool enabled) {
+  if (e == Element::Timer) {
+    // start() begins a fresh period, so a run's first tick comes a second after Start.
+    if (enabled && !closing_)
+      Timer->start();
+    else
+      Timer->stop();
+    return;
+  }
+  if (QWidget* w = widgetOf(e)) w->setEnabled(enabled);
+}
+
+void TfMain::SetFocus(Element e) {
+  if (QWidget* w = widgetOf(e)) w->setFocus(Qt::OtherFocusReason);
+}
+
+void TfMain::ShowWarning(std::string_view text, std::string_view caption) {
+  brisklet::showWarningBox(this, text, caption);
+}

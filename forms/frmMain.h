@@ -1,0 +1,87 @@
+// The main window: the current line, the input box, the run's display
+// elements and the buttons for the settings, help and About.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "drill/display.h"
+#include "drill/drillsettings.h"
+#include "drill/run.h"
+#include "ui_frmMain.h"
+
+class QAction;
+class QMenu;
+class QTimer;
+
+// The controls of the stored layout are the public fields of Ui::TfMain; the
+// drill settings LimitMin, LimitSec and WordsFile those of DrillSettings.
+class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, public drill::Display {
+  Q_OBJECT
+
+ public:
+  // The lines file and brisklet.ini are looked for in the program's folder.
+  explicit TfMain(QWidget* parent = nullptr);
+  // The same in `folder` (with its trailing '/'), for tests and tools.
+  explicit TfMain(std::string folder, QWidget* parent = nullptr);
+  ~TfMain() override;
+
+  // Outside the stored layout: the input box's menu with its one hidden
+  // item, and the run clock.
+  QMenu* PopupMenu = nullptr;
+  QAction* N1 = nullptr;
+  QTimer* Timer = nullptr;
+
+  const drill::DrillRun& Run() const { return run_; }
+  const std::string& Folder() const { return folder_; }
+
+  // drill::Display
+  std::string Caption(drill::Element e) const override;
+  void SetCaption(drill::Element e, std::string_view text) override;
+  void SetVisible(drill::Element e, bool visible) override;
+  void SetEnabled(drill::Element e, bool enabled) override;
+  void SetFocus(drill::Element e) override;
+  void ShowWarning(std::string_view text, std::string_view caption) override;
+
+ public slots:
+  void bbStartClick();
+  void bbNextClick();
+  void TimerTimer();
+  void bbCloseClick();
+  void sbSettingsClick();
+  void sbHelpClick();
+  void sbAboutClick();
+  void sbStatsClick();
+  void N1Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormClose();
+  // True when the key is used up by the input box's rules.
+  bool eInputKeyDown(QKeyEvent* key);
+  QWidget* widgetOf(drill::Element e) const;
+  void fitLabel(QLabel* label);
+  void centreOnScreen();
+  // Runs a handler; an error is shown in the standard error box, never
+  // passed on to Qt's event loop, and nothing runs once closing has begun.
+  template <class Handler>
+  void guarded(Handler&& handler);
+  std::string settingsPath() const;
+
+  std::string folder_;
+  drill::DrillRun run_;
+  // The caption of eWord, the line Next compares with; the label shows it
+  // with its tabs expanded.
+  QString eWordText_;
+  bool closing_ = false;
+  bool centred_ = false;
+};
+
+// The program's main window, created at start-up.
+extern TfMain* fMain;

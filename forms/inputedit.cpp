@@ -1,0 +1,20 @@
+#include "forms/inputedit.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+TInputEdit::TInputEdit(QWidget* parent) : QLineEdit(parent) {
+  setFrame(false);
+  // Keep the text clear of the two frame lines.
+  setTextMargins(3, 2, 3, 2);
+}
+
+void TInputEdit::paintEvent(QPaintEvent* event) {
+  {
+    QPainter p(this);
+    p.fillRect(rect(), palette().brush(QPalette::Base));
+  }
+  QLineEdit::paintEvent(event);
+  QPainter p(this);
+  qDrawShadeRect(&p, rect(), palette(), /*sunken=*/true, /*lineWidth=*/1, /*midLineWidth=*/0);
+}

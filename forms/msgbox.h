@@ -1,0 +1,35 @@
+// The program's message boxes: the standard error box, the warning box and
+// the plain box of the run reports. Texts are Windows-1251 bytes.
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+class QWidget;
+
+namespace brisklet {
+
+// The application title: the caption of the main window, the error box and
+// the plain box. Set once at start-up.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
+// The standard error box: the message with the error-box full stop rule, a
+// critical icon, one OK button, under the application title; modal.
+void showErrorBox(QWidget* parent, std::string_view message);
+
+// A warning box owned by `owner`: text, caption, warning icon, one OK button.
+void showWarningBox(QWidget* owner, std::string_view text, std::string_view caption);
+
+// The plain box: the text (a lone CR or CR LF starts a new line; the text
+// ends at its first NUL), one OK button, no icon, the application title,
+// centred on the screen, modal. A long text is shown in a box of the same
+// look whose text scrolls, since a message box takes seconds to lay out a
+// megabyte of text.
+void showPlainBox(std::string_view text);
+
+// The text as the plain box shows it, and whether it takes the scrolling box.
+QString plainBoxText(std::string_view text);
+bool isLongText(const QString& shown);
+
+}  // namespace brisklet

@@ -1,0 +1,87 @@
+// Helpers for the window tests: typing any character, and a closer for the
+// modal boxes the window opens.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string_view>
+
+#include "drill/cp1251.h"
+
+namespace windowtest {
+
+// QTest::keyClicks aborts on non-ASCII text in Qt 6.4: send each character
+// as the text of a key event.
+inline void typeText(QWidget* w, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  for (QChar ch : text) {
+    const auto key = Qt::Key(ch.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, w, key, QString(ch), mods);
+    QTest::sendKeyEvent(QTest::Release, w, key, QString(ch), mods);
+  }
+}
+
+// Writes `utf8` to `path` as the program's Windows-1251 bytes.
+inline bool writeCp1251(const QString& path, std::string_view utf8) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  const std::string bytes = cp1251::FromUtf8(utf8);
+  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  bool scrolls = false;      // the long-text box
+  bool closedByEnter = true;
+};
+
+// Watches for modal boxes while alive: records each one, runs `onOpen`
+// while it is open (clock ticks, for instance), then presses Enter on it.
+class BoxCloser : public QObject {
+ public:
+  std::function<void(QWidget*)> onOpen;
+  QList<SeenBox> seen;
+
+  BoxCloser() {
+    connect(&timer_, &QTimer::timeout, this, &BoxCloser::poll);
+    timer_.start(2);
+  }
+
+ private:
+  void poll() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->property("seenByCloser").toBool()) return;
+    w->setProperty("seenByCloser", true);
+    SeenBox box;
+    box.title = w->windowTitle();
+    if (auto* m = qobject_cast<QMessageBox*>(w)) {
+      box.text = m->text();
+      box.icon = m->icon();
+      for (QAbstractButton* b : m->buttons()) box.buttons << b->text();
+    } else if (auto* view = w->findChild<QPlainTextEdit*>()) {
+      box.text = view->toPlainText();
+      box.scrolls = true;
+      for (QPushButton* b : w->findChildren<QPushButton*>()) box.buttons << b->text();
+    }
+    if (onOpen) onOpen(w);
+    QTest::keyClick(w, Qt::Key_Return);
+    if (w->isVisible()) {
+      box.closedByEnter = false;
+      w->close();
+    }
+    seen << box;
+  }
+
+  QTimer timer_;
+};
+
+}  // namespace windowtest

@@ -1,0 +1,757 @@
+// The main window, driven with real key and mouse events.
+#include <QAccessible>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/startup.h"
+#include "drill/drillsettings.h"
+#include "forms/frmMain.h"
+#include "forms/msgbox.h"
+#include "forms/qttext.h"
+#include "settings/settingsfile.h"
+#include "support/windowtest.h"
+
+using windowtest::BoxCloser;
+using windowtest::typeText;
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Counts the context-menu events a widget receives.
+class ContextMenuCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::ContextMenu) ++count;
+    return false;
+  }
+};
+
+// Columns of `img` that hold ink (pixels darker than the background).
+int inkWidth(const QImage& img) {
+  int first = -1, last = -1;
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y)
+      if (qAlpha(img.pixel(x, y)) > 128 && qGray(img.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TfMain> w_;
+
+  QString path(const QString& name) const { return dir_->filePath(name); }
+  void words(std::string_view utf8) { QVERIFY(windowtest::writeCp1251(path("words.txt"), utf8)); }
+  // The window as the program shows it. The clock's own period is stretched
+  // so that only the test's explicit ticks count, except where a test wants
+  // the real clock.
+  void open(bool realClock = false) {
+    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
+    if (!realClock) w_->Timer->setInterval(3600 * 1000);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+  }
+  void start() {
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);
+    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+  }
+  QString caption() const { return w_->eWord->text(); }
+  void enter() { QTest::keyClick(w_->eInput, Qt::Key_Return); }
+  void answer(const QString& text) {
+    typeText(w_->eInput, text);
+    enter();
+  }
+  bool idleCoherent() const {
+    const bool idle = w_->bbStart->text() == u("Пуск");
+    return idle == !w_->bbNext->isEnabled() && idle == !w_->Timer->isActive();
+  }
+
+ private slots:
+  void initTestCase() { brisklet::setUpApplication(*qApp); }
+
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QLocale::setDefault(QLocale::c());
+  }
+
+  void cleanup() {
+    w_.reset();
+    QVERIFY2(!QApplication::activeModalWidget(), "a modal box was left open");
+    dir_.reset();
+  }
+
+  // --- layout -----------------------------------------------------------
+
+  void layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("fixedSize");  // labels other than eWord size to their text
+    QTest::addColumn<QString>("text");    // text, or the hint of an icon button
+    auto row = [](const char* name, const char* parent, QRect g, bool fixed, const char* text) {
+      QTest::newRow(name) << QString(name) << QString(parent) << g << fixed << u(text);
+    };
+    row("lblCurWord", "TfMain", {8, 11, 86, 13}, false, "Текущая строка:");
+    row("Bevel1", "TfMain", {8, 32, 329, 2}, true, "");
+    row("lblInput", "TfMain", {8, 41, 28, 13}, false, "Ввод:");
+    row("bbNext", "TfMain", {264, 112, 75, 25}, true, "Дальше");
+    row("eInput", "TfMain", {40, 38, 297, 21}, true, "");
+    row("Bevel2", "TfMain", {8, 64, 329, 2}, true, "");
+    row("grpInfo", "TfMain", {8, 72, 249, 97}, true, "Статистика");
+    row("bbStart", "TfMain", {264, 80, 75, 25}, true, "Пуск");
+    row("bbClose", "TfMain", {264, 144, 75, 25}, true, "Выход");
+    row("eWord", "TfMain", {96, 11, 161, 13}, true, "<< нажмите Пуск >>");
+    row("sbAbout", "TfMain", {314, 4, 22, 22}, true, "О программе");
+    row("sbHelp", "TfMain", {290, 4, 22, 22}, true, "Справка");
+    row("sbSettings", "TfMain", {266, 4, 22, 22}, true, "Настройки");
+    // Inside grpInfo, below the Fusion title and frame line.
+    row("lblCount", "grpInfo", {8, 20, 118, 13}, false, "Всего строк в файле: 0");
+    row("lblErrors", "grpInfo", {8, 35, 52, 13}, false, "Ошибок: 0");
+    row("lblCorrect", "grpInfo", {8, 50, 68, 13}, false, "Правильно: 0");
+    row("lblElapsed", "grpInfo", {8, 65, 61, 13}, false, "Осталось: 0");
+    row("lblBdWords", "grpInfo", {8, 80, 85, 13}, false, "Бд слов: words.txt");
+    row("lblOcenka", "grpInfo", {152, 20, 90, 18}, false, "Оценка: ?");
+    row("sbStats", "grpInfo", {220, 40, 22, 22}, true, "Статистика");
+    row("lblLimitStr", "grpInfo", {176, 65, 36, 13}, false, "Лимит:");
+    row("lblLimit", "grpInfo", {216, 65, 27, 13}, false, "00:00");
+    row("lblTimeText", "grpInfo", {176, 80, 36, 13}, false, "Время:");
+    row("lblTime", "grpInfo", {216, 80, 27, 13}, false, "00:00");
+  }
+
+  void layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, fixedSize);
+    QFETCH(QString, text);
+    open();
+    auto* c = w_->findChild<QWidget*>(name);
+    QVERIFY(c);
+    QCOMPARE(c->parentWidget()->objectName(), parent);
+    if (fixedSize) {
+      QCOMPARE(c->geometry(), geometry);
+    } else {
+      auto* l = qobject_cast<QLabel*>(c);
+      QVERIFY(l);
+      QCOMPARE(l->y(), geometry.y());
+      // Right-aligned labels keep their right edge, the others their left.
+      if (l->alignment() & Qt::AlignRight)
+        QCOMPARE(l->geometry().right(), geometry.right());
+      else
+        QCOMPARE(l->x(), geometry.x());
+      QVERIFY(l->fontMetrics().horizontalAdvance(l->text()) <= l->width());
+    }
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+      QCOMPARE(l->text(), text);
+      QCOMPARE(l->textFormat(), Qt::PlainText);
+    } else if (auto* tb = qobject_cast<QToolButton*>(c)) {
+      QCOMPARE(tb->toolTip(), text);
+      QCOMPARE(tb->focusPolicy(), Qt::NoFocus);
+      QVERIFY(!tb->autoRaise());
+      QCOMPARE(tb->iconSize(), QSize(16, 16));
+      QVERIFY(!tb->icon().pixmap(16, 16).isNull());
+    } else if (auto* b = qobject_cast<QPushButton*>(c)) {
+      QCOMPARE(b->text(), text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(c)) {
+      QCOMPARE(g->title(), text);
+    }
+  }
+
+  void windowProperties() {
+    open();
+    QCOMPARE(w_->windowTitle(), u("Brisklet 1.0.0"));
+    QCOMPARE(w_->size(), QSize(345, 178));
+    QCOMPARE(w_->minimumSize(), w_->maximumSize());
+    const Qt::WindowFlags f = w_->windowFlags();
+    QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
+    const QRect screen = w_->screen()->availableGeometry();
+    QVERIFY(qAbs(w_->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(w_->frameGeometry().center().y() - screen.center().y()) <= 1);
+    // The Windows fonts come out as Liberation Sans, at 11, 13 and 16 pixels.
+    QCOMPARE(QFontInfo(w_->font()).family(), u("Liberation Sans"));
+    QCOMPARE(QFontInfo(w_->font()).pixelSize(), 11);
+    QCOMPARE(QFontInfo(w_->eInput->font()).pixelSize(), 13);
+    QCOMPARE(QFontInfo(w_->lblOcenka->font()).family(), u("Liberation Sans"));
+    QCOMPARE(QFontInfo(w_->lblOcenka->font()).pixelSize(), 16);
+    QVERIFY(w_->lblOcenka->font().bold());
+    QCOMPARE(w_->lblOcenka->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(w_->eWord->font().bold());
+    QCOMPARE(w_->eWord->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QVERIFY(w_->eWord->wordWrap());
+    QCOMPARE(w_->eWord->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+    QVERIFY(w_->bbNext->isDefault());
+    QCOMPARE(w_->Timer->interval(), 3600 * 1000);  // stretched by open(); 1000 in realClock
+    // Tab order: bbNext (disabled at first), eInput, bbStart, bbClose.
+    w_->bbNext->setEnabled(true);
+    QList<QWidget*> chain;
+    QWidget* f0 = w_->bbNext;
+    for (QWidget* x = f0; chain.size() < 4; x = x->nextInFocusChain())
+      if (x->focusPolicy() & Qt::TabFocus) chain << x;
+    QCOMPARE(chain, (QList<QWidget*>{w_->bbNext, w_->eInput, w_->bbStart, w_->bbClose}));
+  }
+
+  // Every text fits its box, with the longest texts a run writes, and no
+  // control overlaps another or the group box's title and frame.
+  void textsFitAndNothingOverlaps() {
+    open();
+    w_->lblCount->setText(u("Всего строк в базе: 100000"));
+    w_->lblErrors->setText(u("Ошибок: 65535"));
+    w_->lblCorrect->setText(u("Правильно: 65535"));
+    w_->lblElapsed->setText(u("Осталось: 65535"));
+    w_->lblOcenka->setText(u("Оценка: 10"));
+    for (QLabel* l : w_->findChildren<QLabel*>())
+      if (l != w_->eWord) l->adjustSize();
+    w_->lblOcenka->show();
+    w_->sbStats->show();
+    for (const char* banner : {"<< нажмите Пуск >>", " << ввод закончен >> ", " << ввод прерван >> ",
+                               " << время истекло >> "})
+      QVERIFY2(w_->eWord->fontMetrics().horizontalAdvance(u(banner)) <= w_->eWord->width(), banner);
+    for (QPushButton* b : w_->findChildren<QPushButton*>())
+      QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 12 <= b->width());
+    for (QWidget* parent : {static_cast<QWidget*>(w_.get()), static_cast<QWidget*>(w_->grpInfo)}) {
+      QList<QWidget*> kids;
+      for (QWidget* k : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!k->isWindow() && !k->isHidden()) kids << k;
+      for (int i = 0; i < kids.size(); ++i) {
+        QVERIFY2(parent->rect().contains(kids[i]->geometry()), qPrintable(kids[i]->objectName()));
+        for (int j = i + 1; j < kids.size(); ++j)
+          QVERIFY2(!kids[i]->geometry().intersects(kids[j]->geometry()),
+                   qPrintable(kids[i]->objectName() + " / " + kids[j]->objectName()));
+      }
+    }
+    QStyleOptionGroupBox opt;
+    opt.initFrom(w_->grpInfo);
+    opt.text = w_->grpInfo->title();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect contents = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, w_->grpInfo);
+    const QRect title = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w_->grpInfo);
+    for (QWidget* k : w_->grpInfo->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      QVERIFY2(contents.contains(k->geometry()), qPrintable(k->objectName()));
+      QVERIFY2(!title.intersects(k->geometry()), qPrintable(k->objectName()));
+    }
+  }
+
+  void accessibleNames() {
+    open();
+    w_->sbStats->show();
+    w_->bbNext->setEnabled(true);
+    for (QWidget* c : w_->findChildren<QWidget*>()) {
+      if (c->isWindow() || c->objectName().startsWith("Bevel") || c->objectName().startsWith("qt_")) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+      QVERIFY(a);
+      QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(c->objectName()));
+      if (auto* tb = qobject_cast<QToolButton*>(c)) QCOMPARE(a->text(QAccessible::Name), tb->toolTip());
+      if (qobject_cast<QAbstractButton*>(c)) QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    // A label's name follows its text.
+    w_->eWord->setText("abc");
+    QCOMPARE(QAccessible::queryAccessibleInterface(w_->eWord)->text(QAccessible::Name), QString("abc"));
+  }
+
+  // --- start-up and a run ---------------------------------------------------
+
+  void firstShow() {
+    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"), "[Dravik]\nTimeLimit_Min=5\nWords_File=мои.txt\n"));
+    open();
+    QCOMPARE(w_->LimitMin, 5u);
+    QCOMPARE(w_->LimitSec, 0u);
+    QCOMPARE(w_->WordsFile, cp1251::FromUtf8("мои.txt"));
+    QCOMPARE(w_->lblBdWords->text(), u("Бд слов: мои.txt"));
+    QVERIFY(w_->eInput->hasFocus());
+    QCOMPARE(caption(), u("<< нажмите Пуск >>"));
+    QCOMPARE(w_->lblLimit->text(), u("00:00"));
+    QCOMPARE(w_->lblCount->text(), u("Всего строк в файле: 0"));
+    QVERIFY(w_->lblOcenka->isHidden());
+    QVERIFY(w_->sbStats->isHidden());
+    QVERIFY(!w_->bbNext->isEnabled());
+    QVERIFY(!w_->Timer->isActive());
+    QVERIFY(w_->eInput->isEnabled() && !w_->eInput->isReadOnly());
+  }
+
+  // Three lines, default settings: right, one wrong letter, right; grade 3.
+  void typicalRoad() {
+    words("кот\r\nпёс\r\nёж\r\n");
+    open();
+    start();
+    QCOMPARE(w_->Run().Counters().TimeLimit, 120u);
+    QCOMPARE(w_->lblLimit->text(), u("02:00"));
+    QCOMPARE(w_->lblBdWords->text(), u("Бд строк: words.txt"));
+    QCOMPARE(w_->lblCount->text(), u("Всего строк в базе: 3"));
+    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 3"));
+    QCOMPARE(w_->lblTime->text(), u("00:00"));
+    QVERIFY(QStringList({u("кот"), u("пёс"), u("ёж")}).contains(caption()));
+    QVERIFY(w_->eInput->hasFocus());
+    QVERIFY(w_->bbNext->isEnabled());
+    QVERIFY(w_->Timer->isActive());
+
+    answer(caption());
+    QCOMPARE(w_->Run().Counters().Attempts, 1);
+    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 2"));
+    QCOMPARE(w_->lblCorrect->text(), u("Правильно: 1"));
+    QCOMPARE(w_->lblErrors->text(), u("Ошибок: 0"));
+    QVERIFY(w_->eInput->text().isEmpty());
+
+    QString wrong = caption();
+    wrong[0] = wrong[0] == u("ж")[0] ? u("ш")[0] : u("ж")[0];
+    answer(wrong);
+    QCOMPARE(w_->lblErrors->text(), u("Ошибок: 1"));
+    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 1"));
+    QCOMPARE(w_->lblCorrect->text(), u("Правильно: 1"));
+
+    w_->TimerTimer();
+    answer(caption());
+    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 0"));
+    QCOMPARE(w_->lblCorrect->text(), u("Правильно: 2"));
+    QCOMPARE(caption(), u(" << ввод закончен >> "));
+    QCOMPARE(w_->lblErrors->text(), u("Ошибок: 1"));
+    QCOMPARE(w_->lblOcenka->text(), u("Оценка: 3"));
+    QVERIFY(w_->lblOcenka->isVisible());
+    QVERIFY(w_->sbStats->isVisible());
+    QCOMPARE(w_->bbStart->text(), u("Пуск"));
+    QVERIFY(!w_->bbNext->isEnabled());
+    QVERIFY(!w_->Timer->isActive());
+    QCOMPARE(w_->lblTime->text(), u("00:01"));
+
+    BoxCloser boxes;
+    QTest::mouseClick(w_->sbStats, Qt::LeftButton);
+    QCOMPARE(boxes.seen.size(), 1);
+    const windowtest::SeenBox& b = boxes.seen[0];
+    QCOMPARE(b.title, u("Brisklet 1.0.0"));
+    QCOMPARE(b.icon, QMessageBox::NoIcon);
+    QCOMPARE(b.buttons, QStringList{"OK"});
+    QVERIFY(b.closedByEnter);
+    // 8 characters in the file, 3 + 3 + 2 typed, in 1 second.
+    QCOMPARE(b.text, u("Статистика: \nКолич. символов в Бд: 8\nКолич. введенных символов: 8\n"
+                       "Ср. скорость: 8 симв./сек"));
+
+    w_->close();
+    drill::DrillSettings saved{99, 99, "x"};
+    settings::Load(saved, path("brisklet.ini").toStdString());
+    QCOMPARE(saved.LimitMin, 2u);
+    QCOMPARE(saved.LimitSec, 0u);
+    QCOMPARE(saved.WordsFile, std::string("words.txt"));
+  }
+
+  // A run ends by the clock: ticks come from the real timer, one a second.
+  void clockTicksAndTimesOut() {
+    words("a\nb\n");
+    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"), "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=2\n"));
+    open(/*realClock=*/true);
+    QCOMPARE(w_->Timer->interval(), 1000);
+    start();
+    QCOMPARE(w_->lblLimit->text(), u("00:02"));
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblTime->text(), u("00:01"), 5000);
+    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QTRY_COMPARE_WITH_TIMEOUT(caption(), u(" << время истекло >> "), 5000);
+    QCOMPARE(w_->lblTime->text(), u("00:02"));
+    QVERIFY(idleCoherent());
+    QVERIFY(!w_->Timer->isActive());
+    QVERIFY(w_->sbStats->isVisible());
+  }
+
+  // The clock goes on while a box is open, and a tick may end the run there;
+  // when the box closes, Next only gives the input box the focus.
+  void tickEndsRunWhileWarningIsOpen() {
+    words("a\nb\n");
+    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"), "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=1\n"));
+    open();
+    start();
+    BoxCloser boxes;
+    boxes.onOpen = [this](QWidget*) { w_->TimerTimer(); };
+    enter();
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].title, u("Внимание!"));
+    QCOMPARE(boxes.seen[0].text, u("Чтобы продолжить, нужно ввести текст!"));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes.seen[0].buttons, QStringList{"OK"});
+    QCOMPARE(caption(), u(" << время истекло >> "));
+    QVERIFY(idleCoherent());
+    // The window's own focus; offscreen does not activate it again when the box closes.
+    QCOMPARE(w_->focusWidget(), w_->eInput);
+  }
+
+  void startFails_data() {
+    QTest::addColumn<bool>("earlierRun");
+    QTest::addColumn<QByteArray>("file");  // empty: no lines file at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << false << QByteArray() << u("File not found.");
+    QTest::newRow("empty file") << false << QByteArray("\x1a") << u("List index out of bounds (0)");
+    QTest::newRow("missing after a run") << true << QByteArray() << u("File not found.");
+  }
+
+  // The error box shows the error; the run does not start, and what an
+  // earlier run left on display stays.
+  void startFails() {
+    QFETCH(bool, earlierRun);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    open();
+    if (earlierRun) {
+      words("a\n");
+      start();
+      answer("b");
+      QVERIFY(w_->sbStats->isVisible());
+    }
+    QFile::remove(path("words.txt"));
+    if (!file.isEmpty()) {
+      QFile f(path("words.txt"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(file);
+    }
+    const QString before = caption();
+    BoxCloser boxes;
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].text, message);
+    QCOMPARE(boxes.seen[0].title, u("Brisklet 1.0.0"));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.seen[0].buttons, QStringList{"OK"});
+    QCOMPARE(w_->bbStart->text(), u("Пуск"));
+    QVERIFY(idleCoherent());
+    QCOMPARE(caption(), before);
+    QCOMPARE(w_->sbStats->isVisible(), earlierRun);
+    QVERIFY(w_->lblOcenka->isHidden());
+    QCOMPARE(w_->lblLimit->text(), u("02:00"));
+    QCOMPARE(w_->lblBdWords->text(), u("Бд строк: words.txt"));
+  }
+
+  // --- the input box's rules -------------------------------------------------
+
+  void enterKeys_data() {
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("next");
+    QTest::newRow("Enter") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Ctrl+Enter") << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Shift+Enter") << true << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Alt+Enter") << true << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
+    QTest::newRow("Enter while idle") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+  }
+
+  void enterKeys() {
+    QFETCH(bool, running);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, next);
+    words("a\nb\nc\n");
+    open();
+    if (running) start();
+    typeText(w_->eInput, "x");
+    BoxCloser boxes;
+    QTest::keyClick(w_->eInput, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w_->Run().Counters().Attempts, next ? 1 : 0);
+    QCOMPARE(w_->eInput->text(), next ? QString() : QString("x"));
+    QVERIFY(boxes.seen.isEmpty());
+  }
+
+  // Enter on a focused push button presses that button, not bbNext.
+  void enterPressesFocusedButton() {
+    words("a\nb\n");
+    open();
+    start();
+    w_->bbStart->setFocus();
+    QTest::keyClick(w_->bbStart, Qt::Key_Return);
+    QCOMPARE(caption(), u(" << ввод прерван >> "));
+    QCOMPARE(w_->Run().Counters().Attempts, 0);
+    // After a Stop by clicking, bbStart keeps the focus and Enter starts again.
+    QVERIFY(w_->bbStart->hasFocus());
+    QTest::keyClick(w_->bbStart, Qt::Key_Return);
+    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    w_->bbClose->setFocus();
+    QTest::keyClick(w_->bbClose, Qt::Key_Return);
+    QVERIFY(!w_->isVisible());
+  }
+
+  void ctrlTypesNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");  // the character the key would bring
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+V paste") << int(Qt::Key_V) << ctrl << QString("\x16");
+    QTest::newRow("Ctrl+C copy") << int(Qt::Key_C) << ctrl << QString("\x03");
+    QTest::newRow("Ctrl+X cut") << int(Qt::Key_X) << ctrl << QString("\x18");
+    QTest::newRow("Ctrl+Z undo") << int(Qt::Key_Z) << ctrl << QString("\x1a");
+    QTest::newRow("Ctrl+Y redo") << int(Qt::Key_Y) << ctrl << QString("\x19");
+    QTest::newRow("Ctrl+Shift+Z redo") << int(Qt::Key_Z) << (ctrl | int(Qt::ShiftModifier)) << QString("\x1a");
+    QTest::newRow("Ctrl+A select all") << int(Qt::Key_A) << ctrl << QString("\x01");
+    QTest::newRow("Ctrl+D delete") << int(Qt::Key_D) << ctrl << QString("\x04");
+    QTest::newRow("Ctrl+E end") << int(Qt::Key_E) << ctrl << QString("\x05");
+    QTest::newRow("Ctrl+K kill") << int(Qt::Key_K) << ctrl << QString("\x0b");
+    QTest::newRow("Ctrl+U kill line") << int(Qt::Key_U) << ctrl << QString("\x15");
+    QTest::newRow("Ctrl+H backspace") << int(Qt::Key_H) << ctrl << QString("\x08");
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl << QString("\x17");
+    QTest::newRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << ctrl << QString("\x7f");
+    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << ctrl << QString();
+    QTest::newRow("Ctrl+Cyrillic") << int(0x0416) << ctrl << u("ж");
+    QTest::newRow("Ctrl+Alt+letter (Windows AltGr)") << int(Qt::Key_E) << (ctrl | int(Qt::AltModifier)) << u("€");
+    QTest::newRow("Ctrl+Shift+letter") << int(Qt::Key_B) << (ctrl | int(Qt::ShiftModifier)) << QString("B");
+  }
+
+  // With Ctrl held the box types nothing and runs none of its Ctrl commands:
+  // text, caret, selection and clipboard stay as they were.
+  void ctrlTypesNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    open();
+    typeText(w_->eInput, "abc def");
+    QTest::keyClick(w_->eInput, Qt::Key_Left, Qt::ShiftModifier);  // select "f"
+    QTest::keyClick(w_->eInput, Qt::Key_Left, Qt::ShiftModifier);  // select "ef"
+    QApplication::clipboard()->setText("clip");
+    const int cursor = w_->eInput->cursorPosition();
+    QTest::sendKeyEvent(QTest::Press, w_->eInput, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Release, w_->eInput, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w_->eInput->text(), QString("abc def"));
+    QCOMPARE(w_->eInput->cursorPosition(), cursor);
+    QCOMPARE(w_->eInput->selectedText(), QString("ef"));
+    QCOMPARE(QApplication::clipboard()->text(), QString("clip"));
+    QVERIFY(!w_->eInput->isUndoAvailable() || w_->eInput->text() == "abc def");
+  }
+
+  // Keys the box acts on as keys keep their effect; AltGr, which X11 reports
+  // without Ctrl, types its character.
+  void keysThatStillWork() {
+    open();
+    QApplication::clipboard()->setText(u("вставка"));
+    typeText(w_->eInput, "ab");
+    QTest::keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(w_->eInput->text(), u("abвставка"));
+    QTest::keyClick(w_->eInput, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(w_->eInput->cursorPosition(), 0);
+    QTest::keyClick(w_->eInput, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(w_->eInput->cursorPosition(), w_->eInput->text().size());
+    w_->eInput->clear();
+    typeText(w_->eInput, u("«»—"), Qt::GroupSwitchModifier);
+    QCOMPARE(w_->eInput->text(), u("«»—"));
+    // Tab moves on to the next control and types nothing.
+    QTest::keyClick(w_->eInput, Qt::Key_Tab);
+    QCOMPARE(w_->eInput->text(), u("«»—"));
+    QVERIFY(w_->bbStart->hasFocus());
+  }
+
+  // A right click or the menu key focuses the box and shows no menu. Under
+  // xcb the click is a real X event, made with xdotool.
+  void noContextMenu() {
+    open();
+    ContextMenuCounter menus;
+    w_->eInput->installEventFilter(&menus);
+    w_->bbStart->setFocus();
+    QVERIFY(w_->bbStart->hasFocus());
+    const QPoint at(30, 10);
+    if (QGuiApplication::platformName() == "xcb") {
+      const QString xdotool = QStandardPaths::findExecutable("xdotool");
+      if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
+      const QPoint g = w_->eInput->mapToGlobal(at) * w_->devicePixelRatio();
+      QCOMPARE(QProcess::execute(xdotool, {"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "3"}), 0);
+      QTRY_COMPARE(menus.count, 1);
+    } else {
+      QTest::mouseClick(w_->eInput, Qt::RightButton, {}, at);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, w_->eInput->mapToGlobal(at));
+      QApplication::sendEvent(w_->eInput, &event);
+      QCOMPARE(menus.count, 1);
+    }
+    QVERIFY(w_->eInput->hasFocus());
+    QApplication::processEvents();
+    QVERIFY(!QApplication::activePopupWidget());
+    for (QMenu* m : w_->findChildren<QMenu*>())
+      QVERIFY(!m->isVisible());
+    QTest::keyClick(w_->eInput, Qt::Key_Menu);
+    QApplication::processEvents();
+    QVERIFY(!QApplication::activePopupWidget());
+  }
+
+  // --- reports ---------------------------------------------------------------
+
+  // Ctrl+Alt+Z in the input box, and only there, shows the line list.
+  void lineListShortcut() {
+    words("a\n\nb\n");
+    open();
+    BoxCloser boxes;
+    QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].text, u("Строки из Бд: ."));
+    QCOMPARE(boxes.seen[0].title, u("Brisklet 1.0.0"));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::NoIcon);
+
+    start();
+    QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(boxes.seen.size(), 2);
+    const drill::LineList& lines = w_->Run().Lines();
+    QCOMPARE(lines.Count(), size_t{3});
+    QStringList order;
+    for (size_t i = 0; i < lines.Count(); ++i) order << QString::fromStdString(std::string(lines[i]));
+    QCOMPARE(boxes.seen[1].text, u("Строки из Бд: ") + order.join(", ") + ".");
+    QVERIFY(w_->eInput->text().isEmpty());
+
+    w_->bbStart->setFocus();
+    QTest::keyClick(w_->bbStart, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(boxes.seen.size(), 2);
+  }
+
+  // A line is shown byte for byte: "&" drawn, not taken as a mnemonic; a NUL
+  // ends what is shown and listed; a long line shows its first row and is
+  // whole in the tooltip.
+  void linesShownAsTheyAre() {
+    open();
+    w_->SetCaption(drill::Element::eWord, "ab");
+    const int plain = inkWidth(w_->eWord->grab().toImage());
+    w_->SetCaption(drill::Element::eWord, "a&b");
+    QCOMPARE(w_->eWord->text(), QString("a&b"));
+    QVERIFY(inkWidth(w_->eWord->grab().toImage()) > plain);
+    w_->SetCaption(drill::Element::eWord, "a\tb");
+    QCOMPARE(w_->Caption(drill::Element::eWord), std::string("a\tb"));
+    QVERIFY(inkWidth(w_->eWord->grab().toImage()) > plain + w_->eWord->fontMetrics().horizontalAdvance(' '));
+
+    const QString longLine = u("длинная строка из многих слов, которая не помещается в одну строку поля");
+    w_->SetCaption(drill::Element::eWord, cp1251::FromUtf8(longLine.toStdString()));
+    QCOMPARE(w_->eWord->size(), QSize(161, 13));
+    QCOMPARE(w_->eWord->toolTip(), longLine);
+    QVERIFY(w_->eWord->fontMetrics().boundingRect(QRect(0, 0, 161, 1000), Qt::TextWordWrap, longLine).height() > 13);
+
+    BoxCloser boxes;
+    brisklet::showPlainBox(std::string("x&y, z\0w.", 9));
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].text, QString("x&y, z"));
+  }
+
+  void statistics_data() {
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("speed");
+    QTest::newRow("10 in 3 s, ru") << 10 << 3 << "ru_RU" << "3,3";
+    QTest::newRow("10 in 3 s, C") << 10 << 3 << "C" << "3.3";
+    QTest::newRow("5 in 4 s") << 5 << 4 << "ru_RU" << "1,3";
+    QTest::newRow("23 in 20 s") << 23 << 20 << "ru_RU" << "1,2";
+    QTest::newRow("37 before a tick") << 37 << 0 << "ru_RU" << "37";
+    QTest::newRow("123 before a tick") << 123 << 0 << "ru_RU" << "1,2E2";
+  }
+
+  // The statistics box: its four lines, and the speed in the user's notation.
+  void statistics() {
+    QFETCH(int, typed);
+    QFETCH(int, ticks);
+    QFETCH(QString, locale);
+    QFETCH(QString, speed);
+    QLocale::setDefault(QLocale(locale));
+    words("abcd\nef\n");
+    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"), "[Dravik]\nTimeLimit_Min=5\n"));
+    open();
+    start();
+    typeText(w_->eInput, QString(typed, 'q'));
+    enter();
+    for (int i = 0; i < ticks; ++i) w_->TimerTimer();
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);
+    BoxCloser boxes;
+    QTest::mouseClick(w_->sbStats, Qt::LeftButton);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].text, u("Статистика: \nКолич. символов в Бд: 6\nКолич. введенных символов: ") +
+                                     QString::number(typed) + u("\nСр. скорость: ") + speed + u(" симв./сек"));
+  }
+
+  // The list of 100,000 lines opens in the scrolling box, text whole.
+  void longLineListScrolls() {
+    std::string file;
+    for (int i = 0; i < 100000; ++i) file += "line" + std::to_string(i) + "\n";
+    QVERIFY(windowtest::writeCp1251(path("words.txt"), file));
+    open();
+    start();
+    BoxCloser boxes;
+    QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(boxes.seen.size(), 1);
+    const windowtest::SeenBox& b = boxes.seen[0];
+    QVERIFY(b.scrolls);
+    QCOMPARE(b.title, u("Brisklet 1.0.0"));
+    QCOMPARE(b.buttons, QStringList{"OK"});
+    QVERIFY(b.closedByEnter);
+    QCOMPARE(b.text, brisklet::toQt(w_->Run().LineListReport()));
+    QVERIFY(b.text.startsWith(u("Строки из Бд: line")));
+    QVERIFY(b.text.endsWith("."));
+  }
+
+  // --- closing -----------------------------------------------------------------
+
+  void closing_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("Выход, idle") << true << false;
+    QTest::newRow("title-bar close, during a run") << false << true;
+  }
+
+  // Closing stops the clock, releases the lines and writes the settings;
+  // nothing is handled afterwards.
+  void closing() {
+    QFETCH(bool, byButton);
+    QFETCH(bool, running);
+    words("a\nb\n");
+    open();
+    w_->LimitMin = 7;
+    w_->LimitSec = 30;
+    w_->WordsFile = cp1251::FromUtf8("слова.txt");
+    if (running) {
+      w_->WordsFile = "words.txt";
+      start();
+    }
+    BoxCloser boxes;
+    if (byButton)
+      QTest::mouseClick(w_->bbClose, Qt::LeftButton);
+    else
+      QVERIFY(w_->close());
+    QVERIFY(!w_->isVisible());
+    QVERIFY(!w_->Timer->isActive());
+    QCOMPARE(w_->Run().Lines().Count(), size_t{0});
+    const QString time = w_->lblTime->text();
+    w_->TimerTimer();
+    w_->bbStartClick();
+    w_->N1Click();
+    QCOMPARE(w_->lblTime->text(), time);
+    QVERIFY(boxes.seen.isEmpty());
+    drill::DrillSettings saved{1, 1, "x"};
+    settings::Load(saved, path("brisklet.ini").toStdString());
+    QCOMPARE(saved.LimitMin, 7u);
+    QCOMPARE(saved.LimitSec, 30u);
+    QCOMPARE(saved.WordsFile, w_->WordsFile);
+  }
+
+  // A settings file that cannot be written: no message, the window closes.
+  void closingSwallowsSaveFailure() {
+    QVERIFY(QDir(dir_->path()).mkdir("brisklet.ini"));
+    open();
+    BoxCloser boxes;
+    QVERIFY(w_->close());
+    QVERIFY(!w_->isVisible());
+    QVERIFY(boxes.seen.isEmpty());
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_frmMain.moc"
