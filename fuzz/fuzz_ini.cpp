@@ -21,16 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
 
   drill::DrillSettings loaded;
-  settings::loadFromBytes(loaded, file);
+  settings::LoadFromBytes(loaded, file);
 
   // A loaded WordsFile never holds a line feed, so it can always be written.
-  const auto saved = settings::saveToBytes(loaded, file);
+  const auto saved = settings::SaveToBytes(loaded, file);
   if (!saved) std::abort();
 
   drill::DrillSettings reloaded{7, 7, "?"};
-  settings::loadFromBytes(reloaded, *saved);
+  settings::LoadFromBytes(reloaded, *saved);
   if (!same(loaded, reloaded)) std::abort();
 
-  if (settings::saveToBytes(reloaded, *saved) != saved) std::abort();
+  if (settings::SaveToBytes(reloaded, *saved) != saved) std::abort();
   return 0;
 }

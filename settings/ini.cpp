@@ -100,7 +100,7 @@ bool isQuote(char c) { return c == '"' || c == '\''; }
 
 }  // namespace
 
-std::optional<std::string> readValue(std::string_view file, std::string_view section,
+std::optional<std::string> ReadValue(std::string_view file, std::string_view section,
                                      std::string_view key) {
   const std::vector<Line> lines = splitLines(file);
   const Place place = locate(lines, section, key);
@@ -111,11 +111,11 @@ std::optional<std::string> readValue(std::string_view file, std::string_view sec
   return std::string(value);
 }
 
-std::string writeValue(std::string_view file, std::string_view section, std::string_view key,
+std::string WriteValue(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view value) {
   const std::vector<Line> lines = splitLines(file);
   const Place place = locate(lines, section, key);
-  const std::string_view eol = lineEnd(file);
+  const std::string_view eol = LineEnd(file);
 
   std::string keyLine;
   keyLine.append(key).append("=").append(value);
@@ -146,7 +146,7 @@ std::string writeValue(std::string_view file, std::string_view section, std::str
   return out;
 }
 
-std::optional<std::string> storableValue(std::string_view value) {
+std::optional<std::string> StorableValue(std::string_view value) {
   if (value.find('\n') != std::string_view::npos) return std::nullopt;
   const bool trimmedAway = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
   const bool looksQuoted =
@@ -158,7 +158,7 @@ std::optional<std::string> storableValue(std::string_view value) {
   return quoted;
 }
 
-std::string_view lineEnd(std::string_view file) {
+std::string_view LineEnd(std::string_view file) {
   const size_t lf = file.find('\n');
   if (lf != std::string_view::npos && (lf == 0 || file[lf - 1] != '\r')) return "\n";
   return "\r\n";

@@ -19,7 +19,7 @@ namespace settings::ini {
 // The value of `key` in the first section named `section`, with the spaces,
 // tabs and CRs around it removed and then one pair of matching quotes (' or
 // "); nullopt when the section or the key is missing.
-std::optional<std::string> readValue(std::string_view file, std::string_view section,
+std::optional<std::string> ReadValue(std::string_view file, std::string_view section,
                                      std::string_view key);
 
 // `file` with `key` set to `value` (written as given) in the first section
@@ -27,16 +27,16 @@ std::optional<std::string> readValue(std::string_view file, std::string_view sec
 // the name spelled as given here; a missing key goes after the section's
 // last non-blank line; a missing section goes at the end of the file. Every
 // other byte stays as it was. New lines use the file's own line end.
-std::string writeValue(std::string_view file, std::string_view section, std::string_view key,
+std::string WriteValue(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view value);
 
-// What to write so that readValue gives `value` back: `value` itself, or
+// What to write so that ReadValue gives `value` back: `value` itself, or
 // `value` in double quotes when its ends would otherwise be trimmed or taken
 // for quotes. nullopt when `value` holds a line feed, which no INI line can.
-std::optional<std::string> storableValue(std::string_view value);
+std::optional<std::string> StorableValue(std::string_view value);
 
 // The line end the file uses: that of its first line; CR LF, as the Windows
 // functions write, when it has none.
-std::string_view lineEnd(std::string_view file);
+std::string_view LineEnd(std::string_view file);
 
 }  // namespace settings::ini

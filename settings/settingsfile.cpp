@@ -39,7 +39,7 @@ int digitValue(char c, unsigned base) {
 }
 
 uint32_t readInt(std::string_view file, std::string_view key, uint32_t fallback) {
-  const std::optional<std::string> text = ini::readValue(file, kSection, key);
+  const std::optional<std::string> text = ini::ReadValue(file, kSection, key);
   if (!text) return fallback;
   return ParseInt(cut(*text)).value_or(fallback);
 }
@@ -148,24 +148,24 @@ std::optional<uint32_t> ParseInt(std::string_view text) {
   return negative ? 0u - pattern : pattern;
 }
 
-void loadFromBytes(drill::DrillSettings& s, std::string_view file) {
+void LoadFromBytes(drill::DrillSettings& s, std::string_view file) {
   const drill::DrillSettings defaults;
   s.LimitMin = readInt(file, kLimitMinKey, defaults.LimitMin);
   s.LimitSec = readInt(file, kLimitSecKey, defaults.LimitSec);
   // Converted before the cut, so that the cut never splits a UTF-8 sequence.
-  const std::optional<std::string> words = ini::readValue(file, kSection, kWordsFileKey);
+  const std::optional<std::string> words = ini::ReadValue(file, kSection, kWordsFileKey);
   s.WordsFile = words ? cut(cp1251::FromOutsideText(*words)) : defaults.WordsFile;
 }
 
-std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::string_view file) {
-  const std::optional<std::string> words = ini::storableValue(wordsFileText(s.WordsFile));
+std::optional<std::string> SaveToBytes(const drill::DrillSettings& s, std::string_view file) {
+  const std::optional<std::string> words = ini::StorableValue(wordsFileText(s.WordsFile));
   if (!words) return std::nullopt;
   // Held unsigned, written as the signed value the Windows program wrote.
-  std::string out = ini::writeValue(file, kSection, kLimitMinKey,
+  std::string out = ini::WriteValue(file, kSection, kLimitMinKey,
                                     std::to_string(static_cast<int32_t>(s.LimitMin)));
-  out = ini::writeValue(out, kSection, kLimitSecKey,
+  out = ini::WriteValue(out, kSection, kLimitSecKey,
                         std::to_string(static_cast<int32_t>(s.LimitSec)));
-  return ini::writeValue(out, kSection, kWordsFileKey, *words);
+  return ini::WriteValue(out, kSection, kWordsFileKey, *words);
 }
 
 void Load(drill::DrillSettings& s, const std::string& path) {
@@ -176,17 +176,17 @@ void Load(drill::DrillSettings& s, const std::string& path) {
     if (!readAll(fd, bytes)) bytes.clear();
     ::close(fd);
   }
-  loadFromBytes(s, bytes);
+  LoadFromBytes(s, bytes);
 }
 
 bool Save(const drill::DrillSettings& s, const std::string& path) {
-  return detail::save(
+  return detail::SaveWith(
       s, path, [](int fd, const void* data, size_t size) { return ::write(fd, data, size); });
 }
 
 namespace detail {
 
-bool save(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write) {
+bool SaveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write) {
   const std::string target = replacedFile(path);
 
   // The old file, to keep everything in it but our three keys. A file that
@@ -205,7 +205,7 @@ bool save(const drill::DrillSettings& s, const std::string& path, const WriteFun
     return false;
   }
 
-  const std::optional<std::string> bytes = saveToBytes(s, old);
+  const std::optional<std::string> bytes = SaveToBytes(s, old);
   if (!bytes) return false;
 
   std::string tempName;

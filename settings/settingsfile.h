@@ -36,11 +36,11 @@ bool Save(const drill::DrillSettings& s, const std::string& path);
 // UTF-8 with a byte above 0x7F (the file was edited in a UTF-8 editor) is
 // converted to Windows-1251; any other is taken byte for byte. Every text
 // value is cut to its first 2047 bytes, as the Windows program read them.
-void loadFromBytes(drill::DrillSettings& s, std::string_view file);
+void LoadFromBytes(drill::DrillSettings& s, std::string_view file);
 
 // The bytes of the settings file `file` with the three settings written into
 // it. nullopt when a WordsFile holding a line feed cannot be written.
-std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::string_view file);
+std::optional<std::string> SaveToBytes(const drill::DrillSettings& s, std::string_view file);
 
 namespace detail {
 
@@ -48,7 +48,7 @@ namespace detail {
 using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
 
 // Save, with every write of the new file's bytes going through `write`.
-bool save(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write);
+bool SaveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write);
 
 }  // namespace detail
 

@@ -278,7 +278,7 @@ TEST(SettingsSave, WritesOurKeysAndKeepsEverythingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(settings::saveToBytes(c.s, c.before), c.after);
+    EXPECT_EQ(settings::SaveToBytes(c.s, c.before), c.after);
   }
 }
 
@@ -304,17 +304,17 @@ TEST(SettingsSave, EveryHeldValueLoadsBack) {
        {"", "; c\r\n[Other]\r\nWords_File=x\r\n[Dravik]\r\nWords_File=y\r\n"}) {
     for (const DrillSettings& s : held) {
       SCOPED_TRACE(s.WordsFile);
-      const std::optional<std::string> saved = settings::saveToBytes(s, before);
+      const std::optional<std::string> saved = settings::SaveToBytes(s, before);
       ASSERT_TRUE(saved);
       DrillSettings loaded = stale();
-      settings::loadFromBytes(loaded, *saved);
+      settings::LoadFromBytes(loaded, *saved);
       expectSame(loaded, s);
     }
   }
 }
 
 TEST(SettingsSave, LineFeedInWordsFileIsNotWritten) {
-  EXPECT_EQ(settings::saveToBytes({2, 0, "a\n[Dravik]"}, ""), std::nullopt);
+  EXPECT_EQ(settings::SaveToBytes({2, 0, "a\n[Dravik]"}, ""), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +354,7 @@ TEST_F(SettingsFile, SaveThroughSymbolicLinkKeepsTheLink) {
 TEST_F(SettingsFile, ShortWritesAreCompleted) {
   writeIni("[Other]\nk=v\n");
   const auto oneByte = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
-  ASSERT_TRUE(settings::detail::save({3, 4, "w"}, ini_, oneByte));
+  ASSERT_TRUE(settings::detail::SaveWith({3, 4, "w"}, ini_, oneByte));
   EXPECT_EQ(readIni(), "[Other]\nk=v\n[Dravik]\nTimeLimit_Min=3\nTimeLimit_Sec=4\nWords_File=w\n");
 }
 
@@ -368,7 +368,7 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
     errno = ENOSPC;
     return -1;
   };
-  EXPECT_FALSE(settings::detail::save({3, 4, "w"}, ini_, failing));
+  EXPECT_FALSE(settings::detail::SaveWith({3, 4, "w"}, ini_, failing));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(readIni(), old);
   EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
@@ -376,7 +376,7 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
   // With no old file, none is left behind.
   fs::remove(ini_);
   calls = 0;
-  EXPECT_FALSE(settings::detail::save({3, 4, "w"}, ini_, failing));
+  EXPECT_FALSE(settings::detail::SaveWith({3, 4, "w"}, ini_, failing));
   EXPECT_TRUE(names().empty());
 }
 
