@@ -38,6 +38,12 @@ int IoCodeFromErrno(int err);
 // first; every other file is taken byte for byte.
 void ParseLines(std::string_view bytes, LineList& lines);
 
+// Reads the open file `fd` from its position to its end and appends its
+// entries to `lines`, without shuffling. When a read fails part-way, the
+// complete lines read so far are appended before the IoError is thrown.
+// `fd` stays open; it must not be non-blocking unless it is a regular file.
+void ReadLines(int fd, LineList& lines);
+
 // The fixed shuffle: for i = 0 .. N-1, draw j uniformly from 0 .. N-2 and
 // exchange entries i and j.
 void ShuffleLines(LineList& lines, uint64_t seed);
@@ -47,7 +53,8 @@ uint64_t ClockSeed();
 
 // Load: reads `folder` + `wordsFile` (the name in Windows-1251, converted to
 // the file system's UTF-8 here) into `lines`, then shuffles it with `seed`.
-// Throws IoError; entries read before a failing read stay in `lines`.
+// Throws IoError; entries read before a failing read stay in `lines`. Only a
+// regular file is read: a folder, a FIFO or a device fails at once with 5.
 void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
                uint64_t seed);
 

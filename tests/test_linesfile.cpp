@@ -1,1 +1,505 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "drill/cp1251.h"
+#include "drill/errortext.h"
+#include "drill/lines.h"
+#include "drill/linesfile.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Entries = std::vector<std::string>;
+
+namespace {
+
+// A fresh folder for one test, removed afterwards; its name ends in '/'.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "brisklet-lines-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern + "/";
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ + name, std::ios::binary) << bytes;
+    return name;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string U(std::string_view utf8) { return cp1251::FromUtf8(utf8); }
+
+Entries EntriesOf(const drill::LineList& lines) {
+  Entries out;
+  for (size_t i = 0; i < lines.Count(); ++i) out.emplace_back(lines[i]);
+  return out;
+}
+
+Entries Sorted(Entries e) {
+  std::sort(e.begin(), e.end());
+  return e;
+}
+
+Entries Parse(const std::string& bytes) {
+  drill::LineList lines;
+  drill::ParseLines(bytes, lines);
+  return EntriesOf(lines);
+}
+
+Entries Shuffled(Entries in, uint64_t seed) {
+  drill::LineList lines;
+  for (const std::string& e : in) lines.Add(e);
+  drill::ShuffleLines(lines, seed);
+  return EntriesOf(lines);
+}
+
+// --- The file's format -------------------------------------------------
+
+struct FormatCase {
+  std::string name;
+  std::string bytes;
+  Entries entries;
+};
+
+const std::string kZ = "\x1A";  // Ctrl+Z
+
+std::vector<FormatCase> FormatCases() {
+  const std::string x63(63, 'x');
+  return {
+      {"ThreeLinesCrLf", "a\r\nb\r\nc\r\n", {"a", "b", "c"}},
+      {"ThreeLinesWithoutFinalEnd", "a\r\nb\r\nc", {"a", "b", "c"}},
+      {"CrLfCrLfGivesOneTrailingEmpty", "a\r\n\r\n", {"a", ""}},
+      {"BareLf", "a\nb\nc\n", {"a", "b", "c"}},
+      {"MixedLineEnds", "a\nb\r\nc", {"a", "b", "c"}},
+      {"LoneCrDroppedLineGoesOn", "ab\rcd\n", {"abcd"}},
+      {"LoneCrsEverywhere", "\ra\r\rb\r\r\nc\r", {"ab", "c"}},
+      {"OnlyACr", "\r", {""}},
+      {"EmptyFile", "", {}},
+      {"OnlyALineEnd", "\r\n", {""}},
+      {"BlankLinesKept", "a\n\n\r\nb", {"a", "", "", "b"}},
+      {"LineOf300", std::string(300, 'q') + "\r\nz", {std::string(300, 'q'), "z"}},
+      {"CtrlZAfterFinalCrLf", "a\r\nb\r\n" + kZ, {"a", "b"}},
+      {"CtrlZFirstByte", kZ + "abc\r\n", {}},
+      {"CtrlZAtLineStartEndsFile", "a\n" + kZ + "b\nc\n", {"a"}},
+      {"CtrlZInsideLineSkipsRest", "ab" + kZ + "cd\r\nef\r\n", {"ab", "ef"}},
+      {"CtrlZInsideThenCtrlZEndsFile", "ab" + kZ + "cd" + kZ + "ef\r\ngh", {"ab"}},
+      {"CtrlZInsideLastLine", "ab" + kZ + "cd", {"ab"}},
+      {"CtrlZInsideSkipsCrs", "ab" + kZ + "c\rd\r\nef", {"ab", "ef"}},
+      {"CtrlZInsideThenCtrlZAtLineStart", "a" + kZ + "x\n" + kZ + "b", {"a"}},
+      {"CtrlZAfterLoneCrIsInsideLine", "\r" + kZ + "x\ny", {"", "y"}},
+      {"LoneCrThenCtrlZ", "a\rb" + kZ + "c\nd", {"ab", "d"}},
+      {"SpacesAndTabsKept", " a \t\r\n\t", {" a \t", "\t"}},
+      {"NulKept", "a\0b\n"s, {"a\0b"s}},
+      {"CrLfAcrossBlockEdge", x63 + "\r\ny", {x63, "y"}},
+      {"LoneCrAtBlockEdge", x63 + "\ry\n", {x63 + "y"}},
+      {"CtrlZAtBlockEdge", x63 + "\n" + kZ + "y", {x63}},
+      {"Cp1251ByteForByte", U("привет\r\nмир\r\n"), {U("привет"), U("мир")}},
+      {"BomKeptInCp1251File", "\xEF\xBB\xBF" + U("при\r\nвет"), {"\xEF\xBB\xBF" + U("при"), U("вет")}},
+      {"Utf8ConvertedBomDropped", "\xEF\xBB\xBFпривет\r\nмир", {U("привет"), U("мир")}},
+      {"Utf8UnmappableBecomesQuestionMark", "日本\n€✓", {"??", "\x88?"}},
+      {"Utf8BomBeforeAscii", "\xEF\xBB\xBF" "abc\n", {"abc"}},
+      {"Utf8WithCtrlZ", "при" + kZ + "вет\nмир", {U("при"), U("мир")}},
+      // Its Windows-1251 bytes D0 9F are valid UTF-8 again: converted once only.
+      {"Utf8ConvertedOnce", "Рџ\n", {"\xD0\x9F"}},
+  };
+}
+
+class LinesFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(LinesFormat, Parse) { EXPECT_EQ(Parse(GetParam().bytes), GetParam().entries); }
+
+TEST_P(LinesFormat, ReadFromFile) {
+  const TempFolder folder;
+  const std::string name = folder.Write("words.txt", GetParam().bytes);
+  const int fd = ::open((folder.path() + name).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  drill::LineList lines;
+  drill::ReadLines(fd, lines);
+  ::close(fd);
+  EXPECT_EQ(EntriesOf(lines), GetParam().entries);
+}
+
+// Load shuffles the entries it read, exactly as ShuffleLines does.
+TEST_P(LinesFormat, LoadIsReadThenShuffle) {
+  const TempFolder folder;
+  const std::string name = folder.Write("words.txt", GetParam().bytes);
+  for (const uint64_t seed : {1u, 2u, 77u}) {
+    drill::LineList lines;
+    drill::LoadLines(lines, folder.path(), name, seed);
+    EXPECT_EQ(EntriesOf(lines), Shuffled(GetParam().entries, seed)) << "seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinesFormat, ::testing::ValuesIn(FormatCases()),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(LinesLoad, BigFileIsReadThenShuffle) {
+  std::string bytes;
+  Entries entries;
+  for (int i = 0; i < 100000; ++i) {
+    entries.push_back(U("строка ") + std::to_string(i * 7919 % 100003));
+    bytes += entries.back() + (i % 3 ? "\r\n" : "\n");
+  }
+  const TempFolder folder;
+  drill::LineList lines;
+  drill::LoadLines(lines, folder.path(), folder.Write("big.txt", bytes), 5);
+  EXPECT_EQ(EntriesOf(lines), Shuffled(entries, 5));
+}
+
+TEST(LinesRead, PipeLongerThanFirstBuffer) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string bytes;
+  Entries entries;
+  for (int i = 0; i < 30000; ++i) {
+    entries.push_back("line " + std::to_string(i));
+    bytes += entries.back() + "\n";
+  }
+  std::thread writer([&] {
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t put = ::write(fds[1], bytes.data() + done, bytes.size() - done);
+      if (put <= 0) break;
+      done += static_cast<size_t>(put);
+    }
+    ::close(fds[1]);
+  });
+  drill::LineList lines;
+  drill::ReadLines(fds[0], lines);
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_EQ(EntriesOf(lines), entries);
+}
+
+// A read that fails part-way keeps the complete lines read before it.
+TEST(LinesRead, FailedReadKeepsCompleteLines) {
+  int s[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+  // Closing a socket that holds unread data resets the connection: its
+  // peer reads what was sent, then fails with ECONNRESET.
+  ASSERT_EQ(::write(s[0], "x", 1), 1);
+  ASSERT_EQ(::write(s[1], "a\r\nb\nhalf", 9), 9);
+  ::close(s[1]);
+  drill::LineList lines;
+  lines.Add("before");
+  try {
+    drill::ReadLines(s[0], lines);
+    ADD_FAILURE() << "the read did not fail";
+  } catch (const drill::IoError& e) {
+    EXPECT_EQ(e.code(), drill::IoCodeFromErrno(ECONNRESET));
+  }
+  ::close(s[0]);
+  EXPECT_EQ(EntriesOf(lines), (Entries{"before", "a", "b"}));
+}
+
+// --- Errors ----------------------------------------------------------------
+
+TEST(LinesErrors, CodesAndTexts) {
+  const std::pair<int, const char*> cases[] = {
+      {2, "File not found"},      {3, "Invalid filename"},        {4, "Too many open files"},
+      {5, "File access denied"},  {100, "Read beyond end of file"}, {101, "Disk full"},
+      {106, "Invalid numeric input"}, {30, "I/O error 30"},       {32, "I/O error 32"},
+  };
+  for (const auto& [code, text] : cases) {
+    EXPECT_EQ(drill::IoErrorText(code), text);
+    const drill::IoError e(code);
+    EXPECT_EQ(e.code(), code);
+    EXPECT_STREQ(e.what(), text);
+  }
+}
+
+TEST(LinesErrors, ErrnoToWindowsCode) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4}, {ENFILE, 4},
+      {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},       {ENXIO, 5}, {EIO, 30},   {ECONNRESET, 31},
+  };
+  for (const auto& [err, code] : cases) EXPECT_EQ(drill::IoCodeFromErrno(err), code) << err;
+}
+
+struct ErrorCase {
+  std::string name;
+  // Prepares the folder; gives the folder and the file name to load.
+  std::function<std::pair<std::string, std::string>(const TempFolder&)> setUp;
+  int code;
+  std::string text;
+};
+
+std::vector<ErrorCase> ErrorCases() {
+  using Where = std::pair<std::string, std::string>;
+  return {
+      {"MissingFile", [](const TempFolder& f) { return Where{f.path(), "missing.txt"}; }, 2,
+       "File not found"},
+      {"MissingFolder", [](const TempFolder& f) { return Where{f.path(), "nosuch/words.txt"}; }, 3,
+       "Invalid filename"},
+      {"FileAsFolder",
+       [](const TempFolder& f) { return Where{f.path(), f.Write("words.txt", "a") + "/b.txt"}; }, 3,
+       "Invalid filename"},
+      {"Folder",
+       [](const TempFolder& f) {
+         fs::create_directory(f.path() + "sub");
+         return Where{f.path(), "sub"};
+       },
+       5, "File access denied"},
+      {"EmptyNameIsTheFolder", [](const TempFolder& f) { return Where{f.path(), ""}; }, 5,
+       "File access denied"},
+      {"Device", [](const TempFolder&) { return Where{"/dev/", "null"}; }, 5, "File access denied"},
+      {"NameOver259",  // refused though the file is there
+       [](const TempFolder& f) {
+         return Where{f.path(), f.Write(std::string(260 - f.path().size(), 'n'), "a")};
+       },
+       3, "File name too long (more than 259 characters)"},
+      {"NulInName", [](const TempFolder& f) { return Where{f.path(), f.Write("w", "a") + "\0x"s}; },
+       3, "Invalid filename"},
+  };
+}
+
+class LinesLoadError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(LinesLoadError, CodeAndText) {
+  const TempFolder folder;
+  const auto [where, name] = GetParam().setUp(folder);
+  drill::LineList lines;
+  try {
+    drill::LoadLines(lines, where, name, 1);
+    FAIL() << "loaded";
+  } catch (const drill::IoError& e) {
+    EXPECT_EQ(e.code(), GetParam().code);
+    EXPECT_EQ(e.what(), GetParam().text);
+  }
+  EXPECT_EQ(lines.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinesLoadError, ::testing::ValuesIn(ErrorCases()),
+                         [](const auto& row) { return row.param.name; });
+
+// The text of our own error needs no full stop from the error box.
+TEST(LinesErrors, LongNameTextEndsAsShown) {
+  const std::string text = "File name too long (more than 259 characters)";
+  EXPECT_EQ(drill::ErrorBoxText(text), text);
+  EXPECT_EQ(drill::ErrorBoxText(drill::IoErrorText(2)), "File not found.");
+}
+
+// A FIFO without a writer would block an open for reading forever.
+TEST(LinesLoad, FifoFailsAtOnce) {
+  const TempFolder folder;
+  const std::string fifo = folder.path() + "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto load = std::async(std::launch::async, [&] {
+    drill::LineList lines;
+    try {
+      drill::LoadLines(lines, folder.path(), "pipe", 1);
+    } catch (const drill::IoError& e) {
+      return e.code();
+    }
+    return 0;
+  });
+  if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "Load blocked on a FIFO";
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go on
+  }
+  EXPECT_EQ(load.get(), 5);
+}
+
+TEST(LinesLoad, UnreadableFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  const TempFolder folder;
+  folder.Write("words.txt", "a\n");
+  fs::permissions(folder.path() + "words.txt", fs::perms::none);
+  drill::LineList lines;
+  try {
+    drill::LoadLines(lines, folder.path(), "words.txt", 1);
+    FAIL() << "loaded";
+  } catch (const drill::IoError& e) {
+    EXPECT_EQ(e.code(), 5);
+  }
+}
+
+TEST(LinesLoad, TooManyOpenFiles) {
+  const TempFolder folder;
+  folder.Write("words.txt", "a\n");
+  // UBSan's first check of an IoError's type needs a descriptor of its own.
+  (void)drill::IoError(4).code();
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = ::dup(0);
+  ::close(lowestFree);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(lowestFree);  // no new descriptor fits
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  int code = 0;
+  try {
+    drill::LineList lines;
+    drill::LoadLines(lines, folder.path(), "words.txt", 1);
+  } catch (const drill::IoError& e) {
+    code = e.code();
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(code, 4);
+}
+
+TEST(LinesLoad, ClosesTheFileOnEveryPath) {
+  const TempFolder folder;
+  folder.Write("words.txt", "a\r\nb\r\n");
+  fs::create_directory(folder.path() + "sub");
+  const std::string tooLong(300, 'n');
+  const int before = ::dup(0);
+  ::close(before);
+  for (const std::string& name : {"words.txt"s, "missing.txt"s, "sub"s, tooLong}) {
+    drill::LineList lines;
+    try {
+      drill::LoadLines(lines, folder.path(), name, 1);
+    } catch (const drill::IoError&) {
+    }
+  }
+  const int after = ::dup(0);  // the lowest free descriptor: a leak would hold it
+  ::close(after);
+  EXPECT_EQ(after, before);
+}
+
+// The limit is on the program's own bytes: a Windows-1251 name within it
+// opens even when its UTF-8 form is longer.
+TEST(LinesLoad, LimitOnTheProgramsBytes) {
+  const TempFolder folder;
+  const std::string& path = folder.path();
+  // Exactly 259 bytes opens; the longer name is refused in the case table.
+  const std::string exact(259 - path.size(), 'e');
+  drill::LineList lines;
+  drill::LoadLines(lines, path, folder.Write(exact, "ok\n"), 1);
+  EXPECT_EQ(EntriesOf(lines), Entries{"ok"});
+
+  // Two folders of k letters "ю", 1 byte each in Windows-1251, 2 in UTF-8.
+  const size_t k = (drill::kMaxFullName - path.size() - 7) / 2;
+  std::string ru;
+  for (size_t i = 0; i < k; ++i) ru += "ю";
+  fs::create_directories(path + ru + "/" + ru);
+  std::ofstream(path + ru + "/" + ru + "/w.txt", std::ios::binary) << "deep\n";
+  const std::string name = U(ru) + "/" + U(ru) + "/w.txt";
+  ASSERT_LE(path.size() + name.size(), drill::kMaxFullName);
+  ASSERT_GT(path.size() + cp1251::ToUtf8(name).size(), drill::kMaxFullName);
+  lines.Clear();
+  drill::LoadLines(lines, path, name, 1);
+  EXPECT_EQ(EntriesOf(lines), Entries{"deep"});
+}
+
+TEST(LinesLoad, CyrillicNameOpensUtf8NamedFile) {
+  const TempFolder folder;
+  fs::create_directory(folder.path() + "папка");
+  std::ofstream(folder.path() + "папка/слова.txt", std::ios::binary) << U("да\r\nнет\r\n");
+  drill::LineList lines;
+  drill::LoadLines(lines, folder.path() + "папка/", U("слова.txt"), 3);
+  EXPECT_EQ(Sorted(EntriesOf(lines)), Sorted({U("да"), U("нет")}));
+}
+
+// --- The shuffle -----------------------------------------------------------
+
+TEST(LinesShuffle, TwoLinesAlwaysSwap) {
+  for (uint64_t seed = 0; seed < 200; ++seed)
+    EXPECT_EQ(Shuffled({"a", "b"}, seed), (Entries{"b", "a"})) << seed;
+  const TempFolder folder;
+  const std::string name = folder.Write("two.txt", "a\r\nb\r\n");
+  for (uint64_t seed = 0; seed < 20; ++seed) {
+    drill::LineList lines;
+    drill::LoadLines(lines, folder.path(), name, seed);
+    EXPECT_EQ(EntriesOf(lines), (Entries{"b", "a"})) << seed;
+  }
+}
+
+TEST(LinesShuffle, NoneAndOne) {
+  EXPECT_EQ(Shuffled({}, 1), Entries{});
+  EXPECT_EQ(Shuffled({"a"}, 1), Entries{"a"});
+}
+
+TEST(LinesShuffle, LastLineNeverLast) {
+  for (const size_t n : {2u, 3u, 4u, 7u, 50u}) {
+    Entries in;
+    for (size_t i = 0; i < n; ++i) in.push_back(std::to_string(i));
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+      const Entries out = Shuffled(in, seed);
+      EXPECT_NE(out.back(), in.back()) << n << " lines, seed " << seed;
+      EXPECT_EQ(Sorted(out), Sorted(in));
+    }
+  }
+}
+
+// Every order the fixed exchanges can give comes out as often as the
+// uniform draws from 0 .. N-2 make it; no other order ever comes out.
+TEST(LinesShuffle, OrdersFollowTheDraws) {
+  for (const size_t n : {3u, 4u}) {
+    Entries in;
+    for (size_t i = 0; i < n; ++i) in.push_back(std::string(1, static_cast<char>('a' + i)));
+    std::map<Entries, double> expected;
+    size_t paths = 1;
+    for (size_t i = 0; i < n; ++i) paths *= n - 1;
+    for (size_t path = 0; path < paths; ++path) {
+      Entries e = in;
+      size_t draws = path;
+      for (size_t i = 0; i < n; ++i, draws /= n - 1) std::swap(e[i], e[draws % (n - 1)]);
+      expected[e] += 1.0 / static_cast<double>(paths);
+    }
+    constexpr int kRuns = 40000;
+    std::map<Entries, int> seen;
+    for (uint64_t seed = 0; seed < kRuns; ++seed) ++seen[Shuffled(in, seed)];
+    for (const auto& [order, count] : seen) {
+      ASSERT_TRUE(expected.count(order)) << "an order the exchanges cannot give";
+      const double p = expected[order];
+      EXPECT_NEAR(count, p * kRuns, 6 * std::sqrt(p * kRuns) + 1) << n << " lines";
+    }
+    EXPECT_EQ(seen.size(), expected.size()) << n << " lines";
+  }
+}
+
+TEST(LinesShuffle, SeedFixesTheOrder) {
+  Entries in;
+  for (int i = 0; i < 10; ++i) in.push_back(std::to_string(i));
+  EXPECT_EQ(Shuffled(in, 42), Shuffled(in, 42));
+  EXPECT_NE(Shuffled(in, 1), Shuffled(in, 2));
+
+  const TempFolder folder;
+  const std::string name = folder.Write("ten.txt", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  drill::LineList first, second;
+  drill::LoadLines(first, folder.path(), name, 1);
+  drill::LoadLines(second, folder.path(), name, 2);
+  EXPECT_NE(EntriesOf(first), EntriesOf(second));
+  EXPECT_EQ(Sorted(EntriesOf(first)), Sorted(EntriesOf(second)));
+}
+
+TEST(LinesShuffle, ClockSeedNewEachCall) {
+  const uint64_t a = drill::ClockSeed();
+  const uint64_t b = drill::ClockSeed();
+  EXPECT_NE(a, b);
+}
+
+TEST(LinesProgramFolder, FolderOfTheRunningProgram) {
+  const std::string& folder = drill::ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.front(), '/');
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(fs::exists(folder + program_invocation_short_name));
+  EXPECT_EQ(&folder, &drill::ProgramFolder());
+}
+
+}  // namespace

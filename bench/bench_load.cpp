@@ -1,0 +1,78 @@
+// Load of a million short Windows-1251 lines, whole and in its parts.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/wordsfile.h"
+#include "drill/lines.h"
+#include "drill/linesfile.h"
+
+namespace {
+
+constexpr size_t kLines = 1'000'000;
+
+// The words file, written once into a fresh temporary folder.
+struct WordsFile {
+  WordsFile() : bytes(bench::MakeWordsFile(kLines)) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brisklet-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    folder = pattern + "/";
+    std::ofstream(folder + "words.txt", std::ios::binary) << bytes;
+  }
+  ~WordsFile() { std::filesystem::remove_all(folder); }
+  std::string bytes;
+  std::string folder;
+};
+
+const WordsFile& Words() {
+  static const WordsFile words;
+  return words;
+}
+
+void SetCounters(benchmark::State& state, const drill::LineList& lines, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["memory_per_line"] =
+      static_cast<double>(lines.MemoryUsed() - bytes) / static_cast<double>(lines.Count());
+}
+
+// What Start does: read the file, parse it, shuffle it.
+void BM_LoadLines(benchmark::State& state) {
+  const WordsFile& words = Words();
+  drill::LineList lines;
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    lines = drill::LineList();
+    drill::LoadLines(lines, words.folder, "words.txt", seed++);
+    benchmark::DoNotOptimize(lines.Count());
+  }
+  SetCounters(state, lines, words.bytes.size());
+}
+BENCHMARK(BM_LoadLines)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLines(benchmark::State& state) {
+  const WordsFile& words = Words();
+  drill::LineList lines;
+  for (auto _ : state) {
+    lines = drill::LineList();
+    drill::ParseLines(words.bytes, lines);
+    benchmark::DoNotOptimize(lines.Count());
+  }
+  SetCounters(state, lines, words.bytes.size());
+}
+BENCHMARK(BM_ParseLines)->Unit(benchmark::kMillisecond);
+
+void BM_ShuffleLines(benchmark::State& state) {
+  drill::LineList lines;
+  drill::ParseLines(Words().bytes, lines);
+  uint64_t seed = 1;
+  for (auto _ : state) drill::ShuffleLines(lines, seed++);
+}
+BENCHMARK(BM_ShuffleLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

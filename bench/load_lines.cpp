@@ -1,0 +1,45 @@
+// One load as a program of its own, for bench/compare-load to time against
+// `wc -l` on the same file:
+//   load_lines make FILE [COUNT]  writes the words file (1,000,000 lines)
+//   load_lines load FILE          loads and shuffles it, then prints
+//                                 "lines N file_bytes S memory_bytes M load_ms T"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/wordsfile.h"
+#include "drill/lines.h"
+#include "drill/linesfile.h"
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 2 ? argv[1] : "";
+  try {
+    if (mode == "make") {
+      const size_t count = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1'000'000;
+      std::ofstream out(argv[2], std::ios::binary);
+      out << bench::MakeWordsFile(count);
+      return out.good() ? 0 : 1;
+    }
+    if (mode == "load") {
+      const std::filesystem::path file = std::filesystem::absolute(argv[2]);
+      drill::LineList lines;
+      const auto start = std::chrono::steady_clock::now();
+      drill::LoadLines(lines, file.parent_path().string() + "/", file.filename().string(),
+                       drill::ClockSeed());
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      std::printf("lines %zu file_bytes %ju memory_bytes %zu load_ms %.3f\n", lines.Count(),
+                  static_cast<uintmax_t>(std::filesystem::file_size(file)), lines.MemoryUsed(),
+                  took.count());
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "load_lines: %s\n", e.what());
+    return 1;
+  }
+  std::fprintf(stderr, "usage: load_lines make FILE [COUNT] | load_lines load FILE\n");
+  return 2;
+}
