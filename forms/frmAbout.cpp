@@ -1,0 +1,117 @@
+#include "forms/frmAbout.h"
+
+#include <QHideEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "forms/desktop.h"
+#include "forms/fonts.h"
+
+// The program's icon lives in the forms library; a static library's
+// resources must be registered by name, from the global namespace.
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
+
+TfAbout* fAbout = nullptr;
+
+TfAbout::TfAbout(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
+  initIconResources();
+  setupUi(this);
+  brisklet::useInstalledFonts(this);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(242, 150);
+
+  lblUrlGo->setText(webSiteUrl().host());
+  lblTechSuppGo->setText(QString::fromLatin1(contacts::kSupportMail));
+  for (QLabel* link : {lblUrlGo, lblTechSuppGo}) {
+    QPalette blue = link->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    link->setPalette(blue);
+    link->installEventFilter(this);
+  }
+  // Labels size themselves to their text.
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l != imgBg && l != imgLogo) l->adjustSize();
+
+  imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  imgLogo->setPixmap(QIcon(":/icons/brisklet.svg").pixmap(32, 32));
+  // The box's only control that takes the focus.
+  btnOk->setFocus();
+
+  connect(btnOk, &QPushButton::clicked, this, &TfAbout::btnOkClick);
+  FormCreate();
+}
+
+TfAbout::~TfAbout() {
+  if (fAbout == this) fAbout = nullptr;
+}
+
+QUrl TfAbout::webSiteUrl() { return QUrl(QString::fromLatin1(contacts::kWebSite)); }
+
+QUrl TfAbout::supportMailUrl() {
+  return QUrl(QStringLiteral("mailto:") + QString::fromLatin1(contacts::kSupportMail) +
+              QStringLiteral("?subject=Brisklet"));
+}
+
+void TfAbout::FormCreate() {
+  // The white banner behind the title, the credit line and the logo.
+  QPixmap banner(imgBg->size());
+  banner.fill(Qt::white);
+  imgBg->setPixmap(banner);
+  imgBg->lower();
+}
+
+void TfAbout::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    // Over the main window the first time, afterwards where it last closed.
+    if (!shownBefore_ && mainWindow_ != nullptr)
+      move(desktop::centredOn(*this, *mainWindow_));
+    else if (shownBefore_)
+      move(lastPos_);
+  }
+  QDialog::setVisible(visible);
+}
+
+void TfAbout::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) {
+    shownBefore_ = true;
+    lastPos_ = pos();
+  }
+  QDialog::hideEvent(event);
+}
+
+void TfAbout::keyPressEvent(QKeyEvent* event) {
+  // There is no cancel button, so Esc does nothing; the title-bar button
+  // still closes the box.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
+  // A link is clicked when the left button is released over it.
+  if ((watched == lblUrlGo || watched == lblTechSuppGo) &&
+      event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* link = static_cast<QLabel*>(watched);
+    if (mouse->button() == Qt::LeftButton && link->rect().contains(mouse->position().toPoint())) {
+      if (link == lblUrlGo)
+        lblUrlGoClick();
+      else
+        lblTechSuppGoClick();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfAbout::btnOkClick() { accept(); }
+
+void TfAbout::lblUrlGoClick() { desktop::openUrl(webSiteUrl()); }
+
+void TfAbout::lblTechSuppGoClick() { desktop::openUrl(supportMailUrl()); }

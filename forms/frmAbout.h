@@ -1,0 +1,54 @@
+// The About box: the program's name and version, the makers' credit line, and
+// links to the web site and to the support address.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QUrl>
+
+#include "ui_frmAbout.h"
+
+class QKeyEvent;
+
+// The program's contacts, in this one place. The program has no site of its
+// own yet, so both live under a domain reserved for examples.
+namespace contacts {
+inline constexpr char kWebSite[] = "https://www.example.org/brisklet/";
+inline constexpr char kSupportMail[] = "support@example.org";
+}  // namespace contacts
+
+// The controls of the stored layout are the public fields of Ui::TfAbout.
+class TfAbout : public QDialog, public Ui::TfAbout {
+  Q_OBJECT
+
+ public:
+  // Centred on `mainWindow` the first time it is shown.
+  explicit TfAbout(QWidget* mainWindow);
+  ~TfAbout() override;
+
+  // What the two links hand to the desktop.
+  static QUrl webSiteUrl();
+  static QUrl supportMailUrl();
+
+  void setVisible(bool visible) override;
+
+ public slots:
+  void btnOkClick();
+  void lblUrlGoClick();
+  void lblTechSuppGoClick();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+
+  QWidget* mainWindow_;
+  bool shownBefore_ = false;
+  QPoint lastPos_;  // where the box was when it last closed
+};
+
+// The program's About box, created at start-up after the settings dialog.
+extern TfAbout* fAbout;

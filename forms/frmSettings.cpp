@@ -1,0 +1,177 @@
+#include "forms/frmSettings.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <optional>
+
+#include "drill/linesfile.h"
+#include "forms/desktop.h"
+#include "forms/fonts.h"
+#include "forms/qttext.h"
+#include "settings/settingsfile.h"
+
+// The dialogs' pictures live in the forms library; a static library's
+// resources must be registered by name, from the global namespace.
+static void initDialogResources() { Q_INIT_RESOURCE(dialogs); }
+
+TfSettings* fSettings = nullptr;
+
+using brisklet::fromQt;
+using brisklet::toQt;
+
+TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
+    : QDialog(mainWindow), main_(mainSettings), mainWindow_(mainWindow) {
+  initDialogResources();
+  setupUi(this);
+  brisklet::useInstalledFonts(this);
+  // A dialog border: fixed size, no minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(273, 137);
+
+  // Labels size themselves to their text.
+  for (QLabel* l : findChildren<QLabel*>()) l->adjustSize();
+
+  for (QLineEdit* box : {static_cast<QLineEdit*>(eMin), static_cast<QLineEdit*>(eSec)}) {
+    box->installEventFilter(this);
+    // Every typed character must reach the digits filter as a key, and no
+    // text may be dropped in; pasting stays possible, as in any edit box.
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    box->setAcceptDrops(false);
+  }
+
+  static const QString filter = brisklet::fromUtf8Literal("Текстовые файлы (*.txt)");
+  OpenDialog = new QFileDialog(this);
+  OpenDialog->setObjectName("OpenDialog");
+  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  // The name need not belong to an existing file: Start looks for it.
+  OpenDialog->setFileMode(QFileDialog::AnyFile);
+  OpenDialog->setNameFilter(filter);
+  OpenDialog->setDefaultSuffix("txt");
+
+  connect(sbSettings, &QToolButton::clicked, this, &TfSettings::sbSettingsClick);
+  connect(bbOK, &QPushButton::clicked, this, &TfSettings::bbOKClick);
+  connect(bbCancel, &QPushButton::clicked, this, &TfSettings::bbCancelClick);
+}
+
+TfSettings::~TfSettings() {
+  if (fSettings == this) fSettings = nullptr;
+}
+
+void TfSettings::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    // Placed before Qt would centre it: over the main window the first time,
+    // afterwards wherever it was when it last closed.
+    if (!shownBefore_ && mainWindow_ != nullptr)
+      move(desktop::centredOn(*this, *mainWindow_));
+    else if (shownBefore_)
+      move(lastPos_);
+  }
+  QDialog::setVisible(visible);
+}
+
+void TfSettings::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  FormShow();
+  QWidget* focus = lastFocus_ != nullptr && isAncestorOf(lastFocus_) ? lastFocus_.data() : eMin;
+  focus->setFocus();
+}
+
+void TfSettings::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) {
+    shownBefore_ = true;
+    lastPos_ = pos();
+    lastFocus_ = focusWidget();
+  }
+  QDialog::hideEvent(event);
+}
+
+void TfSettings::FormShow() {
+  eMin->setText(QString::number(main_.LimitMin));
+  eSec->setText(QString::number(main_.LimitSec));
+  lblWords->setText(toQt(main_.WordsFile));
+  lblWords->adjustSize();
+}
+
+bool TfSettings::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == eMin || watched == eSec) && event->type() == QEvent::KeyPress)
+    return eMinKeyPress(static_cast<QKeyEvent*>(event));
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TfSettings::eMinKeyPress(QKeyEvent* key) {
+  switch (key->key()) {
+    // The dialog's own keys (OK, Cancel, the next control) act before any
+    // character is typed, and Delete is a key, not a character.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+      return false;
+    default:
+      break;
+  }
+  const QString text = key->text();
+  // Keys that type nothing (arrows, Home, Shift+Insert) keep their effect.
+  if (text.isEmpty()) return false;
+  // With Ctrl or Alt held a key types a control character or nothing at all,
+  // so Ctrl+C, Ctrl+V and Ctrl+X are refused along with the letters.
+  const bool plain =
+      !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && text.size() == 1) {
+    const QChar c = text.at(0);
+    if (c == QChar(u'\b') || (c >= QChar(u'0') && c <= QChar(u'9'))) return false;
+  }
+  desktop::beep();
+  return true;
+}
+
+void TfSettings::sbSettingsClick() {
+  // The folder is a file-system name, not program text.
+  OpenDialog->setDirectory(QFile::decodeName(drill::ProgramFolder().c_str()));
+  OpenDialog->selectFile(lastChosen_);
+  if (OpenDialog->exec() != QDialog::Accepted) return;
+  const QStringList chosen = OpenDialog->selectedFiles();
+  if (chosen.isEmpty()) return;
+  lastChosen_ = chosen.first();
+  // Only the name: Start looks for it in the program's folder.
+  lblWords->setText(QFileInfo(lastChosen_).fileName());
+  lblWords->adjustSize();
+}
+
+bool TfSettings::takeLimit(QLineEdit* box, uint32_t& value) {
+  const std::optional<uint32_t> v = settings::ParseInt(fromQt(box->text()));
+  // A pasted negative number would be held as a huge unsigned limit.
+  if (!v || static_cast<int32_t>(*v) < 0) {
+    desktop::beep();
+    box->setFocus();
+    box->selectAll();
+    return false;
+  }
+  value = *v;
+  if (value > 59) {
+    value = 59;
+    box->setText("59");
+  }
+  return true;
+}
+
+void TfSettings::bbOKClick() {
+  // Both boxes are checked before anything is stored, so a box that the
+  // user must correct loses none of the other edits.
+  uint32_t minutes = 0;
+  uint32_t seconds = 0;
+  if (!takeLimit(eMin, minutes) || !takeLimit(eSec, seconds)) return;
+  main_.WordsFile = fromQt(lblWords->text());
+  main_.LimitMin = minutes;
+  main_.LimitSec = seconds;
+  accept();
+}
+
+void TfSettings::bbCancelClick() { reject(); }

@@ -1,0 +1,65 @@
+// The settings dialog: the time limit in minutes and seconds, and the name of
+// the lines file. It edits the main window's own drill settings.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+
+#include "drill/drillsettings.h"
+#include "ui_frmSettings.h"
+
+class QFileDialog;
+class QKeyEvent;
+class QLineEdit;
+
+// The controls of the stored layout are the public fields of Ui::TfSettings.
+// The dialog keeps no settings of its own: its controls are the working copy,
+// filled from the main window at every showing and stored back by OK.
+class TfSettings : public QDialog, public Ui::TfSettings {
+  Q_OBJECT
+
+ public:
+  // `mainSettings` are the main window's drill settings, which OK writes;
+  // the dialog is centred on `mainWindow` the first time it is shown.
+  TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow);
+  ~TfSettings() override;
+
+  // The open dialog of the "Загрузить..." button, kept for the program's
+  // whole run like the dialog itself.
+  QFileDialog* OpenDialog = nullptr;
+
+  void setVisible(bool visible) override;
+
+ public slots:
+  void sbSettingsClick();
+  void bbOKClick();
+  void bbCancelClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormShow();
+  // True when the key is discarded: the minutes and seconds boxes take
+  // digits and Backspace only.
+  bool eMinKeyPress(QKeyEvent* key);
+  // The value of a minutes or seconds box, over 59 shown and taken as 59.
+  // False, with a beep and the box selected, when the box does not hold a
+  // number of 0 or more.
+  bool takeLimit(QLineEdit* box, uint32_t& value);
+
+  drill::DrillSettings& main_;
+  QWidget* mainWindow_;
+  QString lastChosen_;  // the full path chosen last in the open dialog
+  bool shownBefore_ = false;
+  QPoint lastPos_;               // where the dialog was when it last closed
+  QPointer<QWidget> lastFocus_;  // the control that had the focus then
+};
+
+// The program's settings dialog, created at start-up after the main window.
+extern TfSettings* fSettings;

@@ -1,0 +1,595 @@
+// The settings dialog, driven with real key and mouse events.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "app/startup.h"
+#include "drill/cp1251.h"
+#include "drill/drillsettings.h"
+#include "forms/desktop.h"
+#include "forms/frmSettings.h"
+#include "forms/inputedit.h"
+#include "support/windowtest.h"
+
+using windowtest::typeText;
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Runs `action` once on the first window of type T that is the active modal
+// one while the test waits in a modal loop (Qt's ExecCloseHelper pattern).
+// It waits for the window to be activated too, so that keys typed by the
+// action act on the focused control as a user's would.
+// A window the action leaves open is closed, so that a failing test cannot
+// hang in exec().
+template <class T>
+class WhenModal : public QObject {
+ public:
+  explicit WhenModal(std::function<void(T*)> action) : action_(std::move(action)) {
+    connect(&timer_, &QTimer::timeout, this, &WhenModal::poll);
+    timer_.start(2);
+  }
+  bool ran() const { return ran_; }
+  bool leftOpen() const { return leftOpen_; }
+
+ private:
+  void poll() {
+    auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (ran_ || w == nullptr || QApplication::activeWindow() != w) return;
+    ran_ = true;
+    timer_.stop();
+    action_(w);
+    if (w->isVisible()) {
+      leftOpen_ = true;
+      w->close();
+    }
+  }
+
+  std::function<void(T*)> action_;
+  QTimer timer_;
+  bool ran_ = false;
+  bool leftOpen_ = false;
+};
+
+// Replaces a box's text as a user would paste it: select it with the keys,
+// then Shift+Insert (which the digits filter lets through).
+void paste(QLineEdit* box, const QString& text) {
+  QApplication::clipboard()->setText(text);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_End);
+  QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+  if (text.isEmpty())
+    QTest::keyClick(box, Qt::Key_Delete);
+  else
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+}
+
+}  // namespace
+
+class TestSettingsDialog : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QWidget> main_;  // stands in for the main window
+  drill::DrillSettings settings_;
+  std::unique_ptr<TfSettings> dlg_;
+  int beeps_ = 0;
+
+  // Shows the dialog without a modal loop, for the tests of single controls.
+  void showModeless() {
+    dlg_->show();
+    // A dialog counts as active for QTest while its owner still is.
+    QTRY_COMPARE(QApplication::activeWindow(), dlg_.get());
+  }
+
+ private slots:
+  void initTestCase() {
+    brisklet::setUpApplication(*qApp);
+    desktop::installTranslations(*qApp);
+    desktop::setBeepFunction([this] { ++beeps_; });
+  }
+
+  void init() {
+    main_ = std::make_unique<QWidget>();
+    main_->setFixedSize(345, 178);
+    main_->move(400, 300);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    settings_ = drill::DrillSettings{};
+    dlg_ = std::make_unique<TfSettings>(settings_, main_.get());
+    // Tests drive Qt's own dialog; a desktop's native one cannot be driven.
+    dlg_->OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    beeps_ = 0;
+  }
+
+  void cleanup() {
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    dlg_.reset();
+    main_.reset();
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");  // labels size themselves: x and y only
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label3") << "Label3"
+                            << "TfSettings" << QRect(8, 80, 0, 0)
+                            << u("* Файл должен находиться в папке с программой");
+    QTest::newRow("grpTimeLimit") << "grpTimeLimit"
+                                  << "TfSettings" << QRect(8, 8, 105, 65) << u("Лимит времени:");
+    QTest::newRow("lblMin") << "lblMin"
+                            << "grpTimeLimit" << QRect(8, 16, 0, 0) << u("Минуты:");
+    QTest::newRow("lblSec") << "lblSec"
+                            << "grpTimeLimit" << QRect(8, 40, 0, 0) << u("Секунды:");
+    QTest::newRow("eMin") << "eMin"
+                          << "grpTimeLimit" << QRect(64, 14, 33, 21) << "2";
+    QTest::newRow("eSec") << "eSec"
+                          << "grpTimeLimit" << QRect(64, 38, 33, 21) << "0";
+    QTest::newRow("grpWordsDB") << "grpWordsDB"
+                                << "TfSettings" << QRect(120, 8, 145, 65) << u("Файл со строками");
+    QTest::newRow("lblFname") << "lblFname"
+                              << "grpWordsDB" << QRect(8, 16, 0, 0) << u("Имя файла:");
+    QTest::newRow("lblWords") << "lblWords"
+                              << "grpWordsDB" << QRect(72, 16, 0, 0) << "words.txt";
+    QTest::newRow("sbSettings") << "sbSettings"
+                                << "grpWordsDB" << QRect(41, 36, 96, 22) << u("Загрузить...");
+    QTest::newRow("bbOK") << "bbOK"
+                          << "TfSettings" << QRect(112, 104, 75, 25) << "OK";
+    QTest::newRow("bbCancel") << "bbCancel"
+                              << "TfSettings" << QRect(191, 104, 75, 25) << u("Отмена");
+  }
+
+  // Every control where the layout puts it, with its text, and the text
+  // fitting inside the dialog as drawn with the substitute font.
+  void layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    showModeless();
+    auto* w = dlg_->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    if (geometry.isEmpty())
+      QCOMPARE(w->pos(), geometry.topLeft());
+    else
+      QCOMPARE(w->geometry(), geometry);
+
+    const QFontMetrics fm(w->font());
+    int room = w->width();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      QCOMPARE(l->text(), text);
+      QCOMPARE(l->textFormat(), Qt::PlainText);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      QCOMPARE(g->title(), text);
+      room -= 12;  // the title starts 8 pixels in, inside the frame
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      QCOMPARE(b->text(), text);
+      room -= b->icon().isNull() ? 8 : 8 + 16 + 4;
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      QCOMPARE(e->text(), text);
+      room = fm.horizontalAdvance(text);
+    }
+    QVERIFY2(fm.horizontalAdvance(text) <= room, qPrintable(name + " clips its text"));
+    QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(name + " sticks out"));
+  }
+
+  void windowAndControls() {
+    showModeless();
+    QCOMPARE(dlg_->windowTitle(), u("Настройки"));
+    QCOMPARE(dlg_->size(), QSize(273, 137));
+    QCOMPARE(dlg_->minimumSize(), dlg_->maximumSize());
+    QVERIFY(!(dlg_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    // The Windows font comes out as Liberation Sans, at 11 and 13 pixels.
+    QCOMPARE(QFontInfo(dlg_->font()).family(), u("Liberation Sans"));
+    QCOMPARE(QFontInfo(dlg_->font()).pixelSize(), 11);
+    for (QLineEdit* box :
+         {static_cast<QLineEdit*>(dlg_->eMin), static_cast<QLineEdit*>(dlg_->eSec)}) {
+      QVERIFY(qobject_cast<TInputEdit*>(box));  // the input box's etched frame
+      QVERIFY(!box->hasFrame());
+      QCOMPARE(QFontInfo(box->font()).pixelSize(), 13);
+    }
+    QVERIFY(dlg_->bbOK->isDefault());
+    QCOMPARE(dlg_->sbSettings->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!dlg_->sbSettings->icon().isNull());
+    QCOMPARE(dlg_->sbSettings->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QVERIFY(dlg_->sbSettings->toolTip().isEmpty());
+
+    QFileDialog* open = dlg_->OpenDialog;
+    QCOMPARE(open->nameFilters(), QStringList{u("Текстовые файлы (*.txt)")});
+    QCOMPARE(open->defaultSuffix(), u("txt"));
+    QCOMPARE(open->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
+
+    // Tab order: minutes, seconds, OK, Cancel, and round again.
+    QCOMPARE(QApplication::focusWidget(), dlg_->eMin);
+    const QList<QWidget*> order{dlg_->eSec, dlg_->bbOK, dlg_->bbCancel, dlg_->eMin};
+    for (QWidget* next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QCOMPARE(beeps_, 0);
+  }
+
+  // FormShow fills the boxes from the main window at every showing, so an
+  // edit that was not confirmed is gone the next time.
+  void showingFillsFromTheMainWindow() {
+    settings_.LimitMin = 4294967295u;  // a -1 from the settings file
+    settings_.LimitSec = 7;
+    settings_.WordsFile = cp1251::FromUtf8("слова.txt");
+    QStringList seen;
+    auto look = [&](TfSettings* d) {
+      seen << d->eMin->text() << d->eSec->text() << d->lblWords->text();
+      d->eSec->setFocus();
+      typeText(d->eSec, "5");
+      QTest::keyClick(d, Qt::Key_Escape);
+    };
+    {
+      WhenModal<TfSettings> helper(look);
+      dlg_->exec();
+      QVERIFY(helper.ran() && !helper.leftOpen());
+    }
+    settings_.LimitSec = 9;
+    {
+      WhenModal<TfSettings> helper(look);
+      dlg_->exec();
+      QVERIFY(helper.ran() && !helper.leftOpen());
+    }
+    QCOMPARE(seen,
+             (QStringList{"4294967295", "7", u("слова.txt"), "4294967295", "9", u("слова.txt")}));
+    QCOMPARE(settings_.LimitSec, 9u);
+  }
+
+  void digitsFilter_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<std::function<void(QLineEdit*)>>("keys");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("beeps");
+    using Keys = std::function<void(QLineEdit*)>;
+    auto type = [](const char* utf8) { return Keys([=](QLineEdit* b) { typeText(b, u(utf8)); }); };
+    auto click = [](Qt::Key key, Qt::KeyboardModifiers mods) {
+      return Keys([=](QLineEdit* b) { QTest::keyClick(b, key, mods); });
+    };
+    QTest::newRow("digits") << "" << type("1234567890") << "1234567890" << 0;
+    QTest::newRow("latin letter") << "1" << type("a") << "1" << 1;
+    QTest::newRow("cyrillic letter") << "1" << type("б") << "1" << 1;
+    QTest::newRow("space, sign, point") << "1" << type(" -+.") << "1" << 4;
+    QTest::newRow("backspace") << "12" << click(Qt::Key_Backspace, Qt::NoModifier) << "1" << 0;
+    QTest::newRow("ctrl+v") << "1" << click(Qt::Key_V, Qt::ControlModifier) << "1" << 1;
+    QTest::newRow("ctrl+x") << "12" << Keys([](QLineEdit* b) {
+      QTest::keyClick(b, Qt::Key_Home,
+                      Qt::ShiftModifier);  // select everything, as far as the caret
+      QTest::keyClick(b, Qt::Key_X, Qt::ControlModifier);
+    }) << "12" << 1;
+    QTest::newRow("ctrl+z") << "12" << click(Qt::Key_Z, Qt::ControlModifier) << "12" << 1;
+    QTest::newRow("alt+digit") << "1" << click(Qt::Key_2, Qt::AltModifier) << "1" << 1;
+    QTest::newRow("delete and arrows") << "123" << Keys([](QLineEdit* b) {
+      QTest::keyClick(b, Qt::Key_Home);
+      QTest::keyClick(b, Qt::Key_Right);
+      QTest::keyClick(b, Qt::Key_Delete);
+    }) << "13" << 0;
+    QTest::newRow("shift+insert pastes") << "" << Keys([](QLineEdit* b) {
+      QApplication::clipboard()->setText("$3B");
+      QTest::keyClick(b, Qt::Key_Insert, Qt::ShiftModifier);
+    }) << "$3B" << 0;
+  }
+
+  // Only digits and Backspace are typed into the minutes and seconds boxes;
+  // any other character beeps and changes nothing. Keys that type nothing
+  // keep their effect.
+  void digitsFilter() {
+    QFETCH(QString, before);
+    QFETCH(std::function<void(QLineEdit*)>, keys);
+    QFETCH(QString, after);
+    QFETCH(int, beeps);
+    showModeless();
+    for (QLineEdit* box :
+         {static_cast<QLineEdit*>(dlg_->eMin), static_cast<QLineEdit*>(dlg_->eSec)}) {
+      box->setFocus();
+      box->setText(before);
+      beeps_ = 0;
+      keys(box);
+      QCOMPARE(box->text(), after);
+      QCOMPARE(beeps_, beeps);
+    }
+  }
+
+  void okButton_data() {
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("sec");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<uint>("limitMin");
+    QTest::addColumn<uint>("limitSec");
+    QTest::addColumn<QString>("minShown");  // the minutes box as OK leaves it
+    QTest::addColumn<QString>("selected");  // the box left selected, when OK refuses
+    QTest::newRow("75 and 5 clamps") << "75"
+                                     << "5" << true << 59u << 5u << "59"
+                                     << "";
+    QTest::newRow("59 stays") << "59"
+                              << "59" << true << 59u << 59u << "59"
+                              << "";
+    QTest::newRow("60 seconds clamp") << "0"
+                                      << "60" << true << 0u << 59u << "0"
+                                      << "";
+    QTest::newRow("007") << "007"
+                         << "0" << true << 7u << 0u << "007"
+                         << "";
+    QTest::newRow("$3B") << "$3B"
+                         << "x1F" << true << 59u << 31u << "$3B"
+                         << "";
+    QTest::newRow("0x3C clamps") << "0x3C"
+                                 << "0" << true << 59u << 0u << "59"
+                                 << "";
+    QTest::newRow("+7") << "+7"
+                        << "+0" << true << 7u << 0u << "+7"
+                        << "";
+    QTest::newRow("leading space") << " 7"
+                                   << "1" << true << 7u << 1u << " 7"
+                                   << "";
+    QTest::newRow("-0") << "-0"
+                        << "0" << true << 0u << 0u << "-0"
+                        << "";
+    QTest::newRow("empty minutes") << ""
+                                   << "5" << false << 0u << 0u << ""
+                                   << "eMin";
+    QTest::newRow("empty seconds") << "5"
+                                   << "" << false << 0u << 0u << "5"
+                                   << "eSec";
+    QTest::newRow("pasted text") << u("пять") << "5" << false << 0u << 0u << u("пять") << "eMin";
+    QTest::newRow("text after digits") << "5"
+                                       << "7s" << false << 0u << 0u << "5"
+                                       << "eSec";
+    QTest::newRow("-5") << "-5"
+                        << "0" << false << 0u << 0u << "-5"
+                        << "eMin";
+    QTest::newRow("$FFFFFFFF is -1") << "1"
+                                     << "$FFFFFFFF" << false << 0u << 0u << "1"
+                                     << "eSec";
+    QTest::newRow("4294967295") << "4294967295"
+                                << "0" << false << 0u << 0u << "4294967295"
+                                << "eMin";
+    QTest::newRow("2147483648") << "2147483648"
+                                << "0" << false << 0u << 0u << "2147483648"
+                                << "eMin";
+    QTest::newRow("2147483647 clamps") << "2147483647"
+                                       << "0" << true << 59u << 0u << "59"
+                                       << "";
+    QTest::newRow("minutes clamp, seconds refused") << "75"
+                                                    << "-1" << false << 0u << 0u << "59"
+                                                    << "eSec";
+  }
+
+  // OK converts both boxes by the integer rule and clamps them to 59. A box
+  // that does not hold a number of 0 or more keeps the dialog open: a beep,
+  // the box selected so that typing replaces it, and nothing stored.
+  void okButton() {
+    QFETCH(QString, min);
+    QFETCH(QString, sec);
+    QFETCH(bool, stored);
+    QFETCH(uint, limitMin);
+    QFETCH(uint, limitSec);
+    QFETCH(QString, minShown);
+    QFETCH(QString, selected);
+    settings_ = {3, 4, "old.txt"};
+    showModeless();
+    paste(dlg_->eMin, min);
+    paste(dlg_->eSec, sec);
+    dlg_->lblWords->setText("new.txt");  // as a choice in the open dialog leaves it
+    QTest::mouseClick(dlg_->bbOK, Qt::LeftButton);
+    QCOMPARE(dlg_->eMin->text(), minShown);
+    if (stored) {
+      QVERIFY(!dlg_->isVisible());
+      QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+      QCOMPARE(settings_.LimitMin, limitMin);
+      QCOMPARE(settings_.LimitSec, limitSec);
+      QCOMPARE(settings_.WordsFile, std::string("new.txt"));
+      QCOMPARE(beeps_, 0);
+      return;
+    }
+    QVERIFY(dlg_->isVisible());
+    QCOMPARE(beeps_, 1);
+    QCOMPARE(settings_.LimitMin, 3u);
+    QCOMPARE(settings_.LimitSec, 4u);
+    QCOMPARE(settings_.WordsFile, std::string("old.txt"));
+    auto* box = dlg_->findChild<QLineEdit*>(selected);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->selectedText(), box->text());
+    // The user types over the selection and confirms with Enter.
+    typeText(box, "8");
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(!dlg_->isVisible());
+    QCOMPARE(selected == "eMin" ? settings_.LimitMin : settings_.LimitSec, 8u);
+    QCOMPARE(settings_.WordsFile, std::string("new.txt"));
+  }
+
+  void closingStoresNothing_data() {
+    QTest::addColumn<std::function<void(TfSettings*)>>("close");
+    using Close = std::function<void(TfSettings*)>;
+    QTest::newRow("Отмена") << Close(
+        [](TfSettings* d) { QTest::mouseClick(d->bbCancel, Qt::LeftButton); });
+    QTest::newRow("Esc") << Close([](TfSettings* d) { QTest::keyClick(d->eSec, Qt::Key_Escape); });
+    QTest::newRow("title-bar button") << Close([](TfSettings* d) { d->close(); });
+  }
+
+  // Cancel, Esc and the title-bar button leave all three settings as they
+  // were, whatever was changed in the dialog.
+  void closingStoresNothing() {
+    QFETCH(std::function<void(TfSettings*)>, close);
+    settings_ = {3, 4, "old.txt"};
+    WhenModal<TfSettings> helper([&](TfSettings* d) {
+      typeText(d->eMin, "9");
+      d->eSec->setFocus();
+      typeText(d->eSec, "9");
+      d->lblWords->setText("new.txt");  // as a choice in the open dialog leaves it
+      close(d);
+    });
+    QCOMPARE(dlg_->exec(), int(QDialog::Rejected));
+    QVERIFY(helper.ran() && !helper.leftOpen());
+    QCOMPARE(settings_.LimitMin, 3u);
+    QCOMPARE(settings_.LimitSec, 4u);
+    QCOMPARE(settings_.WordsFile, std::string("old.txt"));
+  }
+
+  // First showing: centred on the main window, the minutes box focused.
+  // Later showings: where the user left the dialog, even after the main
+  // window has moved, and the focus where it was when the dialog closed.
+  void placementAndFocusAcrossShowings() {
+    QPoint firstPos;
+    QWidget* firstFocus = nullptr;
+    {
+      WhenModal<TfSettings> helper([&](TfSettings* d) {
+        firstPos = d->pos();
+        firstFocus = d->focusWidget();
+        d->move(30, 40);  // the user moves it
+        QTest::keyClick(d->eMin, Qt::Key_Tab);
+        QTest::keyClick(d->eSec, Qt::Key_Escape);
+      });
+      dlg_->exec();
+      QVERIFY(helper.ran() && !helper.leftOpen());
+    }
+    const QRect m = main_->frameGeometry();
+    QCOMPARE(firstPos, QPoint(m.x() + (m.width() - dlg_->frameGeometry().width()) / 2,
+                              m.y() + (m.height() - dlg_->frameGeometry().height()) / 2));
+    QCOMPARE(firstFocus, dlg_->eMin);
+
+    main_->move(700, 500);
+    QPoint secondPos;
+    QWidget* secondFocus = nullptr;
+    {
+      WhenModal<TfSettings> helper([&](TfSettings* d) {
+        secondPos = d->pos();
+        secondFocus = d->focusWidget();
+        QTest::mouseClick(d->bbCancel, Qt::LeftButton);
+      });
+      dlg_->exec();
+      QVERIFY(helper.ran() && !helper.leftOpen());
+    }
+    QCOMPARE(secondPos, QPoint(30, 40));
+    QCOMPARE(secondFocus, dlg_->eSec);
+
+    // Closed by a click on Отмена: that button has the focus, and Enter presses it.
+    settings_ = {3, 4, "old.txt"};
+    QWidget* thirdFocus = nullptr;
+    {
+      WhenModal<TfSettings> helper([&](TfSettings* d) {
+        thirdFocus = d->focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      });
+      QCOMPARE(dlg_->exec(), int(QDialog::Rejected));
+      QVERIFY(helper.ran() && !helper.leftOpen());
+    }
+    QCOMPARE(thirdFocus, dlg_->bbCancel);
+    QCOMPARE(settings_.LimitMin, 3u);
+  }
+
+  void placementKeepsOnScreen() {
+    main_->move(-300, -100);
+    QPoint pos;
+    WhenModal<TfSettings> helper([&](TfSettings* d) {
+      pos = d->pos();
+      d->reject();
+    });
+    dlg_->exec();
+    QVERIFY(helper.ran());
+    QCOMPARE(pos, QPoint(0, 0));
+  }
+
+  // The open dialog starts in the program's folder with an empty name box;
+  // a confirmed choice in another folder puts only its name in the dialog
+  // and, with OK, in the settings. The next time the name box holds the
+  // path chosen before.
+  void fileChoiceKeepsOnlyTheName() {
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString chosen = other.filePath(u("мои строки.txt"));  // need not exist
+    struct Seen {
+      QString folder, nameBox;
+      QStringList buttons;
+    };
+    QList<Seen> seen;
+    QString shown;
+    auto chooseIn = [&](std::function<void(QFileDialog*)> act) {
+      return [&seen, act](QFileDialog* fd) {
+        auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        QStringList buttons;
+        for (QPushButton* b : fd->findChildren<QPushButton*>()) buttons << b->text();
+        seen << Seen{fd->directory().absolutePath(), name->text(), buttons};
+        act(fd);
+      };
+    };
+    {
+      WhenModal<TfSettings> helper([&](TfSettings* d) {
+        WhenModal<QFileDialog> pick(chooseIn([&](QFileDialog* fd) {
+          auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+          typeText(name, chosen);
+          QTest::keyClick(name, Qt::Key_Return);
+        }));
+        QTest::mouseClick(d->sbSettings, Qt::LeftButton);
+        QVERIFY(pick.ran() && !pick.leftOpen());
+        shown = d->lblWords->text();
+        QTest::mouseClick(d->bbOK, Qt::LeftButton);
+      });
+      QCOMPARE(dlg_->exec(), int(QDialog::Accepted));
+      QVERIFY(helper.ran() && !helper.leftOpen());
+    }
+    QCOMPARE(shown, u("мои строки.txt"));
+    QCOMPARE(settings_.WordsFile, cp1251::FromUtf8("мои строки.txt"));
+
+    // Again: the name box holds the last choice; a cancelled choice changes nothing.
+    {
+      WhenModal<TfSettings> helper([&](TfSettings* d) {
+        WhenModal<QFileDialog> pick(
+            chooseIn([](QFileDialog* fd) { QTest::keyClick(fd, Qt::Key_Escape); }));
+        QTest::mouseClick(d->sbSettings, Qt::LeftButton);
+        QVERIFY(pick.ran() && !pick.leftOpen());
+        shown = d->lblWords->text();
+        QTest::keyClick(d, Qt::Key_Escape);
+      });
+      dlg_->exec();
+      QVERIFY(helper.ran() && !helper.leftOpen());
+    }
+    QCOMPARE(shown, u("мои строки.txt"));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(seen[0].nameBox, QString());
+    QVERIFY(seen[0].buttons.contains(u("Отмена")));  // Qt's own texts speak Russian
+    QCOMPARE(seen[1].folder, other.path());
+    QCOMPARE(seen[1].nameBox, u("мои строки.txt"));
+  }
+
+  // A name typed without an extension gets ".txt".
+  void fileChoiceAddsTheExtension() {
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    WhenModal<TfSettings> helper([&](TfSettings* d) {
+      WhenModal<QFileDialog> pick([&](QFileDialog* fd) {
+        auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+        typeText(name, other.filePath("drill"));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+      QTest::mouseClick(d->sbSettings, Qt::LeftButton);
+      QVERIFY(pick.ran() && !pick.leftOpen());
+      QTest::keyClick(d, Qt::Key_Return);
+    });
+    dlg_->exec();
+    QVERIFY(helper.ran() && !helper.leftOpen());
+    QCOMPARE(settings_.WordsFile, std::string("drill.txt"));
+  }
+};
+
+QTEST_MAIN(TestSettingsDialog)
+#include "test_frmSettings.moc"
