@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include <QFont>
 #include <QIcon>
 #include <QStyleFactory>
 #include <cstdlib>
 #include <exception>
 
+#include "forms/fonts.h"
 #include "forms/frmMain.h"
 #include "forms/msgbox.h"
 
@@ -28,12 +28,9 @@ void setUpApplication(QApplication& app) {
   QApplication::setApplicationName("brisklet");
   QApplication::setApplicationVersion("1.0.0");
   setApplicationTitle("Brisklet 1.0.0");
-  // The layout is drawn for the Windows fonts; Liberation Sans has Arial's
-  // metrics, close enough for every text to fit its box (DejaVu Sans, the
-  // usual fallback, is too wide).
-  const QStringList sans{"Liberation Sans", "Arimo", "Arial"};
-  QFont::insertSubstitutions("MS Sans Serif", sans);
-  QFont::insertSubstitutions("Verdana", sans);
+  // The layouts are drawn for Windows fonts; DejaVu Sans, the usual
+  // fallback, is too wide for their boxes.
+  setUpFonts();
   // One look on every desktop; the group box and icon buttons are placed for it.
   if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
   app.setWindowIcon(QIcon(":/icons/brisklet.svg"));

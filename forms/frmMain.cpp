@@ -15,6 +15,7 @@
 
 #include "drill/cp1251.h"
 #include "drill/linesfile.h"
+#include "forms/fonts.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "settings/settingsfile.h"
@@ -66,6 +67,7 @@ TfMain::TfMain(std::string folder, QWidget* parent)
     : QWidget(parent), folder_(std::move(folder)), run_(*this, *this, folder_) {
   initIconResources();
   setupUi(this);
+  brisklet::useInstalledFonts(this);
 
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");

@@ -24,6 +24,29 @@ QString& titleStore() {
 constexpr qsizetype kLongTextChars = 2000;
 constexpr qsizetype kLongTextLines = 30;
 
+// A paragraph is laid out whole, and one of a megabyte takes a second: a
+// space is turned into a row break every hundred characters or so, so that
+// the view lays out only the rows it shows. The words stay as they are.
+QString inRows(QString text) {
+  constexpr qsizetype kRow = 100;
+  qsizetype rowStart = 0, lastSpace = -1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\n')) {
+      rowStart = i + 1;
+      lastSpace = -1;
+    } else if (c == QLatin1Char(' ')) {
+      lastSpace = i;
+    }
+    if (i - rowStart >= kRow && lastSpace > rowStart) {
+      text[lastSpace] = QLatin1Char('\n');
+      rowStart = lastSpace + 1;
+      lastSpace = -1;
+    }
+  }
+  return text;
+}
+
 // Text, OK and the title, like a message box, with the text in a read-only
 // view that scrolls.
 class LongTextBox : public QDialog {
@@ -39,7 +62,7 @@ class LongTextBox : public QDialog {
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundRole(QPalette::Window);
     view->viewport()->setBackgroundRole(QPalette::Window);
-    view->setPlainText(text);
+    view->setPlainText(inRows(text));
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setCenterButtons(true);

@@ -73,6 +73,9 @@ class TestMainWindow : public QObject {
     w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
     if (!realClock) w_->Timer->setInterval(3600 * 1000);
     w_->show();
+    // Without a window manager (Xvfb) the window is active only when asked.
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
   }
   void start() {
@@ -693,7 +696,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(b.title, u("Brisklet 1.0.0"));
     QCOMPARE(b.buttons, QStringList{"OK"});
     QVERIFY(b.closedByEnter);
-    QCOMPARE(b.text, brisklet::toQt(w_->Run().LineListReport()));
+    // The box breaks rows at spaces; the words are the report's.
+    QCOMPARE(QString(b.text).replace('\n', ' '), brisklet::toQt(w_->Run().LineListReport()));
     QVERIFY(b.text.startsWith(u("Строки из Бд: line")));
     QVERIFY(b.text.endsWith("."));
   }

@@ -33,6 +33,9 @@ class TestMonkey : public QObject {
     // Ticks come only from the test, so that a seed replays the same run.
     w->Timer->setInterval(3600 * 1000);
     w->show();
+    // Without a window manager (Xvfb) the window is active only when asked.
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
     const unsigned seed = std::random_device{}();
