@@ -8,6 +8,7 @@
 
 #include "forms/desktop.h"
 #include "forms/fonts.h"
+#include "forms/msgbox.h"
 
 // The program's icon lives in the forms library; a static library's
 // resources must be registered by name, from the global namespace.
@@ -24,6 +25,8 @@ TfAbout::TfAbout(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(242, 150);
 
+  // The name and version as the application's title gives them.
+  if (!brisklet::applicationTitle().isEmpty()) lblBrisklet->setText(brisklet::applicationTitle());
   lblUrlGo->setText(webSiteUrl().host());
   lblTechSuppGo->setText(QString::fromLatin1(contacts::kSupportMail));
   for (QLabel* link : {lblUrlGo, lblTechSuppGo}) {

@@ -43,15 +43,6 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
     box->setAcceptDrops(false);
   }
 
-  static const QString filter = brisklet::fromUtf8Literal("Текстовые файлы (*.txt)");
-  OpenDialog = new QFileDialog(this);
-  OpenDialog->setObjectName("OpenDialog");
-  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-  // The name need not belong to an existing file: Start looks for it.
-  OpenDialog->setFileMode(QFileDialog::AnyFile);
-  OpenDialog->setNameFilter(filter);
-  OpenDialog->setDefaultSuffix("txt");
-
   connect(sbSettings, &QToolButton::clicked, this, &TfSettings::sbSettingsClick);
   connect(bbOK, &QPushButton::clicked, this, &TfSettings::bbOKClick);
   connect(bbCancel, &QPushButton::clicked, this, &TfSettings::bbCancelClick);
@@ -132,7 +123,25 @@ bool TfSettings::eMinKeyPress(QKeyEvent* key) {
   return true;
 }
 
+QFileDialog* TfSettings::openDialog() {
+  if (OpenDialog != nullptr) return OpenDialog;
+  static const QString filter = brisklet::fromUtf8Literal("Текстовые файлы (*.txt)");
+  OpenDialog = new QFileDialog(this);
+  OpenDialog->setObjectName("OpenDialog");
+  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  // The name need not belong to an existing file: Start looks for it.
+  OpenDialog->setFileMode(QFileDialog::AnyFile);
+  OpenDialog->setNameFilter(filter);
+  OpenDialog->setDefaultSuffix("txt");
+  // Qt's own dialog everywhere: a desktop's native one may insist on an
+  // existing file, and speaks the desktop's language rather than Russian.
+  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+  return OpenDialog;
+}
+
 void TfSettings::sbSettingsClick() {
+  openDialog();
   // The folder is a file-system name, not program text.
   OpenDialog->setDirectory(QFile::decodeName(drill::ProgramFolder().c_str()));
   OpenDialog->selectFile(lastChosen_);

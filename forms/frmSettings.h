@@ -28,7 +28,8 @@ class TfSettings : public QDialog, public Ui::TfSettings {
   ~TfSettings() override;
 
   // The open dialog of the "Загрузить..." button, kept for the program's
-  // whole run like the dialog itself.
+  // whole run like the dialog itself. It is made at the first click: Qt's
+  // file dialog takes longer to build than the rest of the start-up windows.
   QFileDialog* OpenDialog = nullptr;
 
   void setVisible(bool visible) override;
@@ -45,6 +46,7 @@ class TfSettings : public QDialog, public Ui::TfSettings {
 
  private:
   void FormShow();
+  QFileDialog* openDialog();
   // True when the key is discarded: the minutes and seconds boxes take
   // digits and Backspace only.
   bool eMinKeyPress(QKeyEvent* key);

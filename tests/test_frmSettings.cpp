@@ -109,8 +109,6 @@ class TestSettingsDialog : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(main_.get()));
     settings_ = drill::DrillSettings{};
     dlg_ = std::make_unique<TfSettings>(settings_, main_.get());
-    // Tests drive Qt's own dialog; a desktop's native one cannot be driven.
-    dlg_->OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
     beeps_ = 0;
   }
 
@@ -207,12 +205,6 @@ class TestSettingsDialog : public QObject {
     QVERIFY(!dlg_->sbSettings->icon().isNull());
     QCOMPARE(dlg_->sbSettings->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QVERIFY(dlg_->sbSettings->toolTip().isEmpty());
-
-    QFileDialog* open = dlg_->OpenDialog;
-    QCOMPARE(open->nameFilters(), QStringList{u("Текстовые файлы (*.txt)")});
-    QCOMPARE(open->defaultSuffix(), u("txt"));
-    QCOMPARE(open->fileMode(), QFileDialog::AnyFile);
-    QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
 
     // Tab order: minutes, seconds, OK, Cancel, and round again.
     QCOMPARE(QApplication::focusWidget(), dlg_->eMin);
@@ -525,6 +517,12 @@ class TestSettingsDialog : public QObject {
       return [&seen, act](QFileDialog* fd) {
         auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
         QVERIFY(name);
+        QCOMPARE(fd->objectName(), u("OpenDialog"));
+        QCOMPARE(fd->nameFilters(), QStringList{u("Текстовые файлы (*.txt)")});
+        QCOMPARE(fd->defaultSuffix(), u("txt"));
+        QCOMPARE(fd->fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(fd->acceptMode(), QFileDialog::AcceptOpen);
+        QVERIFY(fd->testOption(QFileDialog::DontUseNativeDialog));
         QStringList buttons;
         for (QPushButton* b : fd->findChildren<QPushButton*>()) buttons << b->text();
         seen << Seen{fd->directory().absolutePath(), name->text(), buttons};
