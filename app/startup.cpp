@@ -8,6 +8,7 @@
 #include "forms/fonts.h"
 #include "forms/frmMain.h"
 #include "forms/msgbox.h"
+#include "forms/svgicon.h"
 
 namespace brisklet {
 
@@ -33,7 +34,7 @@ void setUpApplication(QApplication& app) {
   setUpFonts();
   // One look on every desktop; the group box and icon buttons are placed for it.
   if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
-  app.setWindowIcon(QIcon(":/icons/brisklet.svg"));
+  app.setWindowIcon(svgIcon(":/icons/brisklet.svg"));
 }
 
 void createWindows() {

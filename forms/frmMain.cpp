@@ -15,9 +15,9 @@
 
 #include "drill/cp1251.h"
 #include "drill/linesfile.h"
-#include "forms/fonts.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
+#include "forms/svgicon.h"
 #include "settings/settingsfile.h"
 
 // The icons live in the forms library; a static library's resources must be
@@ -66,8 +66,15 @@ TfMain::TfMain(QWidget* parent) : TfMain(drill::ProgramFolder(), parent) {}
 TfMain::TfMain(std::string folder, QWidget* parent)
     : QWidget(parent), folder_(std::move(folder)), run_(*this, *this, folder_) {
   initIconResources();
+  // The layout names Liberation Sans, the stand-in for the Windows fonts the
+  // window was drawn for: "MS Sans Serif" 8 pt (the window), 10 pt (the
+  // input box) and "Verdana" 12 pt bold (the grade). Naming a missing family
+  // costs a search of the font configuration before the first paint.
   setupUi(this);
-  brisklet::useInstalledFonts(this);
+  sbSettings->setIcon(brisklet::svgIcon(":/icons/settings.svg"));
+  sbHelp->setIcon(brisklet::svgIcon(":/icons/help.svg"));
+  sbAbout->setIcon(brisklet::svgIcon(":/icons/about.svg"));
+  sbStats->setIcon(brisklet::svgIcon(":/icons/stats.svg"));
 
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
@@ -105,8 +112,8 @@ TfMain::TfMain(std::string folder, QWidget* parent)
   red.setColor(QPalette::WindowText, QColor(255, 0, 0));
   lblOcenka->setPalette(red);
 
-  for (QLabel* l : findChildren<QLabel*>())
-    if (l != eWord) fitLabel(l);
+  // The layout's label boxes fit their first texts in Liberation Sans; a
+  // label is sized to its text whenever the text changes.
   lblOcenka->hide();
   sbStats->hide();
 
@@ -274,10 +281,12 @@ QWidget* TfMain::widgetOf(Element e) const {
   return nullptr;
 }
 
-// Labels size themselves to their text; a right-aligned one keeps its right edge.
+// Labels size themselves to their one-line text; a right-aligned one keeps
+// its right edge.
 void TfMain::fitLabel(QLabel* label) {
   const QRect old = label->geometry();
-  label->adjustSize();
+  const QFontMetrics fm = label->fontMetrics();
+  label->resize(fm.horizontalAdvance(label->text()), qMax(old.height(), fm.height()));
   if (label->alignment() & Qt::AlignRight) label->move(old.right() + 1 - label->width(), old.top());
 }
 
