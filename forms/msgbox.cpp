@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "drill/errortext.h"
@@ -25,24 +26,23 @@ constexpr qsizetype kLongTextChars = 2000;
 constexpr qsizetype kLongTextLines = 30;
 
 // A paragraph is laid out whole, and one of a megabyte takes a second: a
-// space is turned into a row break every hundred characters or so, so that
-// the view lays out only the rows it shows. The words stay as they are.
-QString inRows(QString text) {
-  constexpr qsizetype kRow = 100;
+// space is turned into a row break where a row would outgrow `rowChars`, so
+// that the view lays out only the rows it shows. The words stay as they are.
+QString inRows(QString text, qsizetype rowChars) {
   qsizetype rowStart = 0, lastSpace = -1;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     if (c == QLatin1Char('\n')) {
       rowStart = i + 1;
       lastSpace = -1;
-    } else if (c == QLatin1Char(' ')) {
-      lastSpace = i;
+      continue;
     }
-    if (i - rowStart >= kRow && lastSpace > rowStart) {
+    if (i - rowStart >= rowChars && lastSpace > rowStart) {
       text[lastSpace] = QLatin1Char('\n');
       rowStart = lastSpace + 1;
       lastSpace = -1;
     }
+    if (c == QLatin1Char(' ')) lastSpace = i;
   }
   return text;
 }
@@ -62,7 +62,6 @@ class LongTextBox : public QDialog {
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundRole(QPalette::Window);
     view->viewport()->setBackgroundRole(QPalette::Window);
-    view->setPlainText(inRows(text));
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setCenterButtons(true);
@@ -72,6 +71,11 @@ class LongTextBox : public QDialog {
     layout->addWidget(buttons);
     resize(560, 380);
     ok->setFocus();
+    // Rows a little narrower than the view, so that its own wrapping, kept
+    // for the odd wide row, seldom has to act.
+    const int textWidth = width() - 2 * layout->contentsMargins().left() - view->verticalScrollBar()->sizeHint().width() - 12;
+    const int charWidth = view->fontMetrics().averageCharWidth() * 6 / 5;
+    view->setPlainText(inRows(text, qMax(20, textWidth / qMax(1, charWidth))));
   }
 };
 
