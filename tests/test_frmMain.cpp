@@ -576,6 +576,9 @@ class TestMainWindow : public QObject {
       const QPoint g = w_->eInput->mapToGlobal(at) * w_->devicePixelRatio();
       QCOMPARE(QProcess::execute(xdotool, {"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "3"}), 0);
       QTRY_COMPARE(menus.count, 1);
+      QTRY_VERIFY(w_->eInput->hasFocus());
+      QCOMPARE(QProcess::execute(xdotool, {"key", "Menu"}), 0);
+      QTRY_COMPARE(menus.count, 2);
     } else {
       QTest::mouseClick(w_->eInput, Qt::RightButton, {}, at);
       QContextMenuEvent event(QContextMenuEvent::Mouse, at, w_->eInput->mapToGlobal(at));
