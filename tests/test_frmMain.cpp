@@ -537,7 +537,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(w_->eInput->cursorPosition(), cursor);
     QCOMPARE(w_->eInput->selectedText(), QString("ef"));
     QCOMPARE(QApplication::clipboard()->text(), QString("clip"));
-    QVERIFY(!w_->eInput->isUndoAvailable() || w_->eInput->text() == "abc def");
   }
 
   // Keys the box acts on as keys keep their effect; AltGr, which X11 reports

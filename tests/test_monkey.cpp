@@ -38,9 +38,12 @@ class TestMonkey : public QObject {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
-    const unsigned seed = std::random_device{}();
-    qInfo("seed %u", seed);
-    std::mt19937 rng(seed);
+    // BRISKLET_MONKEY_SEED replays a failed run with the seed it printed.
+    bool fixed = false;
+    const unsigned seed = qEnvironmentVariable("BRISKLET_MONKEY_SEED").toUInt(&fixed);
+    const unsigned used = fixed ? seed : std::random_device{}();
+    qInfo("seed %u", used);
+    std::mt19937 rng(used);
     auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
     windowtest::BoxCloser boxes;
@@ -97,7 +100,7 @@ class TestMonkey : public QObject {
       }
       const bool idle = w->bbStart->text() == u("Пуск");
       if (active && idle) ++ends;
-      const QString where = QString("event %1 (%2), seed %3").arg(i).arg(last).arg(seed);
+      const QString where = QString("event %1 (%2), seed %3").arg(i).arg(last).arg(used);
       QVERIFY2(idle == !w->bbNext->isEnabled(), qPrintable(where));
       QVERIFY2(idle == !w->Timer->isActive(), qPrintable(where));
       QVERIFY2(idle == !w->Run().Active(), qPrintable(where));
