@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <exception>
 
+#include "forms/desktop.h"
 #include "forms/fonts.h"
+#include "forms/frmAbout.h"
 #include "forms/frmMain.h"
+#include "forms/frmSettings.h"
 #include "forms/msgbox.h"
 #include "forms/svgicon.h"
 
@@ -29,6 +32,8 @@ void setUpApplication(QApplication& app) {
   QApplication::setApplicationName("brisklet");
   QApplication::setApplicationVersion("1.0.0");
   setApplicationTitle("Brisklet 1.0.0");
+  // The standard buttons and the file dialog speak Russian like the rest.
+  desktop::installTranslations(app);
   // The layouts are drawn for Windows fonts; DejaVu Sans, the usual
   // fallback, is too wide for their boxes.
   setUpFonts();
@@ -39,7 +44,9 @@ void setUpApplication(QApplication& app) {
 
 void createWindows() {
   fMain = new TfMain;
-  // fSettings and fAbout are created here, after fMain.
+  // The dialogs live as long as the main window, which owns them.
+  fSettings = new TfSettings(*fMain, fMain);
+  fAbout = new TfAbout(fMain);
 }
 
 bool displayAvailable(QString* why) {

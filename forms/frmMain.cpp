@@ -15,6 +15,9 @@
 
 #include "drill/cp1251.h"
 #include "drill/linesfile.h"
+#include "forms/desktop.h"
+#include "forms/frmAbout.h"
+#include "forms/frmSettings.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
@@ -201,9 +204,21 @@ void TfMain::bbCloseClick() { close(); }
 
 // The settings dialog, the help file and the About box are wired in with
 // their own windows.
-void TfMain::sbSettingsClick() {}
-void TfMain::sbHelpClick() {}
-void TfMain::sbAboutClick() {}
+void TfMain::sbSettingsClick() {
+  guarded([] {
+    if (fSettings) fSettings->exec();
+  });
+}
+
+void TfMain::sbHelpClick() {
+  guarded([] { desktop::openHelp(); });
+}
+
+void TfMain::sbAboutClick() {
+  guarded([] {
+    if (fAbout) fAbout->exec();
+  });
+}
 
 void TfMain::sbStatsClick() {
   guarded([this] { brisklet::showPlainBox(run_.Statistics(decimalSeparator())); });

@@ -1,0 +1,75 @@
+// Start-up as the program does it: the three windows in their order, Qt's
+// Russian texts, and the main window's buttons reaching the dialogs and help.
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/startup.h"
+#include "drill/linesfile.h"
+#include "forms/desktop.h"
+#include "forms/frmAbout.h"
+#include "forms/frmMain.h"
+#include "forms/frmSettings.h"
+#include "support/windowtest.h"
+
+class TestStartup : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    brisklet::setUpApplication(*qApp);
+    brisklet::createWindows();
+    QVERIFY(fMain);
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+  }
+
+  void cleanupTestCase() {
+    // Deleted, not closed: closing would write the settings file into the
+    // test program's folder.
+    delete fMain;
+    QVERIFY(!fMain && !fSettings && !fAbout);
+  }
+
+  void dialogsAreCreatedHiddenAfterTheMainWindow() {
+    QVERIFY(fSettings && fAbout);
+    QCOMPARE(fSettings->parentWidget(), fMain);
+    QCOMPARE(fAbout->parentWidget(), fMain);
+    QVERIFY(!fSettings->isVisible());
+    QVERIFY(!fAbout->isVisible());
+  }
+
+  void qtSpeaksRussian() {
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+  }
+
+  void settingsButtonShowsTheSettingsDialogModally() {
+    windowtest::BoxCloser closer;
+    QTest::mouseClick(fMain->sbSettings, Qt::LeftButton);
+    QCOMPARE(closer.seen.size(), 1);
+    QCOMPARE(closer.seen[0].title, QString("Настройки"));
+    QVERIFY(!fSettings->isVisible());
+  }
+
+  void aboutButtonShowsTheAboutBoxModally() {
+    windowtest::BoxCloser closer;
+    QTest::mouseClick(fMain->sbAbout, Qt::LeftButton);
+    QCOMPARE(closer.seen.size(), 1);
+    QCOMPARE(closer.seen[0].title, QString("О программе Brisklet"));
+    QVERIFY(!fAbout->isVisible());
+  }
+
+  void helpButtonOpensTheHelpFile() {
+    QList<QUrl> opened;
+    desktop::setOpenUrlFunction([&](const QUrl& url) { opened << url; });
+    QTest::mouseClick(fMain->sbHelp, Qt::LeftButton);
+    desktop::setOpenUrlFunction({});
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0], QUrl::fromLocalFile(QString::fromStdString(drill::ProgramFolder()) + "brisklet.chm"));
+  }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
