@@ -85,6 +85,8 @@ struct FormatCase {
   std::string bytes;
   Entries entries;
 };
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kZ = "\x1A";  // Ctrl+Z
 
@@ -247,6 +249,7 @@ struct ErrorCase {
   int code;
   std::string text;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ErrorCase> ErrorCases() {
   using Where = std::pair<std::string, std::string>;

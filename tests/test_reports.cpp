@@ -11,6 +11,7 @@ struct SpeedCase {
   uint32_t elapsed;
   const char* text;
 };
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.typed << "/" << c.elapsed; }
 
 class SpeedText : public ::testing::TestWithParam<SpeedCase> {};
 
