@@ -1,5 +1,6 @@
-// Renders the main window to PNG files for the README: idle after start-up,
-// and during a run on a small sample of lines.
+// Renders the windows to PNG files for the README: the main window idle
+// after start-up, during a run on a small sample of lines and after a Stop,
+// and the two dialogs.
 //   brisklet_screenshot OUTDIR
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,9 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
+#include "forms/frmAbout.h"
 #include "forms/frmMain.h"
+#include "forms/frmSettings.h"
 
 namespace {
 
@@ -60,6 +63,16 @@ int main(int argc, char** argv) {
 
   w.bbStart->click();
   ok = save(w, out + "/screenshot-end.png") && ok;
+
+  // The two dialogs as they first show.
+  TfSettings settingsDialog(w, &w);
+  settingsDialog.show();
+  ok = save(settingsDialog, out + "/screenshot-settings.png") && ok;
+  settingsDialog.hide();
+  TfAbout about(&w);
+  about.show();
+  ok = save(about, out + "/screenshot-about.png") && ok;
+  about.hide();
   w.close();
   return ok ? 0 : 1;
 }
