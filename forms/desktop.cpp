@@ -58,6 +58,18 @@ QPoint centredOn(const QWidget& dialog, const QWidget& owner) {
   return QPoint(left < 0 ? 0 : left, top < 0 ? 0 : top);
 }
 
+void DialogPlace::place(QWidget& dialog, const QWidget* owner) const {
+  if (shownBefore_)
+    dialog.move(lastPos_);
+  else if (owner != nullptr)
+    dialog.move(centredOn(dialog, *owner));
+}
+
+void DialogPlace::remember(const QWidget& dialog) {
+  shownBefore_ = true;
+  lastPos_ = dialog.pos();
+}
+
 bool installTranslations(QApplication& app) {
   // The interface is Russian whatever the user's locale, so the Russian
   // catalogue is asked for by name.

@@ -4,6 +4,7 @@
 // what would have been opened and count the beeps.
 #pragma once
 
+#include <QPoint>
 #include <functional>
 
 class QApplication;
@@ -35,6 +36,20 @@ bool installTranslations(QApplication& app);
 // taken to be as wide as the owner's, since a window that was never shown
 // has none yet.
 QPoint centredOn(const QWidget& dialog, const QWidget& owner);
+
+// A dialog's place across showings: over its owner the first time, then
+// wherever it was when it last closed, even if the owner has moved since.
+class DialogPlace {
+ public:
+  // Before the dialog is shown.
+  void place(QWidget& dialog, const QWidget* owner) const;
+  // When it is hidden by the program (not by minimising its owner).
+  void remember(const QWidget& dialog);
+
+ private:
+  bool shownBefore_ = false;
+  QPoint lastPos_;
+};
 
 // Tests only: replace what openUrl and beep do; an empty function restores
 // the default.

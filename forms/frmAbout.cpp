@@ -70,18 +70,14 @@ void TfAbout::FormCreate() {
 void TfAbout::setVisible(bool visible) {
   if (visible && !isVisible()) {
     // Over the main window the first time, afterwards where it last closed.
-    if (!shownBefore_ && mainWindow_ != nullptr)
-      move(desktop::centredOn(*this, *mainWindow_));
-    else if (shownBefore_)
-      move(lastPos_);
+    place_.place(*this, mainWindow_);
   }
   QDialog::setVisible(visible);
 }
 
 void TfAbout::hideEvent(QHideEvent* event) {
   if (!event->spontaneous()) {
-    shownBefore_ = true;
-    lastPos_ = pos();
+    place_.remember(*this);
   }
   QDialog::hideEvent(event);
 }

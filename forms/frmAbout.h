@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QUrl>
 
+#include "forms/desktop.h"
 #include "ui_frmAbout.h"
 
 class QKeyEvent;
@@ -46,8 +47,7 @@ class TfAbout : public QDialog, public Ui::TfAbout {
   void FormCreate();
 
   QWidget* mainWindow_;
-  bool shownBefore_ = false;
-  QPoint lastPos_;  // where the box was when it last closed
+  desktop::DialogPlace place_;
 };
 
 // The program's About box, created at start-up after the settings dialog.

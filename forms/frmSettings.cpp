@@ -56,10 +56,7 @@ void TfSettings::setVisible(bool visible) {
   if (visible && !isVisible()) {
     // Placed before Qt would centre it: over the main window the first time,
     // afterwards wherever it was when it last closed.
-    if (!shownBefore_ && mainWindow_ != nullptr)
-      move(desktop::centredOn(*this, *mainWindow_));
-    else if (shownBefore_)
-      move(lastPos_);
+    place_.place(*this, mainWindow_);
   }
   QDialog::setVisible(visible);
 }
@@ -74,8 +71,7 @@ void TfSettings::showEvent(QShowEvent* event) {
 
 void TfSettings::hideEvent(QHideEvent* event) {
   if (!event->spontaneous()) {
-    shownBefore_ = true;
-    lastPos_ = pos();
+    place_.remember(*this);
     lastFocus_ = focusWidget();
   }
   QDialog::hideEvent(event);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "drill/drillsettings.h"
+#include "forms/desktop.h"
 #include "ui_frmSettings.h"
 
 class QFileDialog;
@@ -58,8 +59,7 @@ class TfSettings : public QDialog, public Ui::TfSettings {
   drill::DrillSettings& main_;
   QWidget* mainWindow_;
   QString lastChosen_;  // the full path chosen last in the open dialog
-  bool shownBefore_ = false;
-  QPoint lastPos_;               // where the dialog was when it last closed
+  desktop::DialogPlace place_;
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
 };
 

@@ -15,43 +15,14 @@
 #include "app/startup.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
+#include "support/windowtest.h"
+
+using windowtest::WhenModal;
 
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Runs `action` once when the About box is the active modal window while
-// the test waits in exec() (Qt's ExecCloseHelper pattern); closes the box if
-// the action left it open, so that a failing test cannot hang.
-class WhenModal : public QObject {
- public:
-  explicit WhenModal(std::function<void(TfAbout*)> action) : action_(std::move(action)) {
-    connect(&timer_, &QTimer::timeout, this, &WhenModal::poll);
-    timer_.start(2);
-  }
-  bool ran() const { return ran_; }
-  bool leftOpen() const { return leftOpen_; }
-
- private:
-  void poll() {
-    auto* w = qobject_cast<TfAbout*>(QApplication::activeModalWidget());
-    // A dialog counts as active for QTest while its owner still is: wait
-    // for the real activation, so that keys reach the focused control.
-    if (ran_ || w == nullptr || QApplication::activeWindow() != w) return;
-    ran_ = true;
-    timer_.stop();
-    action_(w);
-    if (w->isVisible()) {
-      leftOpen_ = true;
-      w->close();
-    }
-  }
-
-  std::function<void(TfAbout*)> action_;
-  QTimer timer_;
-  bool ran_ = false;
-  bool leftOpen_ = false;
-};
 
 bool isWhite(const QImage& img, int x, int y) {
   return QColor(img.pixel(x, y)) == QColor(Qt::white);
@@ -211,7 +182,7 @@ class TestAboutBox : public QObject {
     QFETCH(std::function<void(TfAbout*)>, close);
     bool openAfterEsc = false;
     QWidget* focus = nullptr;
-    WhenModal helper([&](TfAbout* b) {
+    WhenModal<TfAbout> helper([&](TfAbout* b) {
       focus = QApplication::focusWidget();
       QTest::keyClick(focus, Qt::Key_Escape);
       QTest::keyClick(b, Qt::Key_Escape);
@@ -232,7 +203,7 @@ class TestAboutBox : public QObject {
     main_->move(600, 500);
     QPoint first, second;
     {
-      WhenModal helper([&](TfAbout* b) {
+      WhenModal<TfAbout> helper([&](TfAbout* b) {
         first = b->pos();
         b->move(50, 60);
         QTest::mouseClick(b->btnOk, Qt::LeftButton);
@@ -243,7 +214,7 @@ class TestAboutBox : public QObject {
     main_->move(800, 10);
     QImage img;
     {
-      WhenModal helper([&](TfAbout* b) {
+      WhenModal<TfAbout> helper([&](TfAbout* b) {
         second = b->pos();
         img = b->grab().toImage();
         QTest::mouseClick(b->btnOk, Qt::LeftButton);
@@ -259,7 +230,7 @@ class TestAboutBox : public QObject {
   void placementKeepsOnScreen() {
     main_->move(-200, -300);
     QPoint pos;
-    WhenModal helper([&](TfAbout* b) {
+    WhenModal<TfAbout> helper([&](TfAbout* b) {
       pos = b->pos();
       b->accept();
     });

@@ -23,45 +23,12 @@
 #include "support/windowtest.h"
 
 using windowtest::typeText;
+using windowtest::WhenModal;
 
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Runs `action` once on the first window of type T that is the active modal
-// one while the test waits in a modal loop (Qt's ExecCloseHelper pattern).
-// It waits for the window to be activated too, so that keys typed by the
-// action act on the focused control as a user's would.
-// A window the action leaves open is closed, so that a failing test cannot
-// hang in exec().
-template <class T>
-class WhenModal : public QObject {
- public:
-  explicit WhenModal(std::function<void(T*)> action) : action_(std::move(action)) {
-    connect(&timer_, &QTimer::timeout, this, &WhenModal::poll);
-    timer_.start(2);
-  }
-  bool ran() const { return ran_; }
-  bool leftOpen() const { return leftOpen_; }
-
- private:
-  void poll() {
-    auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (ran_ || w == nullptr || QApplication::activeWindow() != w) return;
-    ran_ = true;
-    timer_.stop();
-    action_(w);
-    if (w->isVisible()) {
-      leftOpen_ = true;
-      w->close();
-    }
-  }
-
-  std::function<void(T*)> action_;
-  QTimer timer_;
-  bool ran_ = false;
-  bool leftOpen_ = false;
-};
 
 // Replaces a box's text as a user would paste it: select it with the keys,
 // then Shift+Insert (which the digits filter lets through).

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "drill/cp1251.h"
 
@@ -82,6 +83,43 @@ class BoxCloser : public QObject {
   }
 
   QTimer timer_;
+};
+
+// Runs `action` once on the first window of type T that is the active modal
+// one while the test waits in a modal loop (Qt's ExecCloseHelper pattern).
+// It waits for the window to be activated too, so that keys typed by the
+// action act on the focused control as a user's would.
+// A window the action leaves open is closed, so that a failing test cannot
+// hang in exec().
+template <class T>
+class WhenModal : public QObject {
+ public:
+  explicit WhenModal(std::function<void(T*)> action) : action_(std::move(action)) {
+    connect(&timer_, &QTimer::timeout, this, &WhenModal::poll);
+    timer_.start(2);
+  }
+  bool ran() const { return ran_; }
+  bool leftOpen() const { return leftOpen_; }
+
+ private:
+  void poll() {
+    auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+    // A dialog counts as active for QTest while its owner still is: wait
+    // for the real activation, so that keys reach the focused control.
+    if (ran_ || w == nullptr || QApplication::activeWindow() != w) return;
+    ran_ = true;
+    timer_.stop();
+    action_(w);
+    if (w->isVisible()) {
+      leftOpen_ = true;
+      w->close();
+    }
+  }
+
+  std::function<void(T*)> action_;
+  QTimer timer_;
+  bool ran_ = false;
+  bool leftOpen_ = false;
 };
 
 }  // namespace windowtest
