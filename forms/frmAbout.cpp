@@ -7,8 +7,8 @@
 #include <QPixmap>
 
 #include "forms/desktop.h"
-#include "forms/fonts.h"
 #include "forms/msgbox.h"
+#include "forms/svgicon.h"
 
 // The program's icon lives in the forms library; a static library's
 // resources must be registered by name, from the global namespace.
@@ -19,7 +19,8 @@ TfAbout* fAbout = nullptr;
 TfAbout::TfAbout(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
   initIconResources();
   setupUi(this);
-  brisklet::useInstalledFonts(this);
+  // The layout names Liberation Sans, the installed stand-in for the
+  // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -40,7 +41,6 @@ TfAbout::TfAbout(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
     if (l != imgBg && l != imgLogo) l->adjustSize();
 
   imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  imgLogo->setPixmap(QIcon(":/icons/brisklet.svg").pixmap(32, 32));
   // The box's only control that takes the focus.
   btnOk->setFocus();
 
@@ -71,6 +71,9 @@ void TfAbout::setVisible(bool visible) {
   if (visible && !isVisible()) {
     // Over the main window the first time, afterwards where it last closed.
     place_.place(*this, mainWindow_);
+    // The logo is drawn when first needed, not at start-up.
+    if (imgLogo->pixmap().isNull())
+      imgLogo->setPixmap(brisklet::svgIcon(":/icons/brisklet.svg").pixmap(32, 32));
   }
   QDialog::setVisible(visible);
 }

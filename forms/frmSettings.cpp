@@ -8,8 +8,8 @@
 
 #include "drill/linesfile.h"
 #include "forms/desktop.h"
-#include "forms/fonts.h"
 #include "forms/qttext.h"
+#include "forms/svgicon.h"
 #include "settings/settingsfile.h"
 
 // The dialogs' pictures live in the forms library; a static library's
@@ -25,7 +25,9 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
     : QDialog(mainWindow), main_(mainSettings), mainWindow_(mainWindow) {
   initDialogResources();
   setupUi(this);
-  brisklet::useInstalledFonts(this);
+  // The layout names Liberation Sans, the installed stand-in for the
+  // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).
+  sbSettings->setIcon(brisklet::svgIcon(":/dialogs/open.svg"));
   // A dialog border: fixed size, no minimise or maximise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
