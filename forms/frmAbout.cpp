@@ -36,9 +36,6 @@ TfAbout::TfAbout(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
     link->setPalette(blue);
     link->installEventFilter(this);
   }
-  // Labels size themselves to their text.
-  for (QLabel* l : findChildren<QLabel*>())
-    if (l != imgBg && l != imgLogo) l->adjustSize();
 
   imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The box's only control that takes the focus.
@@ -71,9 +68,14 @@ void TfAbout::setVisible(bool visible) {
   if (visible && !isVisible()) {
     // Over the main window the first time, afterwards where it last closed.
     place_.place(*this, mainWindow_);
-    // The logo is drawn when first needed, not at start-up.
-    if (imgLogo->pixmap().isNull())
+    // The logo and the labels' sizes wait for the first showing: the box's
+    // bold and underlined fonts are loaded then, not at start-up.
+    if (imgLogo->pixmap().isNull()) {
       imgLogo->setPixmap(brisklet::svgIcon(":/icons/brisklet.svg").pixmap(32, 32));
+      // Labels size themselves to their text.
+      for (QLabel* l : findChildren<QLabel*>())
+        if (l != imgBg && l != imgLogo) l->adjustSize();
+    }
   }
   QDialog::setVisible(visible);
 }
