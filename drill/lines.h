@@ -41,16 +41,10 @@ class LineList {
   }
   void Exchange(size_t i, size_t j) { std::swap(spans_[i], spans_[j]); }
 
-  // Characters in all entries together.
+  // Characters in all entries together: the statistics' count of the
+  // file's characters (its text form, every entry followed by CR LF, less
+  // the line ends).
   uint64_t Chars() const { return chars_; }
-  // The text form: every entry followed by CR LF.
-  std::string Text() const {
-    std::string out;
-    out.reserve(chars_ + 2 * Count());
-    for (size_t i = 0; i < Count(); ++i) out.append((*this)[i]).append("\r\n");
-    return out;
-  }
-  uint64_t TextLength() const { return chars_ + 2 * uint64_t{Count()}; }
 
   // Bytes held, slack included.
   size_t MemoryUsed() const {

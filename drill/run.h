@@ -71,7 +71,6 @@ class DrillRun {
   void SetSeedSource(std::function<uint64_t()> seeds) { seeds_ = std::move(seeds); }
 
  private:
-  void EndRun(std::string_view banner, int64_t gradePoints);
   void Show(Element e, std::string_view text) { display_.SetCaption(e, text); }
 
   Display& display_;
