@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   }
   brisklet::Application app(argc, argv);
   brisklet::setUpApplication(app);
-  brisklet::createWindows();
+  // Where the settings, lines files and help are is decided here, once.
+  brisklet::createWindows(brisklet::ThisProgramsFolders());
   fMain->show();
   const int rc = app.exec();
   delete fMain;

@@ -4,9 +4,10 @@
 #include <QStyleFactory>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
+#include "drill/cp1251.h"
 #include "forms/desktop.h"
-#include "forms/fonts.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
@@ -20,10 +21,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
+  } catch (const std::bad_alloc&) {
+    showErrorBox(activeWindow(), "Out of memory");
   } catch (const std::exception& e) {
     showErrorBox(activeWindow(), e.what());
   } catch (...) {
-    showErrorBox(activeWindow(), "Error");
+    static const std::string unknown = cp1251::FromUtf8("Неизвестная ошибка");
+    showErrorBox(activeWindow(), unknown);
   }
   return false;
 }
@@ -34,20 +38,19 @@ void setUpApplication(QApplication& app) {
   setApplicationTitle("Brisklet 1.0.0");
   // The standard buttons and the file dialog speak Russian like the rest.
   desktop::installTranslations(app);
-  // The layouts are drawn for Windows fonts; DejaVu Sans, the usual
-  // fallback, is too wide for their boxes.
-  setUpFonts();
   // One look on every desktop; the group box and icon buttons are placed for it.
   if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
   app.setWindowIcon(svgIcon(":/icons/brisklet.svg"));
 }
 
-void createWindows() {
-  fMain = new TfMain;
+void createWindows(const Folders& folders) {
+  fMain = new TfMain(folders);
   // The dialogs live as long as the main window, which owns them.
-  fSettings = new TfSettings(*fMain, fMain);
+  fSettings = new TfSettings(*fMain, fMain, folders.openFolder);
   fAbout = new TfAbout(fMain);
 }
+
+void createWindows() { createWindows(ThisProgramsFolders()); }
 
 bool displayAvailable(QString* why) {
   const auto set = [](const char* name) {
@@ -57,7 +60,8 @@ bool displayAvailable(QString* why) {
   if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
   if (why)
     *why = QStringLiteral(
-        "brisklet: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+        "brisklet: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not "
+        "set).\n"
         "Start it from a desktop session, or with xvfb-run for a virtual one.");
   return false;
 }

@@ -1,25 +1,30 @@
-// Start-up: the application object, its title, fonts and style, and the
-// windows in their order.
+// Start-up: the application object, its title, translations, style and icon,
+// and the windows in their order.
 #pragma once
 
 #include <QApplication>
 
+#include "app/folders.h"
+
 namespace brisklet {
 
-// The application object. An error that a handler did not catch is shown in
-// the standard error box and the program goes on; nothing crosses Qt's
-// event loop.
+// The application object. An error that escapes an event handler is shown
+// in the standard error box with the text the main window's own handlers
+// give it, and the program goes on; nothing crosses Qt's event loop.
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Title, version, style, icon and the font substitutes for the window's
-// Windows fonts. The tests call it too, so that they see what users see.
+// Title, version, Russian translations, style and icon. The tests call it
+// too, so that they see what users see.
 void setUpApplication(QApplication& app);
 
-// Creates fMain (which loads the settings), then the two dialogs.
+// Creates fMain (which loads the settings), then the two dialogs, with the
+// files where `folders` says.
+void createWindows(const Folders& folders);
+// The same with the running program's own folders.
 void createWindows();
 
 // False, with the reason in `why`, when there is no display to show the

@@ -1,5 +1,7 @@
 #include "drill/run.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -88,7 +90,8 @@ std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char sep) {
     if (exp == 1) {
       out = {d1, d2};
     } else {
-      out = exp == 0 ? std::string(1, d1) : "0" + std::string(1, sep) + std::string(-exp - 1, '0') + d1;
+      out = exp == 0 ? std::string(1, d1)
+                     : "0" + std::string(1, sep) + std::string(-exp - 1, '0') + d1;
       if (d2 != '0') out += exp == 0 ? std::string{sep, d2} : std::string(1, d2);
     }
   } else {
@@ -120,7 +123,32 @@ std::string LineListText(const LineList& lines) {
 }
 
 DrillRun::DrillRun(Display& display, const DrillSettings& settings, std::string folder)
-    : display_(display), settings_(settings), folder_(std::move(folder)), seeds_(ClockSeed) {}
+    : DrillRun(display, settings, std::vector<std::string>{std::move(folder)}) {}
+
+DrillRun::DrillRun(Display& display, const DrillSettings& settings,
+                   std::vector<std::string> folders)
+    : display_(display), settings_(settings), folders_(std::move(folders)), seeds_(ClockSeed) {
+  if (folders_.empty()) folders_.emplace_back();
+}
+
+namespace {
+
+// The first of `folders` in which `wordsFile` names something other than a
+// folder (an unreadable file counts: its error is the one to show), else the
+// first folder.
+const std::string& FolderHolding(const std::vector<std::string>& folders,
+                                 std::string_view wordsFile) {
+  if (folders.size() > 1 && !wordsFile.empty() && wordsFile.find('\0') == std::string_view::npos) {
+    const std::string name = cp1251::ToUtf8(wordsFile);
+    for (const std::string& folder : folders) {
+      struct stat st;
+      if (::stat((folder + name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return folder;
+    }
+  }
+  return folders.front();
+}
+
+}  // namespace
 
 bool DrillRun::Active() const { return display_.Caption(Element::bbStart) != T().start; }
 
@@ -139,7 +167,7 @@ void DrillRun::Start() {
   counters_.TimeLimit = TimeLimitOf(settings_.LimitMin, settings_.LimitSec);
   Show(Element::lblBdWords, t.file + settings_.WordsFile);
   Show(Element::lblLimit, SecondsToClock(counters_.TimeLimit));
-  LoadLines(lines_, folder_, settings_.WordsFile, seeds_());
+  LoadLines(lines_, FolderHolding(folders_, settings_.WordsFile), settings_.WordsFile, seeds_());
   const size_t n = lines_.Count();
   if (n == 0) throw std::runtime_error("List index out of bounds (0)");
   Show(Element::eWord, UpToNul(lines_[counters_.LinePos]));
@@ -166,7 +194,8 @@ void DrillRun::Stop() {
   display_.SetVisible(Element::sbStats, true);
   display_.SetVisible(Element::lblOcenka, true);
   Show(Element::lblOcenka,
-       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
+       t.grade + std::to_string(
+                     Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
   display_.SetEnabled(Element::Timer, false);
 }
 
@@ -200,7 +229,8 @@ void DrillRun::Next() {
     display_.SetVisible(Element::sbStats, true);
     Show(Element::eWord, t.finished);
     display_.SetVisible(Element::lblOcenka, true);
-    Show(Element::lblOcenka, t.grade + std::to_string(Grade(n - counters_.ErrorCount, lines_.Count())));
+    Show(Element::lblOcenka,
+         t.grade + std::to_string(Grade(n - counters_.ErrorCount, lines_.Count())));
     display_.SetEnabled(Element::Timer, false);
   }
   display_.SetFocus(Element::eInput);
@@ -219,7 +249,8 @@ void DrillRun::Tick() {
   display_.SetVisible(Element::sbStats, true);
   display_.SetVisible(Element::lblOcenka, true);
   Show(Element::lblOcenka,
-       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
+       t.grade + std::to_string(
+                     Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
   Show(Element::bbStart, t.start);
 }
 

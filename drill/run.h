@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drill/display.h"
 #include "drill/drillsettings.h"
@@ -48,6 +49,10 @@ class DrillRun {
  public:
   // `folder` is where the lines file is looked for: the program's folder.
   DrillRun(Display& display, const DrillSettings& settings, std::string folder);
+  // The lines file is looked for in each of `folders` (each ending in '/') in
+  // turn and read from the first that holds it; when none does, from the
+  // first, so that the error names that folder.
+  DrillRun(Display& display, const DrillSettings& settings, std::vector<std::string> folders);
 
   // The Start/Stop button: Start while its caption reads "Пуск", else Stop.
   void StartOrStop();
@@ -75,7 +80,7 @@ class DrillRun {
 
   Display& display_;
   const DrillSettings& settings_;
-  std::string folder_;
+  std::vector<std::string> folders_;
   LineList lines_;
   RunCounters counters_;
   std::function<uint64_t()> seeds_;

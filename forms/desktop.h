@@ -1,7 +1,8 @@
 // What the program asks of the desktop around it: opening an address (a web
 // page, a mail link, the help file), the system beep, and Qt's own Russian
-// texts. Opening and beeping go through replaceable functions, so tests see
-// what would have been opened and count the beeps.
+// texts. Opening, beeping and the question for a help viewer go through
+// replaceable functions, so tests see what would have been opened, count the
+// beeps and choose the desktop they run on.
 #pragma once
 
 #include <QPoint>
@@ -9,19 +10,22 @@
 
 class QApplication;
 class QPoint;
+class QString;
 class QUrl;
 class QWidget;
 
 namespace desktop {
 
 // Hands the address to the desktop's "open" (QDesktopServices by default).
-// The result is not examined: whatever the desktop does, it reports itself.
-void openUrl(const QUrl& url);
+// When nothing can open it, a box shows the address for the user to select
+// and copy. False in that case.
+bool openUrl(const QUrl& url);
 
-// Opens the program's help file, brisklet.chm in the program's folder, in
-// whatever viewer the desktop has for it. The file is not looked for first:
-// a missing file is the viewer's to report.
-void openHelp();
+// Help: the help file `helpFile` (brisklet.chm) in the desktop's viewer for
+// CHM files when it has one, else the same pages in the program's own help
+// window. A missing file is told in a message, and the own window follows.
+// The viewer is asked for in the background: this returns at once.
+void openHelp(const QString& helpFile, QWidget* owner);
 
 // The system's default beep (QApplication::beep by default).
 void beep();
@@ -51,9 +55,12 @@ class DialogPlace {
   QPoint lastPos_;
 };
 
-// Tests only: replace what openUrl and beep do; an empty function restores
-// the default.
+// Tests only: replace what openUrl and beep do, and the answer to whether
+// the desktop has a CHM viewer; an empty function restores the default. An
+// open function without a result stands for a desktop that opens anything.
 void setOpenUrlFunction(std::function<void(const QUrl&)> open);
+void setUrlOpener(std::function<bool(const QUrl&)> open);
 void setBeepFunction(std::function<void()> beep);
+void setChmViewerFunction(std::function<bool()> hasViewer);
 
 }  // namespace desktop

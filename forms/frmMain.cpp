@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -29,9 +30,9 @@ static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 TfMain* fMain = nullptr;
 
-using drill::Element;
 using brisklet::fromQt;
 using brisklet::toQt;
+using drill::Element;
 
 namespace {
 
@@ -64,10 +65,11 @@ QString expandTabs(const QString& text, const QFontMetrics& fm) {
 
 }  // namespace
 
-TfMain::TfMain(QWidget* parent) : TfMain(drill::ProgramFolder(), parent) {}
-
 TfMain::TfMain(std::string folder, QWidget* parent)
-    : QWidget(parent), folder_(std::move(folder)), run_(*this, *this, folder_) {
+    : TfMain(brisklet::FolderInstall(folder), parent) {}
+
+TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
+    : QWidget(parent), folders_(folders), run_(*this, *this, folders_.linesFolders) {
   initIconResources();
   // The layout names Liberation Sans, the stand-in for the Windows fonts the
   // window was drawn for: "MS Sans Serif" 8 pt (the window), 10 pt (the
@@ -101,8 +103,9 @@ TfMain::TfMain(std::string folder, QWidget* parent)
   connect(N1, &QAction::triggered, this, &TfMain::N1Click);
 
   // Fixed client area, minimise but no maximise, centred on the screen.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(345, 178);
   setWindowTitle(brisklet::applicationTitle());
   centreOnScreen();
@@ -132,7 +135,7 @@ TfMain::~TfMain() {
   if (fMain == this) fMain = nullptr;
 }
 
-std::string TfMain::settingsPath() const { return folder_ + std::string(settings::kFileName); }
+std::string TfMain::settingsPath() const { return folders_.settingsFile; }
 
 void TfMain::FormCreate() {
   settings::Load(*this, settingsPath());
@@ -146,7 +149,7 @@ void TfMain::FormClose() {
   Timer->stop();
   run_.ReleaseLines();
   try {
-    settings::Save(*this, settingsPath());
+    if (folders_.prepareSettingsFolder()) settings::Save(*this, settingsPath());
   } catch (...) {
     // A settings file that cannot be written is no reason to keep the user.
   }
@@ -156,7 +159,8 @@ void TfMain::FormClose() {
 // only once the window exists, so the first showing centres it again.
 void TfMain::centreOnScreen() {
   if (QScreen* s = screen())
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), s->availableGeometry())
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                             s->availableGeometry())
              .topLeft());
 }
 
@@ -211,7 +215,7 @@ void TfMain::sbSettingsClick() {
 }
 
 void TfMain::sbHelpClick() {
-  guarded([] { desktop::openHelp(); });
+  guarded([this] { desktop::openHelp(QFile::decodeName(folders_.helpFile.c_str()), this); });
 }
 
 void TfMain::sbAboutClick() {
@@ -247,8 +251,8 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfMain::eInputKeyDown(QKeyEvent* key) {
-  const Qt::KeyboardModifiers mods =
-      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
   const int k = key->key();
   if (k == Qt::Key_Return || k == Qt::Key_Enter) {
     // bbNext is the window's default button: plain Enter presses it while
@@ -278,20 +282,34 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
 
 QWidget* TfMain::widgetOf(Element e) const {
   switch (e) {
-    case Element::eWord: return eWord;
-    case Element::eInput: return eInput;
-    case Element::bbStart: return bbStart;
-    case Element::bbNext: return bbNext;
-    case Element::lblErrors: return lblErrors;
-    case Element::lblCorrect: return lblCorrect;
-    case Element::lblElapsed: return lblElapsed;
-    case Element::lblCount: return lblCount;
-    case Element::lblBdWords: return lblBdWords;
-    case Element::lblLimit: return lblLimit;
-    case Element::lblTime: return lblTime;
-    case Element::lblOcenka: return lblOcenka;
-    case Element::sbStats: return sbStats;
-    case Element::Timer: return nullptr;
+    case Element::eWord:
+      return eWord;
+    case Element::eInput:
+      return eInput;
+    case Element::bbStart:
+      return bbStart;
+    case Element::bbNext:
+      return bbNext;
+    case Element::lblErrors:
+      return lblErrors;
+    case Element::lblCorrect:
+      return lblCorrect;
+    case Element::lblElapsed:
+      return lblElapsed;
+    case Element::lblCount:
+      return lblCount;
+    case Element::lblBdWords:
+      return lblBdWords;
+    case Element::lblLimit:
+      return lblLimit;
+    case Element::lblTime:
+      return lblTime;
+    case Element::lblOcenka:
+      return lblOcenka;
+    case Element::sbStats:
+      return sbStats;
+    case Element::Timer:
+      return nullptr;
   }
   return nullptr;
 }

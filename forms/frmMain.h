@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/folders.h"
 #include "drill/display.h"
 #include "drill/drillsettings.h"
 #include "drill/run.h"
@@ -17,13 +18,16 @@ class QTimer;
 
 // The controls of the stored layout are the public fields of Ui::TfMain; the
 // drill settings LimitMin, LimitSec and WordsFile those of DrillSettings.
-class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, public drill::Display {
+class TfMain : public QWidget,
+               public Ui::TfMain,
+               public drill::DrillSettings,
+               public drill::Display {
   Q_OBJECT
 
  public:
-  // The lines file and brisklet.ini are looked for in the program's folder.
-  explicit TfMain(QWidget* parent = nullptr);
-  // The same in `folder` (with its trailing '/'), for tests and tools.
+  // The settings file, the lines files and the help where `folders` says.
+  explicit TfMain(const brisklet::Folders& folders, QWidget* parent = nullptr);
+  // A folder install in `folder` (with its trailing '/'), for tests and tools.
   explicit TfMain(std::string folder, QWidget* parent = nullptr);
   ~TfMain() override;
 
@@ -34,7 +38,6 @@ class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, p
   QTimer* Timer = nullptr;
 
   const drill::DrillRun& Run() const { return run_; }
-  const std::string& Folder() const { return folder_; }
 
   // drill::Display
   std::string Caption(drill::Element e) const override;
@@ -74,7 +77,7 @@ class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, p
   void guarded(Handler&& handler);
   std::string settingsPath() const;
 
-  std::string folder_;
+  brisklet::Folders folders_;
   drill::DrillRun run_;
   // The caption of eWord, the line Next compares with; the label shows it
   // with its tabs expanded.

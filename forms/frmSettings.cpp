@@ -1,12 +1,13 @@
 #include "forms/frmSettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <optional>
 
-#include "drill/linesfile.h"
+#include "app/folders.h"
 #include "forms/desktop.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
@@ -22,7 +23,15 @@ using brisklet::fromQt;
 using brisklet::toQt;
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
-    : QDialog(mainWindow), main_(mainSettings), mainWindow_(mainWindow) {
+    : TfSettings(mainSettings, mainWindow,
+                 QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString()) {}
+
+TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
+                       std::string openFolder)
+    : QDialog(mainWindow),
+      main_(mainSettings),
+      mainWindow_(mainWindow),
+      openFolder_(std::move(openFolder)) {
   initDialogResources();
   setupUi(this);
   // The layout names Liberation Sans, the installed stand-in for the
@@ -141,7 +150,8 @@ QFileDialog* TfSettings::openDialog() {
 void TfSettings::sbSettingsClick() {
   openDialog();
   // The folder is a file-system name, not program text.
-  OpenDialog->setDirectory(QFile::decodeName(drill::ProgramFolder().c_str()));
+  brisklet::MakeFolder(openFolder_);
+  OpenDialog->setDirectory(QFile::decodeName(openFolder_.c_str()));
   OpenDialog->selectFile(lastChosen_);
   if (OpenDialog->exec() != QDialog::Accepted) return;
   const QStringList chosen = OpenDialog->selectedFiles();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "drill/drillsettings.h"
 #include "forms/desktop.h"
@@ -26,6 +27,9 @@ class TfSettings : public QDialog, public Ui::TfSettings {
   // `mainSettings` are the main window's drill settings, which OK writes;
   // the dialog is centred on `mainWindow` the first time it is shown.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow);
+  // The open dialog starts in `openFolder` (ending in '/'), made when
+  // missing; without it, in the program's folder.
+  TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow, std::string openFolder);
   ~TfSettings() override;
 
   // The open dialog of the "Загрузить..." button, kept for the program's
@@ -58,6 +62,7 @@ class TfSettings : public QDialog, public Ui::TfSettings {
 
   drill::DrillSettings& main_;
   QWidget* mainWindow_;
+  std::string openFolder_;
   QString lastChosen_;  // the full path chosen last in the open dialog
   desktop::DialogPlace place_;
   QPointer<QWidget> lastFocus_;  // the control that had the focus then

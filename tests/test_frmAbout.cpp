@@ -239,18 +239,6 @@ class TestAboutBox : public QObject {
     QCOMPARE(pos, QPoint(0, 0));
   }
 
-  // Help asks the desktop for brisklet.chm in the program's folder and
-  // nothing else, whether or not the file is there; it shows nothing itself.
-  void helpOpensTheHelpFileOnly() {
-    desktop::openHelp();
-    QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                      "/brisklet.chm")});
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    int shown = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) shown += w->isVisible() ? 1 : 0;
-    QCOMPARE(shown, 1);  // the main window's stand-in only
-  }
-
   // Qt's standard buttons speak Russian once the translations are in.
   void translations() {
     QVERIFY(desktop::installTranslations(*qApp));

@@ -1,13 +1,13 @@
 // Start-up as the program does it: the three windows in their order, Qt's
 // Russian texts, and the main window's buttons reaching the dialogs and help.
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
 #include "app/startup.h"
-#include "drill/linesfile.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
@@ -61,13 +61,21 @@ class TestStartup : public QObject {
     QVERIFY(!fAbout->isVisible());
   }
 
+  // The program's folder is a folder install's: its brisklet.chm goes to
+  // the desktop's viewer.
   void helpButtonOpensTheHelpFile() {
+    const QString chm = QCoreApplication::applicationDirPath() + "/brisklet.chm";
+    QFile file(chm);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     QList<QUrl> opened;
     desktop::setOpenUrlFunction([&](const QUrl& url) { opened << url; });
+    desktop::setChmViewerFunction([] { return true; });
     QTest::mouseClick(fMain->sbHelp, Qt::LeftButton);
     desktop::setOpenUrlFunction({});
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened[0], QUrl::fromLocalFile(QString::fromStdString(drill::ProgramFolder()) + "brisklet.chm"));
+    desktop::setChmViewerFunction({});
+    QFile::remove(chm);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(chm)});
   }
 };
 

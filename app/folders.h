@@ -1,0 +1,67 @@
+// Where the program's files are. A folder install (the build folder, or
+// `cmake --install build --prefix DIR` into a folder of the user's own) keeps
+// everything in the program's folder. A system install (bin/brisklet with
+// share/brisklet/ beside bin/, as under /usr) never writes under its prefix:
+// each user's settings and lines files live in the XDG folders of their home,
+// and the installed data folder holds the sample lines file and the help.
+// Worked out once at start-up and handed to the windows. Plain C++.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brisklet {
+
+struct Folders {
+  bool systemInstall = false;
+  // The folder of the settings file, ending in '/', and the file in it. Both
+  // empty when a system install finds no home folder: nothing is kept then.
+  std::string settingsFolder;
+  std::string settingsFile;
+  // Where Start looks for the lines file, in order, each ending in '/'.
+  std::vector<std::string> linesFolders;
+  // The help file brisklet.chm.
+  std::string helpFile;
+  // Where the settings dialog's open dialog starts, ending in '/'.
+  std::string openFolder;
+
+  // Makes the settings folder when a system install writes the file for the
+  // first time. False when there is nowhere to write it.
+  bool prepareSettingsFolder() const;
+};
+
+// The home folder and the XDG base folders a system install works from.
+// A variable that is unset, empty or not an absolute path is ignored, as
+// the XDG rules ask.
+struct UserEnvironment {
+  std::string home;        // $HOME, else the user's entry in the password database
+  std::string configHome;  // $XDG_CONFIG_HOME
+  std::string dataHome;    // $XDG_DATA_HOME
+};
+
+// Everything in `programFolder` (ending in '/').
+Folders FolderInstall(const std::string& programFolder);
+
+// Settings in $XDG_CONFIG_HOME/brisklet/ (default ~/.config/brisklet/), lines
+// files in $XDG_DATA_HOME/brisklet/ (default ~/.local/share/brisklet/) and
+// then in the installed `dataFolder` (ending in '/'), help in `dataFolder`.
+Folders SystemInstall(const std::string& dataFolder, const UserEnvironment& env);
+
+// The installed data folder "PREFIX/share/brisklet/" when `programFolder` is
+// "PREFIX/bin/" and that folder exists beside it; empty otherwise.
+std::string InstalledDataFolder(const std::string& programFolder);
+
+// A system install when the program's folder is one, else a folder install.
+Folders FoldersFor(const std::string& programFolder, const UserEnvironment& env);
+
+// This process's home and XDG variables.
+UserEnvironment CurrentUserEnvironment();
+
+// The folders of the running program, from where its executable lies.
+Folders ThisProgramsFolders();
+
+// mkdir -p: creates `folder` and its missing parents, new ones readable by
+// the user only (0700). True when it is a folder afterwards.
+bool MakeFolder(const std::string& folder);
+
+}  // namespace brisklet

@@ -1,0 +1,122 @@
+#include "forms/helpwindow.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "forms/desktop.h"
+#include "forms/msgbox.h"
+
+namespace brisklet {
+
+namespace {
+
+const QString kFolder = QStringLiteral("qrc:/help/");
+
+// The contents are those of the compiled help file: the entries of toc.hhc,
+// each a name and the page it opens.
+void fillContents(QListWidget* list) {
+  QFile toc(QStringLiteral(":/help/toc.hhc"));
+  if (!toc.open(QIODevice::ReadOnly)) return;
+  static const QRegularExpression entry(
+      QStringLiteral("<param name=\"Name\" value=\"([^\"]*)\">\\s*"
+                     "<param name=\"Local\" value=\"([^\"]*)\">"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QString text = QString::fromUtf8(toc.readAll());
+  for (auto it = entry.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    auto* item = new QListWidgetItem(m.captured(1), list);
+    item->setData(Qt::UserRole, QUrl(kFolder + m.captured(2)));
+  }
+}
+
+}  // namespace
+
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName("HelpWindow");
+  setWindowTitle(QString::fromUtf8("Справка — ") + applicationTitle());
+  resize(720, 500);
+
+  Back = new QToolButton(this);
+  Back->setObjectName("Back");
+  Back->setText(QString::fromUtf8("Назад"));
+  Forward = new QToolButton(this);
+  Forward->setObjectName("Forward");
+  Forward->setText(QString::fromUtf8("Вперёд"));
+  Back->setEnabled(false);
+  Forward->setEnabled(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Back);
+  buttons->addWidget(Forward);
+  buttons->addStretch();
+
+  Contents = new QListWidget(this);
+  Contents->setObjectName("Contents");
+  fillContents(Contents);
+  Page = new QTextBrowser(this);
+  Page->setObjectName("Page");
+  // Links are followed here: pages in the browser, other addresses by the
+  // desktop.
+  Page->setOpenLinks(false);
+  auto* split = new QSplitter(this);
+  split->addWidget(Contents);
+  split->addWidget(Page);
+  split->setStretchFactor(1, 1);
+  split->setSizes({200, 520});
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(split, 1);
+
+  connect(Back, &QToolButton::clicked, Page, &QTextBrowser::backward);
+  connect(Forward, &QToolButton::clicked, Page, &QTextBrowser::forward);
+  connect(Page, &QTextBrowser::backwardAvailable, Back, &QToolButton::setEnabled);
+  connect(Page, &QTextBrowser::forwardAvailable, Forward, &QToolButton::setEnabled);
+  connect(Page, &QTextBrowser::anchorClicked, this, &HelpWindow::follow);
+  connect(Page, &QTextBrowser::sourceChanged, this, &HelpWindow::pageShown);
+  connect(Contents, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { follow(item->data(Qt::UserRole).toUrl()); });
+  connect(Contents, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { follow(item->data(Qt::UserRole).toUrl()); });
+
+  Page->setSource(startPage());
+}
+
+QUrl HelpWindow::startPage() { return QUrl(kFolder + QStringLiteral("index.html")); }
+
+HelpWindow* HelpWindow::showFor(QWidget* owner) {
+  HelpWindow* w =
+      owner ? owner->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!w) w = new HelpWindow(owner);
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return w;
+}
+
+void HelpWindow::follow(const QUrl& link) {
+  const QUrl target = Page->source().resolved(link);
+  if (target.scheme() == QLatin1String("qrc")) {
+    if (target != Page->source()) Page->setSource(target);
+  } else {
+    desktop::openUrl(target);
+  }
+}
+
+void HelpWindow::pageShown(const QUrl& page) {
+  for (int i = 0; i < Contents->count(); ++i) {
+    QListWidgetItem* item = Contents->item(i);
+    if (item->data(Qt::UserRole).toUrl().path() == page.path()) {
+      Contents->setCurrentItem(item);
+      return;
+    }
+  }
+  Contents->clearSelection();
+}
+
+}  // namespace brisklet

@@ -1,0 +1,209 @@
+// Where the program's files are in its two layouts, and the lines file looked
+// up in more than one folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/folders.h"
+#include "drill/linesfile.h"
+#include "drill/run.h"
+#include "support/plaindisplay.h"
+
+namespace fs = std::filesystem;
+using brisklet::Folders;
+using brisklet::UserEnvironment;
+
+namespace {
+
+// A fresh folder for one test, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("brisklet-folders-") + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    root_ = fs::temp_directory_path() / name;
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  ~Scratch() { fs::remove_all(root_); }
+  // The path below the scratch folder, with a trailing '/' when `folder`.
+  std::string operator()(const std::string& rel = "", bool folder = true) const {
+    std::string p = (root_ / rel).string();
+    if (folder && p.back() != '/') p += '/';
+    return p;
+  }
+  void Write(const std::string& rel, const std::string& bytes) const {
+    fs::create_directories((root_ / rel).parent_path());
+    std::ofstream(root_ / rel, std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path root_;
+};
+
+}  // namespace
+
+TEST(Folders, FolderInstallKeepsEverythingInTheProgramsFolder) {
+  const Folders f = brisklet::FolderInstall("/opt/x/");
+  EXPECT_FALSE(f.systemInstall);
+  EXPECT_EQ(f.settingsFile, "/opt/x/brisklet.ini");
+  EXPECT_EQ(f.linesFolders, std::vector<std::string>{"/opt/x/"});
+  EXPECT_EQ(f.helpFile, "/opt/x/brisklet.chm");
+  EXPECT_EQ(f.openFolder, "/opt/x/");
+}
+
+struct SystemCase {
+  const char* name;
+  UserEnvironment env;
+  const char* settingsFile;  // "" when nothing can be kept
+  std::vector<std::string> linesFolders;
+};
+
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << c.name; }
+
+class SystemInstall : public testing::TestWithParam<SystemCase> {};
+
+TEST_P(SystemInstall, UsesTheXdgFoldersOfTheHome) {
+  const SystemCase& c = GetParam();
+  const Folders f = brisklet::SystemInstall("/usr/share/brisklet/", c.env);
+  EXPECT_TRUE(f.systemInstall);
+  EXPECT_EQ(f.settingsFile, c.settingsFile);
+  EXPECT_EQ(f.linesFolders, c.linesFolders);
+  EXPECT_EQ(f.openFolder, c.linesFolders.front());
+  EXPECT_EQ(f.helpFile, "/usr/share/brisklet/brisklet.chm");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, SystemInstall,
+    testing::Values(SystemCase{"HomeOnly",
+                               {"/home/u", "", ""},
+                               "/home/u/.config/brisklet/brisklet.ini",
+                               {"/home/u/.local/share/brisklet/", "/usr/share/brisklet/"}},
+                    SystemCase{"XdgFolders",
+                               {"/home/u/", "/cfg", "/data/"},
+                               "/cfg/brisklet/brisklet.ini",
+                               {"/data/brisklet/", "/usr/share/brisklet/"}},
+                    // The prefix ~/.local puts the installed folder where the user's is.
+                    SystemCase{"PrefixIsTheUsersData",
+                               {"/home/u", "", "/usr/share"},
+                               "/home/u/.config/brisklet/brisklet.ini",
+                               {"/usr/share/brisklet/"}},
+                    SystemCase{"NoHome", {"", "", ""}, "", {"/usr/share/brisklet/"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Folders, ModeComesFromWhereTheProgramLies) {
+  const Scratch s;
+  fs::create_directories(s("usr/share/brisklet"));
+  fs::create_directories(s("bare/bin"));
+  const UserEnvironment env{"/home/u", "", ""};
+  struct Row {
+    std::string programFolder;
+    bool system;
+  };
+  for (const Row& row : {Row{s("usr/bin"), true}, Row{s("bare/bin"), false}, Row{s("usr"), false},
+                         Row{s("usr/share"), false}}) {
+    SCOPED_TRACE(row.programFolder);
+    const Folders f = brisklet::FoldersFor(row.programFolder, env);
+    EXPECT_EQ(f.systemInstall, row.system);
+    EXPECT_EQ(f.helpFile, row.system ? s("usr/share/brisklet") + "brisklet.chm"
+                                     : row.programFolder + "brisklet.chm");
+  }
+}
+
+TEST(Folders, SettingsFolderIsMadeOnlyForASystemInstall) {
+  const Scratch s;
+  const Folders system = brisklet::SystemInstall("/usr/share/brisklet/", {s("home"), "", ""});
+  ASSERT_TRUE(system.prepareSettingsFolder());
+  struct stat st;
+  ASSERT_EQ(::stat(system.settingsFolder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A program folder is never made: a missing one is the save's to fail.
+  const Folders folder = brisklet::FolderInstall(s("gone"));
+  EXPECT_TRUE(folder.prepareSettingsFolder());
+  EXPECT_FALSE(fs::exists(s("gone")));
+
+  EXPECT_FALSE(brisklet::SystemInstall("/usr/share/brisklet/", {}).prepareSettingsFolder());
+}
+
+TEST(Folders, MakeFolderFailsWhereAFileStands) {
+  const Scratch s;
+  s.Write("file", "x");
+  EXPECT_FALSE(brisklet::MakeFolder(s("file")));
+  EXPECT_FALSE(brisklet::MakeFolder(s("file/below")));
+  EXPECT_FALSE(brisklet::MakeFolder(""));
+  EXPECT_TRUE(brisklet::MakeFolder(s("a/b/c")));
+  EXPECT_TRUE(brisklet::MakeFolder(s("a/b/c")));
+}
+
+// The lines file in a system install: the user's folder first, then the
+// installed one.
+struct LookupCase {
+  const char* name;
+  std::vector<std::string> userFiles;  // files in the user's folder ("" = no folder)
+  const char* wordsFile;               // Windows-1251
+  const char* expectLine;              // nullptr when Start fails
+  int expectCode;                      // IoError code then
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(LinesLookup, FirstFolderHoldingTheFileWins) {
+  const LookupCase& c = GetParam();
+  const Scratch s;
+  // The installed folder holds words.txt and a Cyrillic-named file.
+  s.Write("installed/words.txt", "installed\n");
+  s.Write("installed/\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0.txt", "installed cyrillic\n");
+  for (const std::string& name : c.userFiles) {
+    if (name == "DIR:words.txt")
+      fs::create_directories(s("user/words.txt"));
+    else if (!name.empty())
+      s.Write("user/" + name, "user\n");
+    else
+      fs::create_directories(s("user"));
+  }
+  testing_support::PlainDisplay display;
+  drill::DrillSettings settings;
+  settings.WordsFile = c.wordsFile;
+  drill::DrillRun run(display, settings, std::vector<std::string>{s("user"), s("installed")});
+  run.SetSeedSource([] { return 1; });
+  if (c.expectLine) {
+    run.Start();
+    EXPECT_EQ(display[drill::Element::eWord].caption, c.expectLine);
+  } else {
+    try {
+      run.Start();
+      FAIL() << "Start did not fail";
+    } catch (const drill::IoError& e) {
+      EXPECT_EQ(e.code(), c.expectCode) << e.what();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinesLookup,
+    testing::Values(
+        LookupCase{"NoUserFolder", {}, "words.txt", "installed", 0},
+        LookupCase{"EmptyUserFolder", {""}, "words.txt", "installed", 0},
+        LookupCase{"UsersOwnFileFirst", {"words.txt"}, "words.txt", "user", 0},
+        LookupCase{"FolderOfThatNameIsPassedOver", {"DIR:words.txt"}, "words.txt", "installed", 0},
+        LookupCase{"CyrillicNameInTheInstalledFolder",
+                   {""},
+                   "\xf1\xeb\xee\xe2\xe0.txt",
+                   "installed cyrillic",
+                   0},
+        // Found nowhere: the user's folder is the one tried, so a missing
+        // folder says "Path not found" and a missing file "File not found".
+        LookupCase{"NowhereWithoutUserFolder", {}, "mine.txt", nullptr, 3},
+        LookupCase{"NowhereWithUserFolder", {""}, "mine.txt", nullptr, 2},
+        LookupCase{"EmptyNameTriesTheUsersFolder", {}, "", nullptr, 3}),
+    [](const auto& p) { return std::string(p.param.name); });

@@ -1,0 +1,213 @@
+// Help and links that always answer: the desktop's CHM viewer when it has
+// one, else the program's own help window; a box with the address when
+// nothing opens a link.
+#include <QFile>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/startup.h"
+#include "forms/desktop.h"
+#include "forms/helpwindow.h"
+#include "support/windowtest.h"
+
+using brisklet::HelpWindow;
+
+class TestHelp : public QObject {
+  Q_OBJECT
+
+  QWidget* owner_ = nullptr;
+  QList<QUrl> opened_;
+  bool openerWorks_ = true;
+
+  HelpWindow* helpWindow() const {
+    return owner_->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+
+ private slots:
+  void initTestCase() { brisklet::setUpApplication(*qApp); }
+
+  void init() {
+    owner_ = new QWidget;
+    owner_->show();
+    opened_.clear();
+    openerWorks_ = true;
+    desktop::setUrlOpener([this](const QUrl& url) {
+      opened_ << url;
+      return openerWorks_;
+    });
+  }
+
+  void cleanup() {
+    desktop::setUrlOpener({});
+    desktop::setChmViewerFunction({});
+    delete owner_;
+  }
+
+  void helpChoosesWhereToShowHelp_data() {
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<bool>("viewerOpens");
+    QTest::addColumn<bool>("handedToViewer");
+    QTest::addColumn<bool>("missingBox");
+    QTest::addColumn<bool>("ownWindow");
+    QTest::newRow("viewer opens the file") << true << true << true << true << false << false;
+    QTest::newRow("viewer fails to start") << true << true << false << true << false << true;
+    QTest::newRow("file missing") << true << false << true << false << true << true;
+    QTest::newRow("no viewer") << false << true << true << false << false << true;
+  }
+
+  void helpChoosesWhereToShowHelp() {
+    QFETCH(bool, viewer);
+    QFETCH(bool, fileThere);
+    QFETCH(bool, viewerOpens);
+    QFETCH(bool, handedToViewer);
+    QFETCH(bool, missingBox);
+    QFETCH(bool, ownWindow);
+    QTemporaryDir dir;
+    const QString chm = dir.filePath("brisklet.chm");
+    if (fileThere) {
+      QFile f(chm);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    desktop::setChmViewerFunction([viewer] { return viewer; });
+    openerWorks_ = viewerOpens;
+
+    windowtest::BoxCloser closer;
+    desktop::openHelp(chm, owner_);
+    QCOMPARE(opened_.size(), handedToViewer ? 1 : 0);
+    if (handedToViewer) QCOMPARE(opened_[0], QUrl::fromLocalFile(chm));
+    QCOMPARE(closer.seen.size(), missingBox ? 1 : 0);
+    if (missingBox) {
+      QCOMPARE(closer.seen[0].icon, QMessageBox::Warning);
+      QVERIFY(closer.seen[0].text.contains(QString::fromUtf8("Не найден файл справки")));
+      QVERIFY(closer.seen[0].text.contains(chm));
+    }
+    QCOMPARE(helpWindow() != nullptr && helpWindow()->isVisible(), ownWindow);
+  }
+
+  // Without the seam the viewer is asked of xdg-mime, in the background.
+  void viewerIsAskedOfXdgMime_data() {
+    QTest::addColumn<QString>("answer");  // what xdg-mime prints; empty: it is not there
+    QTest::addColumn<bool>("handedToViewer");
+    QTest::newRow("viewer") << "xchm.desktop" << true;
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("no xdg-mime") << "-" << false;
+  }
+
+  void viewerIsAskedOfXdgMime() {
+    QFETCH(QString, answer);
+    QFETCH(bool, handedToViewer);
+    QTemporaryDir bin;
+    QFile chm(bin.filePath("brisklet.chm"));
+    QVERIFY(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    if (answer != "-") {
+      QFile script(bin.filePath("xdg-mime"));
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write(QString("#!/bin/sh\n[ \"$3\" = application/vnd.ms-htmlhelp ] && echo %1\n"
+                           "exit 0\n")
+                       .arg(answer)
+                       .toUtf8());
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    desktop::openHelp(chm.fileName(), owner_);
+    // Nothing is decided before the answer comes.
+    QVERIFY(opened_.isEmpty() && helpWindow() == nullptr);
+    QTRY_VERIFY(!opened_.isEmpty() || helpWindow() != nullptr);
+    qputenv("PATH", path);
+    QCOMPARE(opened_.size(), handedToViewer ? 1 : 0);
+    QCOMPARE(helpWindow() != nullptr, !handedToViewer);
+  }
+
+  void helpWindowShowsThePagesWithTheirContents() {
+    HelpWindow* w = HelpWindow::showFor(owner_);
+    QCOMPARE(HelpWindow::showFor(owner_), w);  // one window, raised again
+    QCOMPARE(w->Page->source(), HelpWindow::startPage());
+    // The UTF-8 pages come out as Russian text.
+    QVERIFY(w->Page->toPlainText().contains(QString::fromUtf8("тренажёр клавиатуры")));
+    QStringList names;
+    for (int i = 0; i < w->Contents->count(); ++i) names << w->Contents->item(i)->text();
+    QCOMPARE(names,
+             QStringList({QString::fromUtf8("Brisklet — тренажёр клавиатуры"),
+                          QString::fromUtf8("Как проходит занятие"), QString::fromUtf8("Настройки"),
+                          QString::fromUtf8("Оценка и скорость"),
+                          QString::fromUtf8("Файл со строками")}));
+    QCOMPARE(w->Contents->currentRow(), 0);
+
+    // A contents entry, a link in the page, then back.
+    QListWidgetItem* settings = w->Contents->item(2);
+    QTest::mouseClick(w->Contents->viewport(), Qt::LeftButton, {},
+                      w->Contents->visualItemRect(settings).center());
+    QCOMPARE(w->Page->source().fileName(), QString("settings.html"));
+    QVERIFY(w->Page->toPlainText().contains(QString::fromUtf8("Настройки")));
+    emit w->Page->anchorClicked(QUrl("lines.html"));
+    QCOMPARE(w->Page->source().fileName(), QString("lines.html"));
+    QCOMPARE(w->Contents->currentRow(), 4);
+    QVERIFY(w->Back->isEnabled());
+    w->Back->click();
+    QCOMPARE(w->Page->source().fileName(), QString("settings.html"));
+    QVERIFY(opened_.isEmpty());
+
+    // Another address goes to the desktop.
+    emit w->Page->anchorClicked(QUrl("https://www.example.org/"));
+    QCOMPARE(opened_, QList<QUrl>{QUrl("https://www.example.org/")});
+  }
+
+  // Every link of every page, and its style sheet, is compiled in.
+  void everyLinkOfThePagesIsThere() {
+    static const QRegularExpression href(QStringLiteral("(?:href|src)=\"([^\"#:]+)"));
+    for (const char* page :
+         {"index.html", "drill.html", "settings.html", "grade.html", "lines.html"}) {
+      QFile f(QStringLiteral(":/help/") + page);
+      QVERIFY2(f.open(QIODevice::ReadOnly), page);
+      const QString text = QString::fromUtf8(f.readAll());
+      for (auto it = href.globalMatch(text); it.hasNext();) {
+        const QString target = it.next().captured(1);
+        QVERIFY2(QFile::exists(QStringLiteral(":/help/") + target),
+                 qPrintable(QString("%1 -> %2").arg(page, target)));
+      }
+    }
+  }
+
+  void linkNothingOpensShowsTheAddress_data() {
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("web") << QUrl("https://www.example.org/brisklet/")
+                         << "https://www.example.org/brisklet/";
+    QTest::newRow("mail") << QUrl("mailto:support@example.org?subject=Brisklet")
+                          << "support@example.org";
+  }
+
+  void linkNothingOpensShowsTheAddress() {
+    QFETCH(QUrl, url);
+    QFETCH(QString, shown);
+    openerWorks_ = false;
+    bool selectable = false;
+    windowtest::BoxCloser closer;
+    closer.onOpen = [&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w))
+        selectable = box->textInteractionFlags() & Qt::TextSelectableByMouse;
+    };
+    QVERIFY(!desktop::openUrl(url));
+    QCOMPARE(closer.seen.size(), 1);
+    QVERIFY(closer.seen[0].text.endsWith("\n\n" + shown));
+    QVERIFY(selectable);
+
+    // When the desktop takes it, nothing is shown.
+    openerWorks_ = true;
+    QVERIFY(desktop::openUrl(url));
+    QCOMPARE(closer.seen.size(), 1);
+  }
+};
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
