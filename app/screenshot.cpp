@@ -1,6 +1,6 @@
 // Renders the windows to PNG files for the README: the main window idle
 // after start-up, during a run on a small sample of lines and after a Stop,
-// and the two dialogs.
+// the two dialogs, and the program's own help window.
 //   brisklet_screenshot OUTDIR
 #include <QApplication>
 #include <QDir>
@@ -14,6 +14,7 @@
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
+#include "forms/helpwindow.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   about.show();
   ok = save(about, out + "/screenshot-about.png") && ok;
   about.hide();
+  brisklet::HelpWindow* help = brisklet::HelpWindow::showFor(&w);
+  ok = save(*help, out + "/screenshot-help.png") && ok;
+  help->close();
   w.close();
   return ok ? 0 : 1;
 }

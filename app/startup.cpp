@@ -36,6 +36,8 @@ void setUpApplication(QApplication& app) {
   QApplication::setApplicationName("brisklet");
   QApplication::setApplicationVersion("1.0.0");
   setApplicationTitle("Brisklet 1.0.0");
+  // The desktop entry, for the icon a Wayland desktop shows for the window.
+  QGuiApplication::setDesktopFileName("brisklet");
   // The standard buttons and the file dialog speak Russian like the rest.
   desktop::installTranslations(app);
   // One look on every desktop; the group box and icon buttons are placed for it.

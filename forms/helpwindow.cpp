@@ -40,7 +40,7 @@ void fillContents(QListWidget* list) {
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName("HelpWindow");
   setWindowTitle(QString::fromUtf8("Справка — ") + applicationTitle());
-  resize(720, 500);
+  resize(760, 520);
 
   Back = new QToolButton(this);
   Back->setObjectName("Back");
@@ -67,7 +67,7 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   split->addWidget(Contents);
   split->addWidget(Page);
   split->setStretchFactor(1, 1);
-  split->setSizes({200, 520});
+  split->setSizes({250, 510});
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
