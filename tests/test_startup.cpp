@@ -2,7 +2,9 @@
 // Russian texts, and the main window's buttons reaching the dialogs and help.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -76,6 +78,23 @@ class TestStartup : public QObject {
     desktop::setChmViewerFunction({});
     QFile::remove(chm);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(chm)});
+  }
+
+  // A system install's open dialog starts in the user's lines folder, made
+  // for it when missing.
+  void openDialogStartsInTheLinesFolder() {
+    QTemporaryDir home;
+    const QString lines = home.path() + "/.local/share/brisklet";
+    drill::DrillSettings settings;
+    TfSettings dialog(settings, fMain, QFile::encodeName(lines + '/').toStdString());
+    QString seen;
+    windowtest::WhenModal<QFileDialog> pick([&](QFileDialog* fd) {
+      seen = fd->directory().absolutePath();
+      fd->reject();
+    });
+    dialog.sbSettingsClick();
+    QVERIFY(pick.ran());
+    QCOMPARE(seen, lines);
   }
 };
 
