@@ -15,7 +15,6 @@
 #include <new>
 
 #include "drill/cp1251.h"
-#include "drill/linesfile.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmSettings.h"
