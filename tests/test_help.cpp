@@ -117,13 +117,16 @@ class TestHelp : public QObject {
       script.close();
       script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    const QByteArray path = qgetenv("PATH");
+    // Only the fake xdg-mime on the path, until the test ends however it ends.
+    struct PathGuard {
+      QByteArray old = qgetenv("PATH");
+      ~PathGuard() { qputenv("PATH", old); }
+    } guard;
     qputenv("PATH", QFile::encodeName(bin.path()));
     desktop::openHelp(chm.fileName(), owner_);
     // Nothing is decided before the answer comes.
     QVERIFY(opened_.isEmpty() && helpWindow() == nullptr);
     QTRY_VERIFY(!opened_.isEmpty() || helpWindow() != nullptr);
-    qputenv("PATH", path);
     QCOMPARE(opened_.size(), handedToViewer ? 1 : 0);
     QCOMPARE(helpWindow() != nullptr, !handedToViewer);
   }
