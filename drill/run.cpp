@@ -90,8 +90,7 @@ std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char sep) {
     if (exp == 1) {
       out = {d1, d2};
     } else {
-      out = exp == 0 ? std::string(1, d1)
-                     : "0" + std::string(1, sep) + std::string(-exp - 1, '0') + d1;
+      out = exp == 0 ? std::string(1, d1) : "0" + std::string(1, sep) + std::string(-exp - 1, '0') + d1;
       if (d2 != '0') out += exp == 0 ? std::string{sep, d2} : std::string(1, d2);
     }
   } else {
@@ -194,8 +193,7 @@ void DrillRun::Stop() {
   display_.SetVisible(Element::sbStats, true);
   display_.SetVisible(Element::lblOcenka, true);
   Show(Element::lblOcenka,
-       t.grade + std::to_string(
-                     Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
+       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
   display_.SetEnabled(Element::Timer, false);
 }
 
@@ -229,8 +227,7 @@ void DrillRun::Next() {
     display_.SetVisible(Element::sbStats, true);
     Show(Element::eWord, t.finished);
     display_.SetVisible(Element::lblOcenka, true);
-    Show(Element::lblOcenka,
-         t.grade + std::to_string(Grade(n - counters_.ErrorCount, lines_.Count())));
+    Show(Element::lblOcenka, t.grade + std::to_string(Grade(n - counters_.ErrorCount, lines_.Count())));
     display_.SetEnabled(Element::Timer, false);
   }
   display_.SetFocus(Element::eInput);
@@ -249,8 +246,7 @@ void DrillRun::Tick() {
   display_.SetVisible(Element::sbStats, true);
   display_.SetVisible(Element::lblOcenka, true);
   Show(Element::lblOcenka,
-       t.grade + std::to_string(
-                     Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
+       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
   Show(Element::bbStart, t.start);
 }
 

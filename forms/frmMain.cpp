@@ -29,9 +29,9 @@ static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 TfMain* fMain = nullptr;
 
+using drill::Element;
 using brisklet::fromQt;
 using brisklet::toQt;
-using drill::Element;
 
 namespace {
 
@@ -102,9 +102,8 @@ TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
   connect(N1, &QAction::triggered, this, &TfMain::N1Click);
 
   // Fixed client area, minimise but no maximise, centred on the screen.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(345, 178);
   setWindowTitle(brisklet::applicationTitle());
   centreOnScreen();
@@ -158,8 +157,7 @@ void TfMain::FormClose() {
 // only once the window exists, so the first showing centres it again.
 void TfMain::centreOnScreen() {
   if (QScreen* s = screen())
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                             s->availableGeometry())
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), s->availableGeometry())
              .topLeft());
 }
 
@@ -250,8 +248,8 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfMain::eInputKeyDown(QKeyEvent* key) {
-  const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                         Qt::AltModifier | Qt::MetaModifier);
+  const Qt::KeyboardModifiers mods =
+      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const int k = key->key();
   if (k == Qt::Key_Return || k == Qt::Key_Enter) {
     // bbNext is the window's default button: plain Enter presses it while
@@ -281,34 +279,20 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
 
 QWidget* TfMain::widgetOf(Element e) const {
   switch (e) {
-    case Element::eWord:
-      return eWord;
-    case Element::eInput:
-      return eInput;
-    case Element::bbStart:
-      return bbStart;
-    case Element::bbNext:
-      return bbNext;
-    case Element::lblErrors:
-      return lblErrors;
-    case Element::lblCorrect:
-      return lblCorrect;
-    case Element::lblElapsed:
-      return lblElapsed;
-    case Element::lblCount:
-      return lblCount;
-    case Element::lblBdWords:
-      return lblBdWords;
-    case Element::lblLimit:
-      return lblLimit;
-    case Element::lblTime:
-      return lblTime;
-    case Element::lblOcenka:
-      return lblOcenka;
-    case Element::sbStats:
-      return sbStats;
-    case Element::Timer:
-      return nullptr;
+    case Element::eWord: return eWord;
+    case Element::eInput: return eInput;
+    case Element::bbStart: return bbStart;
+    case Element::bbNext: return bbNext;
+    case Element::lblErrors: return lblErrors;
+    case Element::lblCorrect: return lblCorrect;
+    case Element::lblElapsed: return lblElapsed;
+    case Element::lblCount: return lblCount;
+    case Element::lblBdWords: return lblBdWords;
+    case Element::lblLimit: return lblLimit;
+    case Element::lblTime: return lblTime;
+    case Element::lblOcenka: return lblOcenka;
+    case Element::sbStats: return sbStats;
+    case Element::Timer: return nullptr;
   }
   return nullptr;
 }

@@ -18,10 +18,7 @@ class QTimer;
 
 // The controls of the stored layout are the public fields of Ui::TfMain; the
 // drill settings LimitMin, LimitSec and WordsFile those of DrillSettings.
-class TfMain : public QWidget,
-               public Ui::TfMain,
-               public drill::DrillSettings,
-               public drill::Display {
+class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, public drill::Display {
   Q_OBJECT
 
  public:
