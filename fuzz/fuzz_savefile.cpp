@@ -44,15 +44,22 @@ namespace {
 // One folder for the whole run, emptied before each input; in memory where
 // there is a tmpfs, so that the inputs go fast.
 const fs::path& folder() {
-  static const fs::path path = [] {
-    std::string name =
-        ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-         "brisklet-fuzz-XXXXXX")
-            .string();
-    CHECK(::mkdtemp(name.data()) != nullptr);
-    return fs::path(name);
-  }();
-  return path;
+  static const struct Folder {
+    fs::path path;
+    Folder() {
+      std::string name =
+          ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+           "brisklet-fuzz-XXXXXX")
+              .string();
+      CHECK(::mkdtemp(name.data()) != nullptr);
+      path = name;
+    }
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } folder;
+  return folder.path;
 }
 
 std::optional<std::string> contents(const fs::path& path) {

@@ -235,70 +235,49 @@ TEST(SettingsSave, WritesOurKeysAndKeepsEverythingElse) {
   const struct {
     const char* name;
     std::string before;
-    DrillSettings s;
+    uint32_t limitMin, limitSec;
+    std::string wordsFile;
     std::string after;
   } cases[] = {
-      {"EmptyFileGetsCrLf", "", {2, 0, kWords}, kDefaultsFile},
-      {"PatternsWrittenSigned",
-       "",
-       {4294967295u, 2147483648u, ""},
+      {"EmptyFileGetsCrLf", "", 2, 0, kWords, kDefaultsFile},
+      {"PatternsWrittenSigned", "", 4294967295u, 2147483648u, "",
        "[Dravik]\r\nTimeLimit_Min=-1\r\nTimeLimit_Sec=-2147483648\r\nWords_File=\r\n"},
       {"ReplacedInPlace",
        "; brisklet\n[Other]\nkey = value \n\n[Dravik]\n  timelimit_min = 5 \n; keep me\n"
        "TimeLimit_Sec=1\nWords_File=old.txt\nExtra=1\n\n[Tail]\nx=y\n",
-       {3, 4, "new.txt"},
+       3, 4, "new.txt",
        "; brisklet\n[Other]\nkey = value \n\n[Dravik]\nTimeLimit_Min=3\n; keep me\n"
        "TimeLimit_Sec=4\nWords_File=new.txt\nExtra=1\n\n[Tail]\nx=y\n"},
-      {"MissingKeysAfterSectionsLastLine",
-       "[Dravik]\r\nWords_File=a.txt\r\n\r\n[Other]\r\nk=v\r\n",
-       {2, 0, "b.txt"},
+      {"MissingKeysAfterSectionsLastLine", "[Dravik]\r\nWords_File=a.txt\r\n\r\n[Other]\r\nk=v\r\n",
+       2, 0, "b.txt",
        "[Dravik]\r\nWords_File=b.txt\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\n"
        "\r\n[Other]\r\nk=v\r\n"},
-      {"MissingSectionAtEndOfUnendedFile",
-       "[Other]\nk=v",
-       {1, 2, "w"},
+      {"MissingSectionAtEndOfUnendedFile", "[Other]\nk=v", 1, 2, "w",
        "[Other]\nk=v\n[Dravik]\nTimeLimit_Min=1\nTimeLimit_Sec=2\nWords_File=w\n"},
       {"FirstSectionAndFirstKeyWritten",
-       "[Dravik]\nTimeLimit_Min=5\nTimeLimit_Min=6\n[DRAVIK]\nTimeLimit_Sec=9\n",
-       {1, 2, "w"},
+       "[Dravik]\nTimeLimit_Min=5\nTimeLimit_Min=6\n[DRAVIK]\nTimeLimit_Sec=9\n", 1, 2, "w",
        "[Dravik]\nTimeLimit_Min=1\nTimeLimit_Min=6\nTimeLimit_Sec=2\nWords_File=w\n"
        "[DRAVIK]\nTimeLimit_Sec=9\n"},
-      {"KeyLineKeepsItsOwnEnd",
-       "[Dravik]\r\nTimeLimit_Min=5\nTimeLimit_Sec=1\r\nWords_File=a",
-       {1, 2, "w"},
-       "[Dravik]\r\nTimeLimit_Min=1\nTimeLimit_Sec=2\r\nWords_File=w"},
-      {"ByteOrderMarkKept",
-       "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=5\r\n",
-       {1, 2, "w"},
+      {"KeyLineKeepsItsOwnEnd", "[Dravik]\r\nTimeLimit_Min=5\nTimeLimit_Sec=1\r\nWords_File=a", 1,
+       2, "w", "[Dravik]\r\nTimeLimit_Min=1\nTimeLimit_Sec=2\r\nWords_File=w"},
+      {"ByteOrderMarkKept", "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=5\r\n", 1, 2, "w",
        "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=1\r\nTimeLimit_Sec=2\r\nWords_File=w\r\n"},
-      {"Cp1251WordsFileWrittenAsIs",
-       "[Dravik]\nWords_File=слова.txt\n",
-       {2, 0, words1251},
+      {"Cp1251WordsFileWrittenAsIs", "[Dravik]\nWords_File=слова.txt\n", 2, 0, words1251,
        "[Dravik]\nWords_File=" + words1251 + "\nTimeLimit_Min=2\nTimeLimit_Sec=0\n"},
-      {"CrLineEndsKept",
-       "[Other]\rk=v\r[Dravik]\rTimeLimit_Min=5\rWords_File=a",
-       {1, 2, "w"},
+      {"CrLineEndsKept", "[Other]\rk=v\r[Dravik]\rTimeLimit_Min=5\rWords_File=a", 1, 2, "w",
        "[Other]\rk=v\r[Dravik]\rTimeLimit_Min=1\rWords_File=w\rTimeLimit_Sec=2\r"},
-      {"CrLineEndsNewSection",
-       "; old Mac\r[Other]\rk=v\r",
-       {1, 2, "w"},
+      {"CrLineEndsNewSection", "; old Mac\r[Other]\rk=v\r", 1, 2, "w",
        "; old Mac\r[Other]\rk=v\r[Dravik]\rTimeLimit_Min=1\rTimeLimit_Sec=2\rWords_File=w\r"},
-      {"LoneCrInLfFileIsText",
-       "[Dravik]\nTimeLimit_Min=5\rTimeLimit_Sec=7\n",
-       {1, 2, "w"},
+      {"LoneCrInLfFileIsText", "[Dravik]\nTimeLimit_Min=5\rTimeLimit_Sec=7\n", 1, 2, "w",
        "[Dravik]\nTimeLimit_Min=1\nTimeLimit_Sec=2\nWords_File=w\n"},
-      {"EndsThatWouldBeTrimmedAreQuoted",
-       "",
-       {2, 0, " a.txt\t"},
+      {"EndsThatWouldBeTrimmedAreQuoted", "", 2, 0, " a.txt\t",
        "[Dravik]\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\nWords_File=\" a.txt\t\"\r\n"},
-      {"QuotesThatWouldBeStrippedAreQuoted",
-       "",
-       {2, 0, "'a'"},
+      {"QuotesThatWouldBeStrippedAreQuoted", "", 2, 0, "'a'",
        "[Dravik]\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\nWords_File=\"'a'\"\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(settings::SaveToBytes(c.s, c.before), c.after);
+    EXPECT_EQ(settings::SaveToBytes({c.limitMin, c.limitSec, c.wordsFile}, c.before), c.after);
   }
 }
 
