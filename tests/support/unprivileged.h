@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,8 +38,21 @@ inline bool AsRoot() { return ::geteuid() == 0; }
 // Gives `path` to the user that Run's function runs as (when running as
 // root; otherwise it is the test's own already), so that it may work there.
 inline void HandOver(const std::filesystem::path& path) {
-  if (AsRoot() && ::chown(path.c_str(), kUid, kGid) != 0)
+  if (!AsRoot()) return;
+  if (::chown(path.c_str(), kUid, kGid) != 0)
     ADD_FAILURE() << "cannot hand " << path << " over: " << std::strerror(errno);
+  // The user must also be let through every folder above it.
+  const std::filesystem::path full = std::filesystem::absolute(path);
+  for (auto above = full.parent_path(); above != above.parent_path(); above = above.parent_path()) {
+    struct stat st {};
+    if (::stat(above.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) ||
+        (st.st_uid == kUid && (st.st_mode & S_IXUSR)) ||
+        (st.st_gid == kGid && (st.st_mode & S_IXGRP)))
+      continue;
+    ADD_FAILURE() << "uid " << kUid << " cannot pass through " << above << " to " << path
+                  << "; give the tests a temporary folder that it can reach (TMPDIR)";
+    return;
+  }
 }
 
 namespace detail {
