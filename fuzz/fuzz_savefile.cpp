@@ -5,7 +5,8 @@
 // writes cut short. A failed save leaves every file and link as it was, byte
 // for byte, with no other file beside them; a save that succeeds writes the
 // expected bytes and keeps the file's owner, group, mode and links; with no
-// fault a save that can be written succeeds.
+// fault a save that can be written succeeds, and a load through the same
+// name gives back the settings saved.
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
@@ -182,6 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CHECK(names() == namesAfter);
   CHECK(contents(target) == (saved ? expected : existed ? std::optional(old) : std::nullopt));
+  if (saved) {
+    // Loaded back through the same links, the settings are those saved.
+    drill::DrillSettings loaded{7, 7, "?"};
+    settings::Load(loaded, (f / "brisklet.ini").string());
+    CHECK(loaded.LimitMin == s.LimitMin && loaded.LimitSec == s.LimitSec &&
+          loaded.WordsFile == s.WordsFile);
+  }
   if (!expected || shape == Loop) CHECK(!saved);
   // Only root may write a file whatever its mode.
   const bool writable = ::geteuid() == 0 || !existed || (mode & 0600) == 0600;

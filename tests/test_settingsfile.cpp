@@ -411,8 +411,8 @@ TEST_F(SettingsFile, SaveKeepsHardLinks) {
   const std::string other = (folder_ / "other.ini").string();
   ASSERT_EQ(::link(ini_.c_str(), other.c_str()), 0);
   ASSERT_TRUE(settings::Save({3, 4, "w"}, ini_));
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   ASSERT_EQ(::stat(ini_.c_str(), &a), 0);
   ASSERT_EQ(::stat(other.c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);
