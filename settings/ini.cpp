@@ -1,7 +1,7 @@
 #include "settings/ini.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -33,8 +33,21 @@ bool isQuote(char c) { return c == '"' || c == '\''; }
 
 }  // namespace
 
-Document::Line::Line(std::string lineText, std::string_view lineEnd)
-    : text(std::move(lineText)), end(lineEnd) {
+std::string_view Document::endText(End end) {
+  switch (end) {
+    case End::Lf:
+      return "\n";
+    case End::CrLf:
+      return "\r\n";
+    case End::Cr:
+      return "\r";
+    case End::None:
+      break;
+  }
+  return "";
+}
+
+Document::Line::Line(std::string_view lineText, End lineEnd) : text(lineText), end(lineEnd) {
   const std::string_view s = text;
   const auto [begin, size] = trimmedPart(s, 0, s.size());
   if (size == 0) return;
@@ -58,27 +71,35 @@ Document::Document(std::string_view file) {
     bom_ = kBom;
     file.remove_prefix(kBom.size());
   }
-  crEnds_ = file.find('\n') == std::string_view::npos && file.find('\r') != std::string_view::npos;
+  bytes_ = file;
+  const std::string_view bytes = bytes_;
+  crEnds_ =
+      bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos;
   const char endChar = crEnds_ ? '\r' : '\n';
+  // With room for the few lines that a save adds, so that they do not make
+  // a copy of all the others.
+  lines_.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), endChar)) + 8);
   size_t pos = 0;
   // A file that is empty, or only a byte-order mark, still has its one
   // (empty) line, so that an insertion point exists.
   do {
-    const size_t stop = file.find(endChar, pos);
+    const size_t stop = bytes.find(endChar, pos);
     if (stop == std::string_view::npos) {
-      lines_.emplace_back(std::string(file.substr(pos)), "");
+      lines_.emplace_back(bytes.substr(pos), End::None);
       break;
     }
-    const bool crLf = !crEnds_ && stop > pos && file[stop - 1] == '\r';
+    const bool crLf = !crEnds_ && stop > pos && bytes[stop - 1] == '\r';
     const size_t textEnd = crLf ? stop - 1 : stop;
-    lines_.emplace_back(std::string(file.substr(pos, textEnd - pos)), crEnds_ ? "\r"
-                                                                      : crLf  ? "\r\n"
-                                                                              : "\n");
+    lines_.emplace_back(bytes.substr(pos, textEnd - pos), crEnds_ ? End::Cr
+                                                          : crLf  ? End::CrLf
+                                                                  : End::Lf);
     pos = stop + 1;
-  } while (pos < file.size());
+  } while (pos < bytes.size());
 
-  newEnd_ = lines_.front().end.empty() ? "\r\n" : lines_.front().end;
+  if (lines_.front().end != End::None) newEnd_ = lines_.front().end;
 }
+
+std::string_view Document::keep(std::string text) { return added_.emplace_back(std::move(text)); }
 
 Document::Place Document::locate(std::string_view section, std::string_view key) const {
   Place place;
@@ -109,11 +130,13 @@ std::optional<std::string> Document::Value(std::string_view section, std::string
 }
 
 // Lines added after line `index`, which may be the file's last and unended.
-void Document::insertAfter(size_t index, std::vector<Line> added) {
+void Document::insertAfter(size_t index, std::initializer_list<std::string_view> texts) {
   Line& after = lines_[index];
-  if (after.end.empty() && !after.text.empty()) after.end = newEnd_;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index + 1),
-                std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  if (after.end == End::None && !after.text.empty()) after.end = newEnd_;
+  std::vector<Line> added;
+  for (const std::string_view text : texts) added.emplace_back(text, newEnd_);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index + 1), added.begin(),
+                added.end());
 }
 
 void Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -124,18 +147,13 @@ void Document::SetValue(std::string_view section, std::string_view key, std::str
   const Place place = locate(section, key);
   if (place.key) {
     Line& line = lines_[*place.key];
-    line = Line(std::move(keyLine), line.end);
+    line = Line(keep(std::move(keyLine)), line.end);
   } else if (place.section) {
-    std::vector<Line> added;
-    added.emplace_back(std::move(keyLine), newEnd_);
-    insertAfter(place.lastFilled, std::move(added));
+    insertAfter(place.lastFilled, {keep(std::move(keyLine))});
   } else {
     std::string header;
     header.append("[").append(section).append("]");
-    std::vector<Line> added;
-    added.emplace_back(std::move(header), newEnd_);
-    added.emplace_back(std::move(keyLine), newEnd_);
-    insertAfter(lines_.size() - 1, std::move(added));
+    insertAfter(lines_.size() - 1, {keep(std::move(header)), keep(std::move(keyLine))});
   }
 }
 
@@ -154,11 +172,11 @@ std::optional<std::string> Document::StorableValue(std::string_view value) const
 
 std::string Document::Text() const {
   size_t size = bom_.size();
-  for (const Line& line : lines_) size += line.text.size() + line.end.size();
+  for (const Line& line : lines_) size += line.text.size() + endText(line.end).size();
   std::string out;
   out.reserve(size);
   out.append(bom_);
-  for (const Line& line : lines_) out.append(line.text).append(line.end);
+  for (const Line& line : lines_) out.append(line.text).append(endText(line.end));
   return out;
 }
 

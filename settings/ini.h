@@ -15,6 +15,8 @@
 // lines ended by each CR instead, and keeps CR line ends when written.
 #pragma once
 
+#include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,9 @@ namespace settings::ini {
 class Document {
  public:
   explicit Document(std::string_view file);
+  // Its lines are views of its own bytes.
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
 
   // The value of `key` in the first section named `section`, with the
   // spaces, tabs and CRs around it removed and then one pair of matching
@@ -51,18 +56,21 @@ class Document {
   std::string Text() const;
 
  private:
+  // Kept small: a file has a Line for each of its lines.
+  enum class End : unsigned char { None, Lf, CrLf, Cr };
+  static std::string_view endText(End end);
   struct Line {
-    enum Kind { Blank, Section, Key, Other };
-    std::string text;      // without its line end
-    std::string_view end;  // "\r\n", "\n", "\r", or "" for the file's last line
+    enum Kind : unsigned char { Blank, Section, Key, Other };
+    std::string_view text;  // without its line end; in bytes_ or added_
+    End end;                // None only for the file's last line
     Kind kind = Blank;
     // Where the name (of a section or a key) and the value (of a key, quotes
     // still on) lie in `text`, trimmed.
     size_t nameBegin = 0, nameSize = 0, valueBegin = 0, valueSize = 0;
 
-    Line(std::string lineText, std::string_view lineEnd);
-    std::string_view name() const { return std::string_view(text).substr(nameBegin, nameSize); }
-    std::string_view value() const { return std::string_view(text).substr(valueBegin, valueSize); }
+    Line(std::string_view lineText, End lineEnd);
+    std::string_view name() const { return text.substr(nameBegin, nameSize); }
+    std::string_view value() const { return text.substr(valueBegin, valueSize); }
   };
 
   // Where a key is, or would go.
@@ -72,12 +80,15 @@ class Document {
     size_t lastFilled = 0;          // the section's last non-blank line
   };
   Place locate(std::string_view section, std::string_view key) const;
-  void insertAfter(size_t index, std::vector<Line> added);
+  std::string_view keep(std::string text);
+  void insertAfter(size_t index, std::initializer_list<std::string_view> texts);
 
   std::string bom_;
-  std::vector<Line> lines_;  // never empty: an empty file has one empty line
-  bool crEnds_ = false;      // a lone CR ends a line
-  std::string_view newEnd_;  // the line end of lines added
+  std::string bytes_;              // the file's, after the mark
+  std::deque<std::string> added_;  // the text of lines written here
+  std::vector<Line> lines_;        // never empty: an empty file has one empty line
+  bool crEnds_ = false;            // a lone CR ends a line
+  End newEnd_ = End::CrLf;         // the line end of lines added
 };
 
 }  // namespace settings::ini
