@@ -1,6 +1,6 @@
 // The settings file's save on disk, in every shape the file can take (none,
 // a file, one with another hard link, a symbolic link to it or to nothing, a
-// chain of links, a loop, a name near the length limit), with at most one of
+// chain of links, a loop, a name near the length limit, a folder in its place), with at most one of
 // the save's system calls failing (ENOSPC, EACCES, EIO, EPERM, EINTR) and
 // writes cut short. A failed save leaves every file and link as it was, byte
 // for byte, with no other file beside them; a save that succeeds writes the
@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "drill/drillsettings.h"
@@ -64,6 +65,8 @@ const fs::path& folder() {
 }
 
 std::optional<std::string> contents(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -77,7 +80,7 @@ std::vector<std::string> names() {
   return all;
 }
 
-enum Shape { File, NoFile, HardLinked, Link, Dangling, Chain, Loop, kShapes };
+enum Shape { File, NoFile, HardLinked, Link, Dangling, Chain, Loop, Folder, kShapes };
 enum Step { None, Open, Write, Reserve, Chown, Chmod, Sync, Rename, kSteps };
 
 // The fault: the `nth` call of `step` fails once with `error`.
@@ -140,10 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fs::create_symlink("../brisklet.ini", f / "sub/a.ini");
       links = {f / "brisklet.ini", f / "sub/a.ini"};
       break;
+    case Folder:
+      fs::create_directory(f / "brisklet.ini");
+      break;
     case kShapes:
       break;
   }
-  const bool existed = shape != NoFile && shape != Dangling && shape != Loop;
+  const bool existed = shape != NoFile && shape != Dangling && shape != Loop && shape != Folder;
   struct stat before {};
   if (existed) {
     std::ofstream(target, std::ios::binary) << old;
@@ -190,10 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(loaded.LimitMin == s.LimitMin && loaded.LimitSec == s.LimitSec &&
           loaded.WordsFile == s.WordsFile);
   }
-  if (!expected || shape == Loop) CHECK(!saved);
+  const bool unsavable = shape == Loop || shape == Folder;
+  if (!expected || unsavable) CHECK(!saved);
   // Only root may write a file whatever its mode.
   const bool writable = ::geteuid() == 0 || !existed || (mode & 0600) == 0600;
-  if (fault.calls < fault.nth && expected && shape != Loop && writable) CHECK(saved);
+  if (fault.calls < fault.nth && expected && !unsavable && writable) CHECK(saved);
   if (existed) {
     struct stat after {};
     CHECK(::stat(target.c_str(), &after) == 0);
