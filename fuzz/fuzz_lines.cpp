@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry.find_first_of("\r\n\x1A") != std::string_view::npos) std::abort();
     joined += entry.size() + (i > 0 ? 1 : 0);
   }
-  if (joined > size || joined != lines.Chars() + (lines.Count() ? lines.Count() - 1 : 0)) std::abort();
+  if (joined > size || joined != lines.Chars() + (lines.Count() ? lines.Count() - 1 : 0))
+    std::abort();
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "settings/ini.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstddef>
+#include <tuple>
+#include <utility>
 
 namespace settings::ini {
 namespace {
@@ -9,10 +12,12 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
+// Where the bytes of `s` from `begin` to `end`, without the blanks around
+// them, start, and how many they are.
+std::pair<size_t, size_t> trimmedPart(std::string_view s, size_t begin, size_t end) {
+  while (begin < end && isBlank(s[begin])) ++begin;
+  while (end > begin && isBlank(s[end - 1])) --end;
+  return {begin, end - begin};
 }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -24,71 +29,90 @@ bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-struct Line {
-  enum Kind { Blank, Section, Key, Other };
-  size_t begin;  // first byte of the line (after a byte-order mark)
-  size_t end;    // end of its text, before CR LF or LF
-  size_t next;   // first byte of the next line
-  Kind kind;
-  std::string_view name;   // of a section or a key, trimmed
-  std::string_view value;  // of a key, trimmed, quotes still on
-};
+bool isQuote(char c) { return c == '"' || c == '\''; }
 
-std::vector<Line> splitLines(std::string_view file) {
-  std::vector<Line> lines;
-  size_t pos = file.starts_with(kBom) ? kBom.size() : 0;
-  // A file that is only a byte-order mark still has its one (empty) line, so
-  // that an insertion point exists after it.
-  do {
-    Line line{};
-    line.begin = pos;
-    const size_t lf = file.find('\n', pos);
-    if (lf == std::string_view::npos) {
-      line.end = line.next = file.size();
-    } else {
-      line.end = lf > pos && file[lf - 1] == '\r' ? lf - 1 : lf;
-      line.next = lf + 1;
-    }
-    const std::string_view text = trimmed(file.substr(pos, line.end - pos));
-    const size_t close = text.rfind(']');
-    const size_t eq = text.find('=');
-    if (text.empty()) {
-      line.kind = Line::Blank;
-    } else if (text.front() == '[' && close != std::string_view::npos && close > 0) {
-      line.kind = Line::Section;
-      line.name = trimmed(text.substr(1, close - 1));
-    } else if (eq != std::string_view::npos) {
-      line.kind = Line::Key;
-      line.name = trimmed(text.substr(0, eq));
-      line.value = trimmed(text.substr(eq + 1));
-    } else {
-      line.kind = Line::Other;
-    }
-    lines.push_back(line);
-    pos = line.next;
-  } while (pos < file.size());
-  return lines;
+}  // namespace
+
+std::string_view Document::endText(End end) {
+  switch (end) {
+    case End::Lf:
+      return "\n";
+    case End::CrLf:
+      return "\r\n";
+    case End::Cr:
+      return "\r";
+    case End::None:
+      break;
+  }
+  return "";
 }
 
-// Where a key is, or would go.
-struct Place {
-  std::optional<size_t> section;  // index of the section's header line
-  std::optional<size_t> key;      // index of the key's line
-  size_t lastFilled = 0;          // the section's last non-blank line
-};
+Document::Line::Line(std::string_view lineText, End lineEnd) : text(lineText), end(lineEnd) {
+  const std::string_view s = text;
+  const auto [begin, size] = trimmedPart(s, 0, s.size());
+  if (size == 0) return;
+  const std::string_view trimmed = s.substr(begin, size);
+  const size_t close = trimmed.rfind(']');
+  const size_t eq = trimmed.find('=');
+  if (trimmed.front() == '[' && close != std::string_view::npos && close > 0) {
+    kind = Section;
+    std::tie(nameBegin, nameSize) = trimmedPart(s, begin + 1, begin + close);
+  } else if (eq != std::string_view::npos) {
+    kind = Key;
+    std::tie(nameBegin, nameSize) = trimmedPart(s, begin, begin + eq);
+    std::tie(valueBegin, valueSize) = trimmedPart(s, begin + eq + 1, begin + size);
+  } else {
+    kind = Other;
+  }
+}
 
-Place locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+Document::Document(std::string_view file) {
+  if (file.starts_with(kBom)) {
+    bom_ = kBom;
+    file.remove_prefix(kBom.size());
+  }
+  bytes_ = file;
+  const std::string_view bytes = bytes_;
+  crEnds_ =
+      bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos;
+  const char endChar = crEnds_ ? '\r' : '\n';
+  // With room for the few lines that a save adds, so that they do not make
+  // a copy of all the others.
+  lines_.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), endChar)) + 8);
+  size_t pos = 0;
+  // A file that is empty, or only a byte-order mark, still has its one
+  // (empty) line, so that an insertion point exists.
+  do {
+    const size_t stop = bytes.find(endChar, pos);
+    if (stop == std::string_view::npos) {
+      lines_.emplace_back(bytes.substr(pos), End::None);
+      break;
+    }
+    const bool crLf = !crEnds_ && stop > pos && bytes[stop - 1] == '\r';
+    const size_t textEnd = crLf ? stop - 1 : stop;
+    lines_.emplace_back(bytes.substr(pos, textEnd - pos), crEnds_ ? End::Cr
+                                                          : crLf  ? End::CrLf
+                                                                  : End::Lf);
+    pos = stop + 1;
+  } while (pos < bytes.size());
+
+  if (lines_.front().end != End::None) newEnd_ = lines_.front().end;
+}
+
+std::string_view Document::keep(std::string text) { return added_.emplace_back(std::move(text)); }
+
+Document::Place Document::locate(std::string_view section, std::string_view key) const {
   Place place;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
     if (!place.section) {
-      if (line.kind == Line::Section && sameName(line.name, section))
+      if (line.kind == Line::Section && sameName(line.name(), section))
         place.section = place.lastFilled = i;
       continue;
     }
     if (line.kind == Line::Section) break;
     if (line.kind != Line::Blank) place.lastFilled = i;
-    if (line.kind == Line::Key && sameName(line.name, key)) {
+    if (line.kind == Line::Key && sameName(line.name(), key)) {
       place.key = i;
       break;
     }
@@ -96,58 +120,46 @@ Place locate(const std::vector<Line>& lines, std::string_view section, std::stri
   return place;
 }
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
-
-}  // namespace
-
-std::optional<std::string> ReadValue(std::string_view file, std::string_view section,
-                                     std::string_view key) {
-  const std::vector<Line> lines = splitLines(file);
-  const Place place = locate(lines, section, key);
+std::optional<std::string> Document::Value(std::string_view section, std::string_view key) const {
+  const Place place = locate(section, key);
   if (!place.key) return std::nullopt;
-  std::string_view value = lines[*place.key].value;
+  std::string_view value = lines_[*place.key].value();
   if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   return std::string(value);
 }
 
-std::string WriteValue(std::string_view file, std::string_view section, std::string_view key,
-                       std::string_view value) {
-  const std::vector<Line> lines = splitLines(file);
-  const Place place = locate(lines, section, key);
-  const std::string_view eol = LineEnd(file);
-
-  std::string keyLine;
-  keyLine.append(key).append("=").append(value);
-
-  std::string out;
-  out.reserve(file.size() + keyLine.size() + section.size() + 8);
-  if (place.key) {
-    const Line& line = lines[*place.key];
-    out.append(file.substr(0, line.begin)).append(keyLine).append(file.substr(line.end));
-    return out;
-  }
-
-  // Inserted after line `after`, which may be the file's last and unended.
-  auto insertAfter = [&](const Line& after, std::string_view text) {
-    out.append(file.substr(0, after.next));
-    if (after.next == after.end && after.end > after.begin) out.append(eol);
-    out.append(text);
-    out.append(file.substr(after.next));
-  };
-
-  if (place.section) {
-    insertAfter(lines[place.lastFilled], keyLine.append(eol));
-  } else {
-    std::string text;
-    text.append("[").append(section).append("]").append(eol).append(keyLine).append(eol);
-    insertAfter(lines.back(), text);
-  }
-  return out;
+// Lines added after line `index`, which may be the file's last and unended.
+void Document::insertAfter(size_t index, std::initializer_list<std::string_view> texts) {
+  Line& after = lines_[index];
+  if (after.end == End::None && !after.text.empty()) after.end = newEnd_;
+  std::vector<Line> added;
+  for (const std::string_view text : texts) added.emplace_back(text, newEnd_);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index + 1), added.begin(),
+                added.end());
 }
 
-std::optional<std::string> StorableValue(std::string_view value) {
+void Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+  std::string keyLine;
+  keyLine.reserve(key.size() + 1 + value.size());
+  keyLine.append(key).append("=").append(value);
+
+  const Place place = locate(section, key);
+  if (place.key) {
+    Line& line = lines_[*place.key];
+    line = Line(keep(std::move(keyLine)), line.end);
+  } else if (place.section) {
+    insertAfter(place.lastFilled, {keep(std::move(keyLine))});
+  } else {
+    std::string header;
+    header.append("[").append(section).append("]");
+    insertAfter(lines_.size() - 1, {keep(std::move(header)), keep(std::move(keyLine))});
+  }
+}
+
+std::optional<std::string> Document::StorableValue(std::string_view value) const {
   if (value.find('\n') != std::string_view::npos) return std::nullopt;
+  if (crEnds_ && value.find('\r') != std::string_view::npos) return std::nullopt;
   const bool trimmedAway = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
   const bool looksQuoted =
       value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
@@ -158,10 +170,14 @@ std::optional<std::string> StorableValue(std::string_view value) {
   return quoted;
 }
 
-std::string_view LineEnd(std::string_view file) {
-  const size_t lf = file.find('\n');
-  if (lf != std::string_view::npos && (lf == 0 || file[lf - 1] != '\r')) return "\n";
-  return "\r\n";
+std::string Document::Text() const {
+  size_t size = bom_.size();
+  for (const Line& line : lines_) size += line.text.size() + endText(line.end).size();
+  std::string out;
+  out.reserve(size);
+  out.append(bom_);
+  for (const Line& line : lines_) out.append(line.text).append(endText(line.end));
+  return out;
 }
 
 }  // namespace settings::ini

@@ -29,7 +29,10 @@ std::optional<uint32_t> ParseInt(std::string_view text);
 void Load(drill::DrillSettings& s, const std::string& path);
 
 // Writes the three settings into the file at `path`, keeping everything else
-// in it. The old file is replaced whole or not at all. False on failure.
+// in it and what the file is: its owner, group, mode and hard links, and a
+// symbolic link in its place, which keeps pointing at the file saved (the
+// file is created where a link points at none). The old file is replaced
+// whole or not at all. False on failure.
 bool Save(const drill::DrillSettings& s, const std::string& path);
 
 // Load on the bytes of a settings file. A Words_File value that is valid
@@ -39,15 +42,34 @@ bool Save(const drill::DrillSettings& s, const std::string& path);
 void LoadFromBytes(drill::DrillSettings& s, std::string_view file);
 
 // The bytes of the settings file `file` with the three settings written into
-// it. nullopt when a WordsFile holding a line feed cannot be written.
+// it. nullopt when a WordsFile holding a line end cannot be written.
 std::optional<std::string> SaveToBytes(const drill::DrillSettings& s, std::string_view file);
 
 namespace detail {
 
+// The system calls through which Save changes files, each replaceable so
+// that tests can make it fail. Each answers as its POSIX namesake: -1 with
+// errno set on failure; `reserve` too, where posix_fallocate returns the
+// error instead. They start as the real calls.
+struct FileOps {
+  FileOps();
+  std::function<int(const char* path, int flags, mode_t mode)> open;
+  std::function<ssize_t(int fd, const void* data, size_t size)> write;
+  // Makes sure that the first `size` bytes of the file have room on the
+  // disk, changing none of its bytes.
+  std::function<int(int fd, off_t size)> reserve;
+  std::function<int(int fd, uid_t owner, gid_t group)> chown;
+  std::function<int(int fd, mode_t mode)> chmod;
+  std::function<int(int fd)> sync;
+  std::function<int(const char* from, const char* to)> rename;
+};
+
+bool SaveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops);
+
 // Writes to an open file as POSIX write() does; tests pass one that fails.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
 
-// Save, with every write of the new file's bytes going through `write`.
+// Save, with every write of the file's bytes going through `write`.
 bool SaveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write);
 
 }  // namespace detail

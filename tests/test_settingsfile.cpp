@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -16,6 +18,7 @@
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
 #include "settings/settingsfile.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 using drill::DrillSettings;
@@ -55,14 +58,14 @@ class SettingsFile : public ::testing::Test {
     std::ifstream in(ini_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+  // Every name in the folder and below it.
   std::vector<std::string> names() const {
     std::vector<std::string> all;
-    for (const auto& entry : fs::directory_iterator(folder_))
-      all.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::recursive_directory_iterator(folder_))
+      all.push_back(entry.path().lexically_relative(folder_).string());
     std::sort(all.begin(), all.end());
     return all;
   }
-  static bool isRoot() { return ::geteuid() == 0; }
 
   fs::path folder_;
   std::string ini_;
@@ -183,6 +186,11 @@ std::vector<LoadCase> loadCases() {
       {"LinesWithoutEqualsNotOurs", "[Dravik]\nWords_File\n;TimeLimit_Min=5\nWords_File=b.txt\n", 2,
        0, "b.txt"},
       {"UnclosedHeaderIsNoSection", "[Dravik\nTimeLimit_Min=5\n", 2, 0, kWords},
+      {"CrLineEnds", "[Other]\rTimeLimit_Min=9\r[Dravik]\rTimeLimit_Min=5\rWords_File=cr.txt\r", 5,
+       0, "cr.txt"},
+      {"CrLineEndsLastUnended", "\r\r[Dravik]\rTimeLimit_Sec=7", 2, 7, kWords},
+      {"LoneCrInLfFileIsText", "[Dravik]\nTimeLimit_Min=5\rTimeLimit_Sec=7\nWords_File=a\rb\n", 2,
+       0, "a\rb"},
       {"ByteOrderMarkSkipped", "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=5\r\n", 5, 0, kWords},
       {"TextCutTo2047", "[Dravik]\nWords_File=" + std::string(3000, 'a') + "\n", 2, 0,
        std::string(2047, 'a')},
@@ -227,58 +235,49 @@ TEST(SettingsSave, WritesOurKeysAndKeepsEverythingElse) {
   const struct {
     const char* name;
     std::string before;
-    DrillSettings s;
+    uint32_t limitMin, limitSec;
+    std::string wordsFile;
     std::string after;
   } cases[] = {
-      {"EmptyFileGetsCrLf", "", {2, 0, kWords}, kDefaultsFile},
-      {"PatternsWrittenSigned",
-       "",
-       {4294967295u, 2147483648u, ""},
+      {"EmptyFileGetsCrLf", "", 2, 0, kWords, kDefaultsFile},
+      {"PatternsWrittenSigned", "", 4294967295u, 2147483648u, "",
        "[Dravik]\r\nTimeLimit_Min=-1\r\nTimeLimit_Sec=-2147483648\r\nWords_File=\r\n"},
       {"ReplacedInPlace",
        "; brisklet\n[Other]\nkey = value \n\n[Dravik]\n  timelimit_min = 5 \n; keep me\n"
        "TimeLimit_Sec=1\nWords_File=old.txt\nExtra=1\n\n[Tail]\nx=y\n",
-       {3, 4, "new.txt"},
+       3, 4, "new.txt",
        "; brisklet\n[Other]\nkey = value \n\n[Dravik]\nTimeLimit_Min=3\n; keep me\n"
        "TimeLimit_Sec=4\nWords_File=new.txt\nExtra=1\n\n[Tail]\nx=y\n"},
-      {"MissingKeysAfterSectionsLastLine",
-       "[Dravik]\r\nWords_File=a.txt\r\n\r\n[Other]\r\nk=v\r\n",
-       {2, 0, "b.txt"},
+      {"MissingKeysAfterSectionsLastLine", "[Dravik]\r\nWords_File=a.txt\r\n\r\n[Other]\r\nk=v\r\n",
+       2, 0, "b.txt",
        "[Dravik]\r\nWords_File=b.txt\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\n"
        "\r\n[Other]\r\nk=v\r\n"},
-      {"MissingSectionAtEndOfUnendedFile",
-       "[Other]\nk=v",
-       {1, 2, "w"},
+      {"MissingSectionAtEndOfUnendedFile", "[Other]\nk=v", 1, 2, "w",
        "[Other]\nk=v\n[Dravik]\nTimeLimit_Min=1\nTimeLimit_Sec=2\nWords_File=w\n"},
       {"FirstSectionAndFirstKeyWritten",
-       "[Dravik]\nTimeLimit_Min=5\nTimeLimit_Min=6\n[DRAVIK]\nTimeLimit_Sec=9\n",
-       {1, 2, "w"},
+       "[Dravik]\nTimeLimit_Min=5\nTimeLimit_Min=6\n[DRAVIK]\nTimeLimit_Sec=9\n", 1, 2, "w",
        "[Dravik]\nTimeLimit_Min=1\nTimeLimit_Min=6\nTimeLimit_Sec=2\nWords_File=w\n"
        "[DRAVIK]\nTimeLimit_Sec=9\n"},
-      {"KeyLineKeepsItsOwnEnd",
-       "[Dravik]\r\nTimeLimit_Min=5\nTimeLimit_Sec=1\r\nWords_File=a",
-       {1, 2, "w"},
-       "[Dravik]\r\nTimeLimit_Min=1\nTimeLimit_Sec=2\r\nWords_File=w"},
-      {"ByteOrderMarkKept",
-       "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=5\r\n",
-       {1, 2, "w"},
+      {"KeyLineKeepsItsOwnEnd", "[Dravik]\r\nTimeLimit_Min=5\nTimeLimit_Sec=1\r\nWords_File=a", 1,
+       2, "w", "[Dravik]\r\nTimeLimit_Min=1\nTimeLimit_Sec=2\r\nWords_File=w"},
+      {"ByteOrderMarkKept", "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=5\r\n", 1, 2, "w",
        "\xEF\xBB\xBF[Dravik]\r\nTimeLimit_Min=1\r\nTimeLimit_Sec=2\r\nWords_File=w\r\n"},
-      {"Cp1251WordsFileWrittenAsIs",
-       "[Dravik]\nWords_File=слова.txt\n",
-       {2, 0, words1251},
+      {"Cp1251WordsFileWrittenAsIs", "[Dravik]\nWords_File=слова.txt\n", 2, 0, words1251,
        "[Dravik]\nWords_File=" + words1251 + "\nTimeLimit_Min=2\nTimeLimit_Sec=0\n"},
-      {"EndsThatWouldBeTrimmedAreQuoted",
-       "",
-       {2, 0, " a.txt\t"},
+      {"CrLineEndsKept", "[Other]\rk=v\r[Dravik]\rTimeLimit_Min=5\rWords_File=a", 1, 2, "w",
+       "[Other]\rk=v\r[Dravik]\rTimeLimit_Min=1\rWords_File=w\rTimeLimit_Sec=2\r"},
+      {"CrLineEndsNewSection", "; old Mac\r[Other]\rk=v\r", 1, 2, "w",
+       "; old Mac\r[Other]\rk=v\r[Dravik]\rTimeLimit_Min=1\rTimeLimit_Sec=2\rWords_File=w\r"},
+      {"LoneCrInLfFileIsText", "[Dravik]\nTimeLimit_Min=5\rTimeLimit_Sec=7\n", 1, 2, "w",
+       "[Dravik]\nTimeLimit_Min=1\nTimeLimit_Sec=2\nWords_File=w\n"},
+      {"EndsThatWouldBeTrimmedAreQuoted", "", 2, 0, " a.txt\t",
        "[Dravik]\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\nWords_File=\" a.txt\t\"\r\n"},
-      {"QuotesThatWouldBeStrippedAreQuoted",
-       "",
-       {2, 0, "'a'"},
+      {"QuotesThatWouldBeStrippedAreQuoted", "", 2, 0, "'a'",
        "[Dravik]\r\nTimeLimit_Min=2\r\nTimeLimit_Sec=0\r\nWords_File=\"'a'\"\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(settings::SaveToBytes(c.s, c.before), c.after);
+    EXPECT_EQ(settings::SaveToBytes({c.limitMin, c.limitSec, c.wordsFile}, c.before), c.after);
   }
 }
 
@@ -317,6 +316,24 @@ TEST(SettingsSave, LineFeedInWordsFileIsNotWritten) {
   EXPECT_EQ(settings::SaveToBytes({2, 0, "a\n[Dravik]"}, ""), std::nullopt);
 }
 
+// In a file of CR line ends a CR ends a line too, so it cannot be in a value.
+TEST(SettingsSave, CrInWordsFileOnlyWhereItIsNoLineEnd) {
+  const struct {
+    const char* file;
+    bool written;
+  } cases[] = {
+      {"", true}, {"[Dravik]\r\nWords_File=x\r\n", true}, {"[Dravik]\rWords_File=x\r", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::optional<std::string> saved = settings::SaveToBytes({2, 0, "a\rb"}, c.file);
+    ASSERT_EQ(saved.has_value(), c.written);
+    if (!saved) continue;
+    DrillSettings loaded;
+    settings::LoadFromBytes(loaded, *saved);
+    EXPECT_EQ(loaded.WordsFile, "a\rb");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The file on disk.
 
@@ -351,6 +368,233 @@ TEST_F(SettingsFile, SaveThroughSymbolicLinkKeepsTheLink) {
   expectSame(s, {3, 4, "w"});
 }
 
+// Links stay links, wherever they point and whether or not a file is there;
+// the save goes to where they end, and leaves no other name behind.
+TEST_F(SettingsFile, SaveGoesWhereTheLinksEnd) {
+  const std::string longName = std::string(250, 'n') + ".ini";  // 254 bytes
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    std::string saved;  // where the settings end up; "" for a failed save
+  } cases[] = {
+      {"Dangling", {{"brisklet.ini", "real.ini"}}, "real.ini"},
+      {"ChainThroughFolders", {{"brisklet.ini", "sub/a.ini"}, {"sub/a.ini", "b.ini"}}, "sub/b.ini"},
+      {"Absolute", {{"brisklet.ini", (folder_ / "sub" / "abs.ini").string()}}, "sub/abs.ini"},
+      {"LongTargetName", {{"brisklet.ini", longName}}, longName},
+      {"LongNameItself", {}, longName},
+      {"Loop", {{"brisklet.ini", "sub/a.ini"}, {"sub/a.ini", "../brisklet.ini"}}, ""},
+      {"TargetFolderMissing", {{"brisklet.ini", "gone/real.ini"}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directory(folder_ / "sub");
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, folder_ / name);
+    const std::vector<std::string> before = names();
+    const std::string path = (folder_ / (c.links.empty() ? c.saved : "brisklet.ini")).string();
+    EXPECT_EQ(settings::Save({3, 4, "w"}, path), !c.saved.empty());
+    for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(folder_ / link.first));
+    std::vector<std::string> expected = before;
+    if (!c.saved.empty()) expected.push_back(c.saved);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+    if (!c.saved.empty()) {
+      DrillSettings s;
+      settings::Load(s, (folder_ / c.saved).string());
+      expectSame(s, {3, 4, "w"});
+    }
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+  }
+}
+
+TEST_F(SettingsFile, SaveKeepsHardLinks) {
+  writeIni("[Other]\nk=v\n");
+  const std::string other = (folder_ / "other.ini").string();
+  ASSERT_EQ(::link(ini_.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(settings::Save({3, 4, "w"}, ini_));
+  struct stat a {};
+  struct stat b {};
+  ASSERT_EQ(::stat(ini_.c_str(), &a), 0);
+  ASSERT_EQ(::stat(other.c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  EXPECT_EQ(a.st_nlink, 2u);
+  const std::string expected =
+      "[Other]\nk=v\n[Dravik]\nTimeLimit_Min=3\nTimeLimit_Sec=4\nWords_File=w\n";
+  EXPECT_EQ(readIni(), expected);
+  EXPECT_EQ(names(), (std::vector<std::string>{"brisklet.ini", "other.ini"}));
+}
+
+// Who may read and write the file stays as it was, whoever saves it: root
+// gives the new file the old owner and group; a user who cannot writes the
+// file over instead.
+struct OwnerCase {
+  const char* name;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool savedByUser;  // else by root
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsFileOwner : public SettingsFile, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(SettingsFileOwner, SaveKeepsOwnerGroupAndMode) {
+  const OwnerCase& c = GetParam();
+  if (!unprivileged::AsRoot()) GTEST_SKIP() << "only root can give a file to another user";
+  writeIni(kDefaultsFile);
+  ASSERT_EQ(::chown(ini_.c_str(), c.owner, c.group), 0);
+  ASSERT_EQ(::chmod(ini_.c_str(), c.mode), 0);
+  unprivileged::HandOver(folder_);
+  const auto save = [this] { EXPECT_TRUE(settings::Save({3, 4, "w"}, ini_)); };
+  if (c.savedByUser)
+    unprivileged::Run(save);
+  else
+    save();
+  struct stat st {};
+  ASSERT_EQ(::stat(ini_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, c.owner);
+  EXPECT_EQ(st.st_gid, c.group);
+  EXPECT_EQ(st.st_mode & 07777, c.mode);
+  DrillSettings s;
+  settings::Load(s, ini_);
+  expectSame(s, {3, 4, "w"});
+  EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+}
+
+constexpr uid_t kOtherUser = unprivileged::kUid - 1;
+constexpr gid_t kOtherGroup = 100;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileOwner,
+    ::testing::Values(
+        OwnerCase{"RootSavesGroupShared", kOtherUser, kOtherGroup, 0660, false},
+        OwnerCase{"RootSavesUsersPrivate", unprivileged::kUid, unprivileged::kGid, 0600, false},
+        OwnerCase{"RootKeepsSetIdBits", kOtherUser, kOtherGroup, 06640, false},
+        OwnerCase{"MemberSavesGroupShared", kOtherUser, unprivileged::kGid, 0660, true},
+        OwnerCase{"OwnerOutsideTheGroup", unprivileged::kUid, kOtherGroup, 0640, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A fault in any step of either way of saving: a new file that takes the
+// old one's name, or (for a file with another name) the file written over.
+// Either the save is whole or the old file is kept byte for byte, and no
+// other file is left behind.
+TEST_F(SettingsFile, FaultKeepsOldFileOnEitherWay) {
+  using settings::detail::FileOps;
+  const auto failOnce = [](int error) {
+    return [error, failed = false]() mutable {
+      if (failed) return false;
+      failed = true;
+      errno = error;
+      return true;
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(FileOps&)> inject;
+    bool replacingFails;
+    bool inPlaceFails;
+  } cases[] = {
+      {"OneByteWrites",
+       [](FileOps& ops) {
+         ops.write = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
+       },
+       false, false},
+      {"CannotCreate",
+       [](FileOps& ops) {
+         ops.open = [](const char* path, int flags, mode_t mode) {
+           if (flags & O_CREAT) return errno = EACCES, -1;
+           return ::open(path, flags, mode);
+         };
+       },
+       true, false},
+      {"CannotOpenForWriting",
+       [](FileOps& ops) {
+         ops.open = [](const char* path, int flags, mode_t mode) {
+           if ((flags & O_ACCMODE) != O_RDONLY && !(flags & O_CREAT)) return errno = EACCES, -1;
+           return ::open(path, flags, mode);
+         };
+       },
+       false, true},
+      {"NoRoom", [](FileOps& ops) { ops.reserve = [](int, off_t) { return errno = ENOSPC, -1; }; },
+       false, true},
+      {"DiskFullPartWay",
+       [&](FileOps& ops) {
+         ops.write = [calls = 0](int fd, const void* data, size_t size) mutable -> ssize_t {
+           if (++calls == 1) return ::write(fd, data, size / 2);
+           if (calls == 2) return errno = ENOSPC, -1;
+           return ::write(fd, data, size);
+         };
+       },
+       true, true},
+      {"SyncFails",
+       [&](FileOps& ops) {
+         ops.sync = [fail = failOnce(EIO)](int fd) mutable { return fail() ? -1 : ::fsync(fd); };
+       },
+       true, true},
+      {"RenameDenied",
+       [](FileOps& ops) {
+         ops.rename = [](const char*, const char*) { return errno = EACCES, -1; };
+       },
+       true, false},
+      // A mode or an owner that the new file cannot get: the file is written over.
+      {"ModeNotGiven",
+       [](FileOps& ops) { ops.chmod = [](int, mode_t) { return errno = EPERM, -1; }; }, false,
+       false},
+  };
+  const std::string old = "; mine\r\n[Dravik]\r\nTimeLimit_Min=5\r\n[Other]\r\nk=v\r\n";
+  const std::string saved =
+      "; mine\r\n[Dravik]\r\nTimeLimit_Min=3\r\nTimeLimit_Sec=4\r\nWords_File=w\r\n"
+      "[Other]\r\nk=v\r\n";
+  const std::string other = (folder_ / "other.ini").string();
+  for (const auto& c : cases) {
+    for (const bool hardLinked : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (hardLinked ? ", written over" : ", replaced"));
+      writeIni(old);
+      if (hardLinked) {
+        ASSERT_EQ(::link(ini_.c_str(), other.c_str()), 0);
+      }
+      struct stat before {};
+      ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
+      FileOps ops;
+      c.inject(ops);
+      const bool fails = hardLinked ? c.inPlaceFails : c.replacingFails;
+      EXPECT_EQ(settings::detail::SaveWith({3, 4, "w"}, ini_, ops), !fails);
+      EXPECT_EQ(readIni(), fails ? old : saved);
+      struct stat after {};
+      ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      if (hardLinked) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(names(), (std::vector<std::string>{"brisklet.ini", "other.ini"}));
+        fs::remove(other);
+      } else {
+        EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+      }
+    }
+  }
+}
+
+// Root can give the new file any owner; when the owner cannot be given, as
+// for any other user, the file is written over and stays its owner's.
+TEST_F(SettingsFile, OwnerNotGivenWritesFileOver) {
+  if (!unprivileged::AsRoot()) GTEST_SKIP() << "only root can give a file to another user";
+  writeIni(kDefaultsFile);
+  ASSERT_EQ(::chown(ini_.c_str(), unprivileged::kUid, unprivileged::kGid), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
+  settings::detail::FileOps ops;
+  ops.chown = [](int, uid_t, gid_t) { return errno = EPERM, -1; };
+  ASSERT_TRUE(settings::detail::SaveWith({3, 4, "w"}, ini_, ops));
+  struct stat after {};
+  ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, unprivileged::kUid);
+  DrillSettings s;
+  settings::Load(s, ini_);
+  expectSame(s, {3, 4, "w"});
+  EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+}
+
 TEST_F(SettingsFile, ShortWritesAreCompleted) {
   writeIni("[Other]\nk=v\n");
   const auto oneByte = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
@@ -380,22 +624,27 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
   EXPECT_TRUE(names().empty());
 }
 
+// Root writes anywhere, so these run as a user.
 TEST_F(SettingsFile, ReadOnlyFolderKeepsOldFile) {
-  if (isRoot()) GTEST_SKIP() << "root writes into a read-only folder anyway";
-  writeIni(kDefaultsFile);
-  ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
-  EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
-  EXPECT_EQ(readIni(), kDefaultsFile);
-  EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+  unprivileged::HandOver(folder_);
+  unprivileged::Run([this] {
+    writeIni(kDefaultsFile);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
+    EXPECT_EQ(readIni(), kDefaultsFile);
+    EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+  });
 }
 
 TEST_F(SettingsFile, ReadOnlyFileKeptAsIs) {
-  if (isRoot()) GTEST_SKIP() << "root writes a read-only file anyway";
-  writeIni(kDefaultsFile);
-  ASSERT_EQ(::chmod(ini_.c_str(), 0444), 0);
-  EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
-  EXPECT_EQ(readIni(), kDefaultsFile);
-  EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+  unprivileged::HandOver(folder_);
+  unprivileged::Run([this] {
+    writeIni(kDefaultsFile);
+    ASSERT_EQ(::chmod(ini_.c_str(), 0444), 0);
+    EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
+    EXPECT_EQ(readIni(), kDefaultsFile);
+    EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+  });
 }
 
 TEST_F(SettingsFile, UnwritableWordsFileKeepsOldFile) {

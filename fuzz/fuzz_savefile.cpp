@@ -1,0 +1,212 @@
+// The settings file's save on disk, in every shape the file can take (none,
+// a file, one with another hard link, a symbolic link to it or to nothing, a
+// chain of links, a loop, a name near the length limit, a folder in its place), with at most one of
+// the save's system calls failing (ENOSPC, EACCES, EIO, EPERM, EINTR) and
+// writes cut short. A failed save leaves every file and link as it was, byte
+// for byte, with no other file beside them; a save that succeeds writes the
+// expected bytes and keeps the file's owner, group, mode and links; with no
+// fault a save that can be written succeeds, and a load through the same
+// name gives back the settings saved.
+#include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "drill/drillsettings.h"
+#include "settings/settingsfile.h"
+
+namespace fs = std::filesystem;
+using settings::detail::FileOps;
+
+namespace {
+
+// Stops at a broken rule, naming it.
+#define CHECK(rule)                                                    \
+  do {                                                                 \
+    if (!(rule)) {                                                     \
+      std::fprintf(stderr, "broken: %s (line %d)\n", #rule, __LINE__); \
+      std::abort();                                                    \
+    }                                                                  \
+  } while (false)
+
+// One folder for the whole run, emptied before each input; in memory where
+// there is a tmpfs, so that the inputs go fast.
+const fs::path& folder() {
+  static const struct Folder {
+    fs::path path;
+    Folder() {
+      std::string name =
+          ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+           "brisklet-fuzz-XXXXXX")
+              .string();
+      CHECK(::mkdtemp(name.data()) != nullptr);
+      path = name;
+    }
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } folder;
+  return folder.path;
+}
+
+std::optional<std::string> contents(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> names() {
+  std::vector<std::string> all;
+  for (const auto& entry : fs::recursive_directory_iterator(folder()))
+    all.push_back(entry.path().lexically_relative(folder()).string());
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+enum Shape { File, NoFile, HardLinked, Link, Dangling, Chain, Loop, Folder, kShapes };
+enum Step { None, Open, Write, Reserve, Chown, Chmod, Sync, Rename, kSteps };
+
+// The fault: the `nth` call of `step` fails once with `error`.
+struct Fault {
+  Step step = None;
+  int nth = 0;
+  int error = 0;
+  int calls = 0;
+  bool now(Step s) {
+    if (s != step || ++calls != nth) return false;
+    errno = error;
+    return true;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const auto shape = static_cast<Shape>(in.ConsumeIntegralInRange<int>(0, kShapes - 1));
+  Fault fault;
+  fault.step = static_cast<Step>(in.ConsumeIntegralInRange<int>(0, kSteps - 1));
+  fault.nth = in.ConsumeIntegralInRange(1, 4);
+  const int errors[] = {ENOSPC, EACCES, EIO, EPERM, EINTR};
+  fault.error = errors[in.ConsumeIntegralInRange<size_t>(0, std::size(errors) - 1)];
+  const size_t longestWrite = in.ConsumeIntegralInRange<size_t>(0, 64);  // 0: no limit
+  const bool otherOwner = in.ConsumeBool() && ::geteuid() == 0;
+  const auto mode = in.ConsumeIntegralInRange<mode_t>(0, 07777);
+  drill::DrillSettings s;
+  s.LimitMin = in.ConsumeIntegral<uint32_t>();
+  s.LimitSec = in.ConsumeIntegral<uint32_t>();
+  s.WordsFile = in.ConsumeRandomLengthString(64);
+  const std::string old = in.ConsumeRemainingBytesAsString();
+
+  for (const auto& entry : fs::directory_iterator(folder())) fs::remove_all(entry.path());
+  const fs::path& f = folder();
+  fs::create_directory(f / "sub");
+  const std::string longName = std::string(248, 'n') + ".ini";
+  fs::path target = f / "brisklet.ini";  // where the bytes go
+  std::vector<fs::path> links;
+  switch (shape) {
+    case File:
+    case NoFile:
+    case HardLinked:
+      break;
+    case Link:
+    case Dangling:
+      target = f / "real.ini";
+      fs::create_symlink("real.ini", f / "brisklet.ini");
+      links = {f / "brisklet.ini"};
+      break;
+    case Chain:
+      target = f / "sub" / longName;
+      fs::create_symlink("sub/a.ini", f / "brisklet.ini");
+      fs::create_symlink(target, f / "sub/a.ini");
+      links = {f / "brisklet.ini", f / "sub/a.ini"};
+      break;
+    case Loop:
+      fs::create_symlink("sub/a.ini", f / "brisklet.ini");
+      fs::create_symlink("../brisklet.ini", f / "sub/a.ini");
+      links = {f / "brisklet.ini", f / "sub/a.ini"};
+      break;
+    case Folder:
+      fs::create_directory(f / "brisklet.ini");
+      break;
+    case kShapes:
+      break;
+  }
+  const bool existed = shape != NoFile && shape != Dangling && shape != Loop && shape != Folder;
+  struct stat before {};
+  if (existed) {
+    std::ofstream(target, std::ios::binary) << old;
+    if (shape == HardLinked) fs::create_hard_link(target, f / "other.ini");
+    if (otherOwner) CHECK(::chown(target.c_str(), 65534, 65534) == 0);
+    CHECK(::chmod(target.c_str(), mode) == 0);
+    CHECK(::stat(target.c_str(), &before) == 0);
+  }
+  const std::vector<std::string> namesBefore = names();
+
+  FileOps ops;
+  ops.open = [&](const char* path, int flags, mode_t m) {
+    return fault.now(Open) ? -1 : ::open(path, flags, m);
+  };
+  ops.write = [&](int fd, const void* bytes, size_t n) -> ssize_t {
+    if (fault.now(Write)) return -1;
+    return ::write(fd, bytes, longestWrite ? std::min(n, longestWrite) : n);
+  };
+  const auto real = FileOps();
+  ops.reserve = [&](int fd, off_t n) { return fault.now(Reserve) ? -1 : real.reserve(fd, n); };
+  ops.chown = [&](int fd, uid_t u, gid_t g) { return fault.now(Chown) ? -1 : ::fchown(fd, u, g); };
+  ops.chmod = [&](int fd, mode_t m) { return fault.now(Chmod) ? -1 : ::fchmod(fd, m); };
+  // Nothing here needs to outlast the process.
+  ops.sync = [&](int) { return fault.now(Sync) ? -1 : 0; };
+  ops.rename = [&](const char* a, const char* b) {
+    return fault.now(Rename) ? -1 : ::rename(a, b);
+  };
+
+  const std::optional<std::string> expected = settings::SaveToBytes(s, existed ? old : "");
+  const bool saved = settings::detail::SaveWith(s, (f / "brisklet.ini").string(), ops);
+
+  for (const fs::path& link : links) CHECK(fs::is_symlink(link));
+  std::vector<std::string> namesAfter = namesBefore;
+  if (saved && !existed) {
+    namesAfter.push_back(target.lexically_relative(f).string());
+    std::sort(namesAfter.begin(), namesAfter.end());
+  }
+  CHECK(names() == namesAfter);
+  CHECK(contents(target) == (saved ? expected : existed ? std::optional(old) : std::nullopt));
+  if (saved) {
+    // Loaded back through the same links, the settings are those saved.
+    drill::DrillSettings loaded{7, 7, "?"};
+    settings::Load(loaded, (f / "brisklet.ini").string());
+    CHECK(loaded.LimitMin == s.LimitMin && loaded.LimitSec == s.LimitSec &&
+          loaded.WordsFile == s.WordsFile);
+  }
+  const bool unsavable = shape == Loop || shape == Folder;
+  if (!expected || unsavable) CHECK(!saved);
+  // Only root may write a file whatever its mode.
+  const bool writable = ::geteuid() == 0 || !existed || (mode & 0600) == 0600;
+  if (fault.calls < fault.nth && expected && !unsavable && writable) CHECK(saved);
+  if (existed) {
+    struct stat after {};
+    CHECK(::stat(target.c_str(), &after) == 0);
+    CHECK(after.st_uid == before.st_uid && after.st_gid == before.st_gid);
+    CHECK(after.st_mode == before.st_mode);
+    if (shape == HardLinked) CHECK(after.st_ino == before.st_ino && after.st_nlink == 2);
+  }
+  return 0;
+}
