@@ -2,14 +2,12 @@
 // the lines file. It edits the main window's own drill settings.
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 
 #include "drill/drillsettings.h"
-#include "forms/desktop.h"
+#include "forms/dialogbase.h"
 #include "ui_frmSettings.h"
 
 class QFileDialog;
@@ -19,7 +17,7 @@ class QLineEdit;
 // The controls of the stored layout are the public fields of Ui::TfSettings.
 // The dialog keeps no settings of its own: its controls are the working copy,
 // filled from the main window at every showing and stored back by OK.
-class TfSettings : public QDialog, public Ui::TfSettings {
+class TfSettings : public TDialogBase, public Ui::TfSettings {
   Q_OBJECT
 
  public:
@@ -32,8 +30,6 @@ class TfSettings : public QDialog, public Ui::TfSettings {
   // whole run like the dialog itself. It is made at the first click: Qt's
   // file dialog takes longer to build than the rest of the start-up windows.
   QFileDialog* OpenDialog = nullptr;
-
-  void setVisible(bool visible) override;
 
  public slots:
   void sbSettingsClick();
@@ -48,6 +44,11 @@ class TfSettings : public QDialog, public Ui::TfSettings {
  private:
   void FormShow();
   QFileDialog* openDialog();
+  // Runs the open dialog; afterwards this dialog is the active window again
+  // and the control that had the focus has it back.
+  int runOpenDialog();
+  // Shows the lines file's name, shortened if it does not fit its room.
+  void showWordsFile(const QString& name);
   // True when the key is discarded: the minutes and seconds boxes take
   // digits and Backspace only.
   bool eMinKeyPress(QKeyEvent* key);
@@ -57,9 +58,7 @@ class TfSettings : public QDialog, public Ui::TfSettings {
   bool takeLimit(QLineEdit* box, uint32_t& value);
 
   drill::DrillSettings& main_;
-  QWidget* mainWindow_;
-  QString lastChosen_;  // the full path chosen last in the open dialog
-  desktop::DialogPlace place_;
+  QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
 };
 

@@ -168,14 +168,16 @@ class TestSettingsDialog : public QObject {
       QCOMPARE(QFontInfo(box->font()).pixelSize(), 13);
     }
     QVERIFY(dlg_->bbOK->isDefault());
-    QCOMPARE(dlg_->sbSettings->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(dlg_->sbSettings->focusPolicy(), Qt::TabFocus);
     QVERIFY(!dlg_->sbSettings->icon().isNull());
     QCOMPARE(dlg_->sbSettings->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QVERIFY(dlg_->sbSettings->toolTip().isEmpty());
 
-    // Tab order: minutes, seconds, OK, Cancel, and round again.
+    // Tab order: minutes, seconds, the load button in the file's group box,
+    // OK, Cancel, and round again.
     QCOMPARE(QApplication::focusWidget(), dlg_->eMin);
-    const QList<QWidget*> order{dlg_->eSec, dlg_->bbOK, dlg_->bbCancel, dlg_->eMin};
+    const QList<QWidget*> order{dlg_->eSec, dlg_->sbSettings, dlg_->bbOK, dlg_->bbCancel,
+                                dlg_->eMin};
     for (QWidget* next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
