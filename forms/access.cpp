@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <cmath>
+#include <utility>
 
 namespace a11y {
 
@@ -23,7 +24,6 @@ double luminance(const QColor& c) {
 
 // The text colour the layout gave a label, kept while its palette changes.
 constexpr char kWantedColour[] = "readableWantedColour";
-constexpr char kAlert[] = "accessibleAlert";
 
 void applyReadable(QWidget* label) {
   QVariant wanted = label->property(kWantedColour);
@@ -101,9 +101,13 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* w = static_cast<QWidget*>(object);
   if (className == QLatin1String("TLinkLabel")) return new LinkAccessible(w);
-  if (className == QLatin1String("QLabel") && object->property(kAlert).toBool())
-    return new AlertAccessible(w);
+  if (className == QLatin1String("TAlertLabel")) return new AlertAccessible(w);
   return nullptr;
+}
+
+std::function<void(QLabel*)>& announceObserver() {
+  static std::function<void(QLabel*)> observer;
+  return observer;
 }
 
 void installFactory() {
@@ -148,9 +152,14 @@ void pressOnEnter(QAbstractButton* button) {
   button->installEventFilter(&presses);
 }
 
-void markAsAlert(QLabel* label) {
-  installFactory();
-  label->setProperty(kAlert, true);
+void announce(QLabel* label) {
+  QAccessibleEvent alert(label, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+  if (announceObserver()) announceObserver()(label);
+}
+
+void setAnnounceObserver(std::function<void(QLabel*)> observer) {
+  announceObserver() = std::move(observer);
 }
 
 }  // namespace a11y
@@ -178,6 +187,8 @@ void TElidedLabel::paintEvent(QPaintEvent* event) {
   const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
   style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
 }
+
+TAlertLabel::TAlertLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
 
 TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
 

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QUrl>
+#include <functional>
 
 class QAbstractButton;
 
@@ -32,9 +33,14 @@ void keepReadable(QWidget* label);
 // instead of reaching the window's default button.
 void pressOnEnter(QAbstractButton* button);
 
-// The role a screen reader announces when the label is shown: the result of
-// a run.
-void markAsAlert(QLabel* label);
+// Tells a screen reader that the label's text is news: an alert event for
+// it. Qt sends the label's showing itself.
+void announce(QLabel* label);
+
+// Tests only: also called with every label announced; an empty function
+// stops that. (Qt passes accessibility events on only while a screen reader
+// listens.)
+void setAnnounceObserver(std::function<void(QLabel*)> observer);
 
 }  // namespace a11y
 
@@ -51,6 +57,15 @@ class TElidedLabel : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+};
+
+// A label that a screen reader announces as an alert: the result of a run.
+// Its accessible name, when set, is what is told.
+class TAlertLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TAlertLabel(QWidget* parent = nullptr);
 };
 
 // A clickable link: blue and underlined by the layout, clicked by a left

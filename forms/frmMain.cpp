@@ -1,6 +1,5 @@
 #include "forms/frmMain.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -157,12 +156,10 @@ void TfMain::setUpKeyboard() {
 }
 
 // The current line's navy and the grade's red where they read on the
-// palette's window colour, colours of the same hue that do elsewhere; the
-// grade is told to a screen reader as an alert when a run ends.
+// palette's window colour, colours of the same hue that do elsewhere.
 void TfMain::setUpReadability() {
   a11y::keepReadable(eWord);
   a11y::keepReadable(lblOcenka);
-  a11y::markAsAlert(lblOcenka);
 }
 
 TfMain::~TfMain() {
@@ -394,8 +391,7 @@ void TfMain::announceResult() {
   banner = banner.trimmed();
   if (!banner.isEmpty()) banner[0] = banner[0].toUpper();
   lblOcenka->setAccessibleName(banner + QStringLiteral(". ") + lblOcenka->text());
-  QAccessibleEvent alert(lblOcenka, QAccessible::Alert);
-  QAccessible::updateAccessibility(&alert);
+  a11y::announce(lblOcenka);
 }
 
 std::string TfMain::Caption(Element e) const {
