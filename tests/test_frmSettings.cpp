@@ -29,7 +29,6 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-
 // Replaces a box's text as a user would paste it: select it with the keys,
 // then Shift+Insert (which the digits filter lets through).
 void paste(QLineEdit* box, const QString& text) {
