@@ -1,5 +1,7 @@
 #include "forms/frmSettings.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -161,8 +163,10 @@ void TfSettings::sbSettingsClick() {
 int TfSettings::runOpenDialog() {
   QPointer<QWidget> focus = focusWidget();
   const int result = OpenDialog->exec();
-  // The open dialog may leave the activation elsewhere, for instance when
-  // its name box's completer list was showing as it closed.
+  // The name box's completer list may outlive the open dialog, still
+  // holding the keyboard; and the activation may stay elsewhere.
+  for (QCompleter* c : OpenDialog->findChildren<QCompleter*>())
+    if (c->popup() != nullptr) c->popup()->hide();
   activateWindow();
   if (focus != nullptr) focus->setFocus(Qt::OtherFocusReason);
   return result;

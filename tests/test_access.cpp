@@ -1,8 +1,10 @@
 // Every user can read and reach everything: texts readable in any palette,
 // every button on the keyboard, what a screen reader is told, long texts
 // that stay whole or shorten themselves, and the window's place.
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -366,8 +368,16 @@ class TestAccess : public QObject {
       WhenModal<QFileDialog> pick([&](QFileDialog* fd) {
         fd->setDirectory(dir_->path());
         auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+        // The list comes up once the folder is read: edit again until it does.
         typeText(name, "wor");
-        QTest::qWait(200);  // the completer's list may come up
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+              if (name->completer()->popup()->isVisible()) return true;
+              QTest::keyClick(name, Qt::Key_Backspace);
+              typeText(name, "r");
+              return false;
+            }(),
+            5000);
         name->setText(path("world.txt"));
         QTest::keyClick(name, Qt::Key_Return);
         if (fd->isVisible()) static_cast<QDialog*>(fd)->accept();
