@@ -33,8 +33,10 @@ void keepReadable(QWidget* label);
 // instead of reaching the window's default button.
 void pressOnEnter(QAbstractButton* button);
 
-// Tells a screen reader that the label's text is news: an alert event for
-// it. Qt sends the label's showing itself.
+// Tells a screen reader that the alert label's text is news. Qt's AT-SPI
+// bridge passes on only the label's showing (an alert becoming visible,
+// which Orca speaks, reading the name it has by then); other bridges pass on
+// the alert event sent here.
 void announce(QLabel* label);
 
 // Tests only: also called with every label announced; an empty function
