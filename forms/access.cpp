@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,6 +45,7 @@ void applyReadable(QWidget* label) {
 
 class PaletteWatch : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
       applyReadable(static_cast<QWidget*>(watched));
@@ -53,6 +55,7 @@ class PaletteWatch : public QObject {
 
 class EnterPresses : public QObject {
  public:
+  using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -142,14 +145,15 @@ QColor readableOn(const QColor& wanted, const QColor& background) {
 }
 
 void keepReadable(QWidget* label) {
-  static PaletteWatch watch;
+  // The filters live as long as the application, which owns them.
+  static PaletteWatch* watch = new PaletteWatch(QCoreApplication::instance());
   applyReadable(label);
-  label->installEventFilter(&watch);
+  label->installEventFilter(watch);
 }
 
 void pressOnEnter(QAbstractButton* button) {
-  static EnterPresses presses;
-  button->installEventFilter(&presses);
+  static EnterPresses* presses = new EnterPresses(QCoreApplication::instance());
+  button->installEventFilter(presses);
 }
 
 void announce(QLabel* label) {
