@@ -380,8 +380,12 @@ void TfMain::arrangeClockRows() {
 }
 
 // The input box describes what to type, so a screen reader reads the line
-// when the focus is in the box.
-void TfMain::describeCurrentLine() { eInput->setAccessibleDescription(eWordText_); }
+// when the focus is in the box; of a huge line, as much as anyone listens to.
+void TfMain::describeCurrentLine() {
+  constexpr qsizetype kMostTold = 10000;
+  eInput->setAccessibleDescription(
+      eWordText_.size() <= kMostTold ? eWordText_ : eWordText_.left(kMostTold) + QChar(0x2026));
+}
 
 // The end of a run and its grade, told once as an alert when the grade is
 // written: the banner of eWord and the grade's text.

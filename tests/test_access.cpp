@@ -409,6 +409,10 @@ class TestAccess : public QObject {
     answer(u("кот"));
     QCOMPARE(described(), w_->eWord->text());
     QCOMPARE(described(), u(" << ввод закончен >> "));
+    // Of a huge line, its first ten thousand characters.
+    words(std::string(100000, 'a') + "\n");
+    start();
+    QCOMPARE(described(), QString(10000, QChar('a')) + QChar(0x2026));
   }
 
   void resultAnnounced_data() {
