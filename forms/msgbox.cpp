@@ -73,8 +73,7 @@ class LongTextBox : public QDialog {
     ok->setFocus();
     // Rows a little narrower than the view, so that its own wrapping, kept
     // for the odd wide row, seldom has to act.
-    const int textWidth = width() - 2 * layout->contentsMargins().left() -
-                          view->verticalScrollBar()->sizeHint().width() - 12;
+    const int textWidth = width() - 2 * layout->contentsMargins().left() - view->verticalScrollBar()->sizeHint().width() - 12;
     const int charWidth = view->fontMetrics().averageCharWidth() * 6 / 5;
     view->setPlainText(inRows(text, qMax(20, textWidth / qMax(1, charWidth))));
   }

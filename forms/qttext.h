@@ -12,8 +12,7 @@ namespace brisklet {
 inline QString toQt(std::string_view cp) {
   QString out;
   out.reserve(static_cast<qsizetype>(cp.size()));
-  for (char c : cp)
-    out.append(QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c)))));
+  for (char c : cp) out.append(QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c)))));
   return out;
 }
 

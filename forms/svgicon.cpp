@@ -26,8 +26,7 @@ class SvgIconEngine : public QIconEngine {
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
     if (size.isEmpty()) return {};
-    const quint64 cacheKey =
-        (quint64(uint(size.width())) << 32) | (quint64(uint(size.height())) << 2) | quint64(mode);
+    const quint64 cacheKey = (quint64(uint(size.width())) << 32) | (quint64(uint(size.height())) << 2) | quint64(mode);
     if (auto it = cache_.constFind(cacheKey); it != cache_.constEnd()) return *it;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
