@@ -5,10 +5,8 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QPoint>
 #include <QPointer>
 #include <QProcess>
-#include <QRect>
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
@@ -145,27 +143,6 @@ void beep() {
     beepFunction()();
   else
     QApplication::beep();
-}
-
-QPoint centredOn(const QWidget& dialog, const QWidget& owner) {
-  const QRect outer = owner.frameGeometry();
-  const int width = dialog.width() + outer.width() - owner.width();
-  const int height = dialog.height() + outer.height() - owner.height();
-  const int left = outer.left() + (outer.width() - width) / 2;
-  const int top = outer.top() + (outer.height() - height) / 2;
-  return QPoint(left < 0 ? 0 : left, top < 0 ? 0 : top);
-}
-
-void DialogPlace::place(QWidget& dialog, const QWidget* owner) const {
-  if (shownBefore_)
-    dialog.move(lastPos_);
-  else if (owner != nullptr)
-    dialog.move(centredOn(dialog, *owner));
-}
-
-void DialogPlace::remember(const QWidget& dialog) {
-  shownBefore_ = true;
-  lastPos_ = dialog.pos();
 }
 
 bool installTranslations(QApplication& app) {

@@ -5,14 +5,12 @@
 // beeps and choose the desktop they run on.
 #pragma once
 
-#include <QPoint>
 #include <functional>
 
 class QApplication;
-class QPoint;
 class QString;
-class QUrl;
 class QWidget;
+class QUrl;
 
 namespace desktop {
 
@@ -34,26 +32,6 @@ void beep();
 // translations Qt was built with. False when they are not there; the program
 // then runs with Qt's English texts.
 bool installTranslations(QApplication& app);
-
-// Where a dialog goes the first time it is shown: centred on its owner's
-// outer bounds, a negative left or top becoming 0. The dialog's own frame is
-// taken to be as wide as the owner's, since a window that was never shown
-// has none yet.
-QPoint centredOn(const QWidget& dialog, const QWidget& owner);
-
-// A dialog's place across showings: over its owner the first time, then
-// wherever it was when it last closed, even if the owner has moved since.
-class DialogPlace {
- public:
-  // Before the dialog is shown.
-  void place(QWidget& dialog, const QWidget* owner) const;
-  // When it is hidden by the program (not by minimising its owner).
-  void remember(const QWidget& dialog);
-
- private:
-  bool shownBefore_ = false;
-  QPoint lastPos_;
-};
 
 // Tests only: replace what openUrl and beep do, and the answer to whether
 // the desktop has a CHM viewer; an empty function restores the default. An

@@ -1,11 +1,10 @@
 #include "forms/frmAbout.h"
 
-#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPixmap>
 
+#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/msgbox.h"
 #include "forms/svgicon.h"
@@ -16,32 +15,31 @@ static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 TfAbout* fAbout = nullptr;
 
-TfAbout::TfAbout(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
+TfAbout::TfAbout(QWidget* mainWindow) : TDialogBase(mainWindow) {
   initIconResources();
-  setupUi(this);
   // The layout names Liberation Sans, the installed stand-in for the
-  // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(242, 150);
+  // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt). It gives
+  // the links their blue and the banner's texts their black.
+  setupUi(this);
+  setDialogBorder(QSize(242, 150));
 
   // The name and version as the application's title gives them.
   if (!brisklet::applicationTitle().isEmpty()) lblBrisklet->setText(brisklet::applicationTitle());
   lblUrlGo->setText(webSiteUrl().host());
+  lblUrlGo->setUrl(webSiteUrl());
   lblTechSuppGo->setText(QString::fromLatin1(contacts::kSupportMail));
-  for (QLabel* link : {lblUrlGo, lblTechSuppGo}) {
-    QPalette blue = link->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    link->setPalette(blue);
-    link->installEventFilter(this);
-  }
+  lblTechSuppGo->setUrl(supportMailUrl());
+  // The blue of the links where it reads on the window's colour.
+  a11y::keepReadable(lblUrlGo);
+  a11y::keepReadable(lblTechSuppGo);
 
   imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The box's only control that takes the focus.
   btnOk->setFocus();
 
   connect(btnOk, &QPushButton::clicked, this, &TfAbout::btnOkClick);
+  connect(lblUrlGo, &TLinkLabel::clicked, this, &TfAbout::lblUrlGoClick);
+  connect(lblTechSuppGo, &TLinkLabel::clicked, this, &TfAbout::lblTechSuppGoClick);
   FormCreate();
 }
 
@@ -57,34 +55,22 @@ QUrl TfAbout::supportMailUrl() {
 }
 
 void TfAbout::FormCreate() {
-  // The white banner behind the title, the credit line and the logo.
+  // The white banner behind the title, the credit line and the logo, white
+  // in every palette: its texts are black.
   QPixmap banner(imgBg->size());
   banner.fill(Qt::white);
   imgBg->setPixmap(banner);
   imgBg->lower();
 }
 
-void TfAbout::setVisible(bool visible) {
-  if (visible && !isVisible()) {
-    // Over the main window the first time, afterwards where it last closed.
-    place_.place(*this, mainWindow_);
-    // The logo and the labels' sizes wait for the first showing: the box's
-    // bold and underlined fonts are loaded then, not at start-up.
-    if (imgLogo->pixmap().isNull()) {
-      imgLogo->setPixmap(brisklet::svgIcon(":/icons/brisklet.svg").pixmap(32, 32));
-      // Labels size themselves to their text.
-      for (QLabel* l : findChildren<QLabel*>())
-        if (l != imgBg && l != imgLogo) l->adjustSize();
-    }
-  }
-  QDialog::setVisible(visible);
-}
-
-void TfAbout::hideEvent(QHideEvent* event) {
-  if (!event->spontaneous()) {
-    place_.remember(*this);
-  }
-  QDialog::hideEvent(event);
+void TfAbout::beforeShowing() {
+  // The logo and the labels' sizes wait for the first showing: the box's
+  // bold and underlined fonts are loaded then, not at start-up.
+  if (!imgLogo->pixmap().isNull()) return;
+  imgLogo->setPixmap(brisklet::svgIcon(":/icons/brisklet.svg").pixmap(32, 32));
+  // Labels size themselves to their text.
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l != imgBg && l != imgLogo) l->adjustSize();
 }
 
 void TfAbout::keyPressEvent(QKeyEvent* event) {
@@ -95,23 +81,6 @@ void TfAbout::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
-}
-
-bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
-  // A link is clicked when the left button is released over it.
-  if ((watched == lblUrlGo || watched == lblTechSuppGo) &&
-      event->type() == QEvent::MouseButtonRelease) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    auto* link = static_cast<QLabel*>(watched);
-    if (mouse->button() == Qt::LeftButton && link->rect().contains(mouse->position().toPoint())) {
-      if (link == lblUrlGo)
-        lblUrlGoClick();
-      else
-        lblTechSuppGoClick();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TfAbout::btnOkClick() { accept(); }

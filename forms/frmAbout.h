@@ -2,11 +2,9 @@
 // links to the web site and to the support address.
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
 #include <QUrl>
 
-#include "forms/desktop.h"
+#include "forms/dialogbase.h"
 #include "ui_frmAbout.h"
 
 class QKeyEvent;
@@ -19,7 +17,7 @@ inline constexpr char kSupportMail[] = "support@example.org";
 }  // namespace contacts
 
 // The controls of the stored layout are the public fields of Ui::TfAbout.
-class TfAbout : public QDialog, public Ui::TfAbout {
+class TfAbout : public TDialogBase, public Ui::TfAbout {
   Q_OBJECT
 
  public:
@@ -31,23 +29,17 @@ class TfAbout : public QDialog, public Ui::TfAbout {
   static QUrl webSiteUrl();
   static QUrl supportMailUrl();
 
-  void setVisible(bool visible) override;
-
  public slots:
   void btnOkClick();
   void lblUrlGoClick();
   void lblTechSuppGoClick();
 
  protected:
-  void hideEvent(QHideEvent* event) override;
+  void beforeShowing() override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate();
-
-  QWidget* mainWindow_;
-  desktop::DialogPlace place_;
 };
 
 // The program's About box, created at start-up after the settings dialog.

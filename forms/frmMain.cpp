@@ -7,14 +7,18 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "drill/cp1251.h"
+#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmSettings.h"
@@ -29,9 +33,9 @@ static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 TfMain* fMain = nullptr;
 
-using drill::Element;
 using brisklet::fromQt;
 using brisklet::toQt;
+using drill::Element;
 
 namespace {
 
@@ -73,24 +77,62 @@ TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
   // The layout names Liberation Sans, the stand-in for the Windows fonts the
   // window was drawn for: "MS Sans Serif" 8 pt (the window), 10 pt (the
   // input box) and "Verdana" 12 pt bold (the grade). Naming a missing family
-  // costs a search of the font configuration before the first paint.
+  // costs a search of the font configuration before the first paint. It
+  // also gives the current line its navy and the grade its red.
   setupUi(this);
+  setUpWindow();
+  setUpIcons();
+  createMenu();
+  createClock();
+  connectHandlers();
+  setUpKeyboard();
+  setUpReadability();
+  FormCreate();
+}
+
+// Fixed client area, minimise but no maximise, centred on the screen.
+void TfMain::setUpWindow() {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(345, 178);
+  setWindowTitle(brisklet::applicationTitle());
+  centreOnScreen();
+  eWord->setAttribute(Qt::WA_TranslucentBackground);
+  // The layout's label boxes fit their first texts in Liberation Sans; a
+  // label is sized to its text whenever the text changes.
+  lblOcenka->hide();
+  sbStats->hide();
+  eWordText_ = eWord->text();
+  // The clock labels grow leftwards from the group box's right side; their
+  // captions keep their place unless the clock needs it.
+  captionRight_ = lblLimitStr->geometry().right();
+}
+
+void TfMain::setUpIcons() {
   sbSettings->setIcon(brisklet::svgIcon(":/icons/settings.svg"));
   sbHelp->setIcon(brisklet::svgIcon(":/icons/help.svg"));
   sbAbout->setIcon(brisklet::svgIcon(":/icons/about.svg"));
   sbStats->setIcon(brisklet::svgIcon(":/icons/stats.svg"));
+}
 
+// The input box's menu holds one hidden item, the line list.
+void TfMain::createMenu() {
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
   N1 = PopupMenu->addAction(brisklet::fromUtf8Literal("Список слов"));
   N1->setObjectName("N1");
   N1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
   N1->setVisible(false);
+}
 
+void TfMain::createClock() {
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");
   Timer->setInterval(1000);
+}
 
+void TfMain::connectHandlers() {
   connect(bbStart, &QPushButton::clicked, this, &TfMain::bbStartClick);
   connect(bbNext, &QPushButton::clicked, this, &TfMain::bbNextClick);
   connect(bbClose, &QPushButton::clicked, this, &TfMain::bbCloseClick);
@@ -100,33 +142,25 @@ TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
   connect(sbAbout, &QToolButton::clicked, this, &TfMain::sbAboutClick);
   connect(sbStats, &QToolButton::clicked, this, &TfMain::sbStatsClick);
   connect(N1, &QAction::triggered, this, &TfMain::N1Click);
+}
 
-  // Fixed client area, minimise but no maximise, centred on the screen.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFixedSize(345, 178);
-  setWindowTitle(brisklet::applicationTitle());
-  centreOnScreen();
-
-  QPalette navy = eWord->palette();
-  navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-  eWord->setPalette(navy);
-  eWord->setAttribute(Qt::WA_TranslucentBackground);
-  QPalette red = lblOcenka->palette();
-  red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-  lblOcenka->setPalette(red);
-
-  // The layout's label boxes fit their first texts in Liberation Sans; a
-  // label is sized to its text whenever the text changes.
-  lblOcenka->hide();
-  sbStats->hide();
-
-  eWordText_ = eWord->text();
+void TfMain::setUpKeyboard() {
   eInput->installEventFilter(this);
+  // The icon buttons come after the push buttons in the tab order and
+  // press with Space or Enter; a click leaves the focus where it was.
+  for (QToolButton* b : {sbSettings, sbHelp, sbAbout, sbStats}) a11y::pressOnEnter(b);
+  // F1 opens the help wherever the focus is, as everywhere on the desktop.
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, &TfMain::sbHelpClick);
   // The first control in tab order that can take the focus, bbNext being disabled.
   eInput->setFocus();
+}
 
-  FormCreate();
+// The current line's navy and the grade's red where they read on the
+// palette's window colour, colours of the same hue that do elsewhere.
+void TfMain::setUpReadability() {
+  a11y::keepReadable(eWord);
+  a11y::keepReadable(lblOcenka);
 }
 
 TfMain::~TfMain() {
@@ -157,7 +191,8 @@ void TfMain::FormClose() {
 // only once the window exists, so the first showing centres it again.
 void TfMain::centreOnScreen() {
   if (QScreen* s = screen())
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), s->availableGeometry())
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                             s->availableGeometry())
              .topLeft());
 }
 
@@ -165,8 +200,19 @@ void TfMain::showEvent(QShowEvent* event) {
   if (!event->spontaneous() && !centred_) {
     centred_ = true;
     centreOnScreen();
+    // A window manager adds its frame only after the window is mapped.
+    frameAwaited_ = frameGeometry().size() == size();
   }
   QWidget::showEvent(event);
+}
+
+void TfMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (frameAwaited_ && frameGeometry().size() != size()) {
+    // The frame is known now: centre the outer bounds once more.
+    frameAwaited_ = false;
+    centreOnScreen();
+  }
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
@@ -248,8 +294,8 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfMain::eInputKeyDown(QKeyEvent* key) {
-  const Qt::KeyboardModifiers mods =
-      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
   const int k = key->key();
   if (k == Qt::Key_Return || k == Qt::Key_Enter) {
     // bbNext is the window's default button: plain Enter presses it while
@@ -279,20 +325,34 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
 
 QWidget* TfMain::widgetOf(Element e) const {
   switch (e) {
-    case Element::eWord: return eWord;
-    case Element::eInput: return eInput;
-    case Element::bbStart: return bbStart;
-    case Element::bbNext: return bbNext;
-    case Element::lblErrors: return lblErrors;
-    case Element::lblCorrect: return lblCorrect;
-    case Element::lblElapsed: return lblElapsed;
-    case Element::lblCount: return lblCount;
-    case Element::lblBdWords: return lblBdWords;
-    case Element::lblLimit: return lblLimit;
-    case Element::lblTime: return lblTime;
-    case Element::lblOcenka: return lblOcenka;
-    case Element::sbStats: return sbStats;
-    case Element::Timer: return nullptr;
+    case Element::eWord:
+      return eWord;
+    case Element::eInput:
+      return eInput;
+    case Element::bbStart:
+      return bbStart;
+    case Element::bbNext:
+      return bbNext;
+    case Element::lblErrors:
+      return lblErrors;
+    case Element::lblCorrect:
+      return lblCorrect;
+    case Element::lblElapsed:
+      return lblElapsed;
+    case Element::lblCount:
+      return lblCount;
+    case Element::lblBdWords:
+      return lblBdWords;
+    case Element::lblLimit:
+      return lblLimit;
+    case Element::lblTime:
+      return lblTime;
+    case Element::lblOcenka:
+      return lblOcenka;
+    case Element::sbStats:
+      return sbStats;
+    case Element::Timer:
+      return nullptr;
   }
   return nullptr;
 }
@@ -304,6 +364,39 @@ void TfMain::fitLabel(QLabel* label) {
   const QFontMetrics fm = label->fontMetrics();
   label->resize(fm.horizontalAdvance(label->text()), qMax(old.height(), fm.height()));
   if (label->alignment() & Qt::AlignRight) label->move(old.right() + 1 - label->width(), old.top());
+  if (label == lblLimit || label == lblTime || label == lblBdWords) arrangeClockRows();
+}
+
+// The clocks grow leftwards up to "1193046:28:15"; their captions move
+// left to stay clear of them, and the lines file's name is shortened to end
+// before the caption of its row.
+void TfMain::arrangeClockRows() {
+  constexpr int kGap = 5;  // from a label's right edge to the next label
+  for (auto [caption, clock] :
+       {std::pair{lblLimitStr, lblLimit}, std::pair{lblTimeText, lblTime}}) {
+    const int right = qMin(captionRight_, clock->x() - kGap);
+    caption->move(right + 1 - caption->width(), caption->y());
+  }
+  lblBdWords->fitWidth(lblTimeText->x() - kGap + 1 - lblBdWords->x());
+}
+
+// The input box describes what to type, so a screen reader reads the line
+// when the focus is in the box; of a huge line, as much as anyone listens to.
+void TfMain::describeCurrentLine() {
+  constexpr qsizetype kMostTold = 10000;
+  eInput->setAccessibleDescription(
+      eWordText_.size() <= kMostTold ? eWordText_ : eWordText_.left(kMostTold) + QChar(0x2026));
+}
+
+// The end of a run and its grade, told once as an alert when the grade is
+// written: the banner of eWord and the grade's text.
+void TfMain::announceResult() {
+  QString banner = eWord->text().trimmed();
+  banner.remove(QStringLiteral("<<")).remove(QStringLiteral(">>"));
+  banner = banner.trimmed();
+  if (!banner.isEmpty()) banner[0] = banner[0].toUpper();
+  lblOcenka->setAccessibleName(banner + QStringLiteral(". ") + lblOcenka->text());
+  a11y::announce(lblOcenka);
 }
 
 std::string TfMain::Caption(Element e) const {
@@ -333,6 +426,8 @@ void TfMain::SetCaption(Element e, std::string_view text) {
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(shown);
   }
+  if (e == Element::eWord) describeCurrentLine();
+  if (e == Element::lblOcenka && lblOcenka->isVisible()) announceResult();
 }
 
 void TfMain::SetVisible(Element e, bool visible) {

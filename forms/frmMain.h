@@ -18,7 +18,10 @@ class QTimer;
 
 // The controls of the stored layout are the public fields of Ui::TfMain; the
 // drill settings LimitMin, LimitSec and WordsFile those of DrillSettings.
-class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, public drill::Display {
+class TfMain : public QWidget,
+               public Ui::TfMain,
+               public drill::DrillSettings,
+               public drill::Display {
   Q_OBJECT
 
  public:
@@ -58,15 +61,28 @@ class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, p
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The constructor's steps.
+  void setUpWindow();
+  void setUpIcons();
+  void createMenu();
+  void createClock();
+  void connectHandlers();
+  void setUpKeyboard();
+  void setUpReadability();
+
   void FormCreate();
   void FormClose();
   // True when the key is used up by the input box's rules.
   bool eInputKeyDown(QKeyEvent* key);
   QWidget* widgetOf(drill::Element e) const;
   void fitLabel(QLabel* label);
+  void arrangeClockRows();
+  void describeCurrentLine();
+  void announceResult();
   void centreOnScreen();
   // Runs a handler; an error is shown in the standard error box, never
   // passed on to Qt's event loop, and nothing runs once closing has begun.
@@ -81,6 +97,8 @@ class TfMain : public QWidget, public Ui::TfMain, public drill::DrillSettings, p
   QString eWordText_;
   bool closing_ = false;
   bool centred_ = false;
+  bool frameAwaited_ = false;
+  int captionRight_ = 0;  // where the clocks' captions end in the layout
 };
 
 // The program's main window, created at start-up.

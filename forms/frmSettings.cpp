@@ -1,13 +1,18 @@
 #include "forms/frmSettings.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <optional>
 
 #include "app/folders.h"
+#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
@@ -28,20 +33,14 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
                        std::string openFolder)
-    : QDialog(mainWindow),
-      main_(mainSettings),
-      mainWindow_(mainWindow),
-      openFolder_(std::move(openFolder)) {
+    : TDialogBase(mainWindow), main_(mainSettings), openFolder_(std::move(openFolder)) {
   initDialogResources();
   setupUi(this);
   // The layout names Liberation Sans, the installed stand-in for the
   // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).
   sbSettings->setIcon(brisklet::svgIcon(":/dialogs/open.svg"));
-  // A dialog border: fixed size, no minimise or maximise.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(273, 137);
+  a11y::pressOnEnter(sbSettings);
+  setDialogBorder(QSize(273, 137));
 
   // Labels size themselves to their text.
   for (QLabel* l : findChildren<QLabel*>()) l->adjustSize();
@@ -63,15 +62,6 @@ TfSettings::~TfSettings() {
   if (fSettings == this) fSettings = nullptr;
 }
 
-void TfSettings::setVisible(bool visible) {
-  if (visible && !isVisible()) {
-    // Placed before Qt would centre it: over the main window the first time,
-    // afterwards wherever it was when it last closed.
-    place_.place(*this, mainWindow_);
-  }
-  QDialog::setVisible(visible);
-}
-
 void TfSettings::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
@@ -81,18 +71,21 @@ void TfSettings::showEvent(QShowEvent* event) {
 }
 
 void TfSettings::hideEvent(QHideEvent* event) {
-  if (!event->spontaneous()) {
-    place_.remember(*this);
-    lastFocus_ = focusWidget();
-  }
-  QDialog::hideEvent(event);
+  if (!event->spontaneous()) lastFocus_ = focusWidget();
+  TDialogBase::hideEvent(event);
 }
 
 void TfSettings::FormShow() {
   eMin->setText(QString::number(main_.LimitMin));
   eSec->setText(QString::number(main_.LimitSec));
-  lblWords->setText(toQt(main_.WordsFile));
-  lblWords->adjustSize();
+  showWordsFile(toQt(main_.WordsFile));
+}
+
+void TfSettings::showWordsFile(const QString& name) {
+  lblWords->setText(name);
+  // Its room ends where the group box's frame does, as far from it as the
+  // label's caption is from the other side.
+  lblWords->fitWidth(grpWordsDB->width() - lblFname->x() - lblWords->x());
 }
 
 bool TfSettings::eventFilter(QObject* watched, QEvent* event) {
@@ -153,13 +146,37 @@ void TfSettings::sbSettingsClick() {
   brisklet::MakeFolder(openFolder_);
   OpenDialog->setDirectory(QFile::decodeName(openFolder_.c_str()));
   OpenDialog->selectFile(lastChosen_);
-  if (OpenDialog->exec() != QDialog::Accepted) return;
+  if (runOpenDialog() != QDialog::Accepted) return;
   const QStringList chosen = OpenDialog->selectedFiles();
   if (chosen.isEmpty()) return;
-  lastChosen_ = chosen.first();
   // Only the name: Start looks for it in the program's folder.
-  lblWords->setText(QFileInfo(lastChosen_).fileName());
-  lblWords->adjustSize();
+  const QString name = QFileInfo(chosen.first()).fileName();
+  // The settings file holds the name as Windows-1251 text on one line.
+  if (toQt(fromQt(name)) != name || name.contains(QLatin1Char('\n')) ||
+      name.contains(QLatin1Char('\r'))) {
+    static const QString refusal = brisklet::fromUtf8Literal(
+        "Имя файла нельзя сохранить в настройках: в нём есть знаки, которых нет в "
+        "кириллической кодировке Windows-1251, или перевод строки.\n"
+        "Переименуйте файл или выберите другой.");
+    QMessageBox box(QMessageBox::Warning, windowTitle(), refusal, QMessageBox::Ok, this);
+    box.setInformativeText(name);
+    box.exec();
+    return;
+  }
+  lastChosen_ = chosen.first();
+  showWordsFile(name);
+}
+
+int TfSettings::runOpenDialog() {
+  QPointer<QWidget> focus = focusWidget();
+  const int result = OpenDialog->exec();
+  // The name box's completer list may outlive the open dialog, still
+  // holding the keyboard; and the activation may stay elsewhere.
+  for (QCompleter* c : OpenDialog->findChildren<QCompleter*>())
+    if (c->popup() != nullptr) c->popup()->hide();
+  activateWindow();
+  if (focus != nullptr) focus->setFocus(Qt::OtherFocusReason);
+  return result;
 }
 
 bool TfSettings::takeLimit(QLineEdit* box, uint32_t& value) {

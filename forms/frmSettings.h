@@ -2,15 +2,13 @@
 // the lines file. It edits the main window's own drill settings.
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <string>
 
 #include "drill/drillsettings.h"
-#include "forms/desktop.h"
+#include "forms/dialogbase.h"
 #include "ui_frmSettings.h"
 
 class QFileDialog;
@@ -20,7 +18,7 @@ class QLineEdit;
 // The controls of the stored layout are the public fields of Ui::TfSettings.
 // The dialog keeps no settings of its own: its controls are the working copy,
 // filled from the main window at every showing and stored back by OK.
-class TfSettings : public QDialog, public Ui::TfSettings {
+class TfSettings : public TDialogBase, public Ui::TfSettings {
   Q_OBJECT
 
  public:
@@ -37,8 +35,6 @@ class TfSettings : public QDialog, public Ui::TfSettings {
   // file dialog takes longer to build than the rest of the start-up windows.
   QFileDialog* OpenDialog = nullptr;
 
-  void setVisible(bool visible) override;
-
  public slots:
   void sbSettingsClick();
   void bbOKClick();
@@ -52,6 +48,11 @@ class TfSettings : public QDialog, public Ui::TfSettings {
  private:
   void FormShow();
   QFileDialog* openDialog();
+  // Runs the open dialog; afterwards this dialog is the active window again
+  // and the control that had the focus has it back.
+  int runOpenDialog();
+  // Shows the lines file's name, shortened if it does not fit its room.
+  void showWordsFile(const QString& name);
   // True when the key is discarded: the minutes and seconds boxes take
   // digits and Backspace only.
   bool eMinKeyPress(QKeyEvent* key);
@@ -61,10 +62,8 @@ class TfSettings : public QDialog, public Ui::TfSettings {
   bool takeLimit(QLineEdit* box, uint32_t& value);
 
   drill::DrillSettings& main_;
-  QWidget* mainWindow_;
   std::string openFolder_;
   QString lastChosen_;  // the full path chosen last in the open dialog
-  desktop::DialogPlace place_;
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
 };
 

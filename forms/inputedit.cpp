@@ -1,7 +1,8 @@
 #include "forms/inputedit.h"
 
-#include <QPainter>
 #include <qdrawutil.h>
+
+#include <QPainter>
 
 TInputEdit::TInputEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);

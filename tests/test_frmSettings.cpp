@@ -29,7 +29,6 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-
 // Replaces a box's text as a user would paste it: select it with the keys,
 // then Shift+Insert (which the digits filter lets through).
 void paste(QLineEdit* box, const QString& text) {
@@ -168,14 +167,16 @@ class TestSettingsDialog : public QObject {
       QCOMPARE(QFontInfo(box->font()).pixelSize(), 13);
     }
     QVERIFY(dlg_->bbOK->isDefault());
-    QCOMPARE(dlg_->sbSettings->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(dlg_->sbSettings->focusPolicy(), Qt::TabFocus);
     QVERIFY(!dlg_->sbSettings->icon().isNull());
     QCOMPARE(dlg_->sbSettings->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QVERIFY(dlg_->sbSettings->toolTip().isEmpty());
 
-    // Tab order: minutes, seconds, OK, Cancel, and round again.
+    // Tab order: minutes, seconds, the load button in the file's group box,
+    // OK, Cancel, and round again.
     QCOMPARE(QApplication::focusWidget(), dlg_->eMin);
-    const QList<QWidget*> order{dlg_->eSec, dlg_->bbOK, dlg_->bbCancel, dlg_->eMin};
+    const QList<QWidget*> order{dlg_->eSec, dlg_->sbSettings, dlg_->bbOK, dlg_->bbCancel,
+                                dlg_->eMin};
     for (QWidget* next : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);

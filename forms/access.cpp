@@ -1,0 +1,208 @@
+#include "forms/access.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <cmath>
+#include <utility>
+
+namespace a11y {
+
+namespace {
+
+double luminance(const QColor& c) {
+  auto channel = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The text colour the layout gave a label, kept while its palette changes.
+constexpr char kWantedColour[] = "readableWantedColour";
+
+void applyReadable(QWidget* label) {
+  QVariant wanted = label->property(kWantedColour);
+  if (!wanted.isValid()) {
+    wanted = label->palette().color(QPalette::Active, QPalette::WindowText);
+    label->setProperty(kWantedColour, wanted);
+  }
+  const QColor colour =
+      readableOn(wanted.value<QColor>(), label->palette().color(label->backgroundRole()));
+  if (label->palette().color(QPalette::Active, QPalette::WindowText) == colour &&
+      label->palette().color(QPalette::Inactive, QPalette::WindowText) == colour)
+    return;  // also ends the palette change that setting it sends
+  QPalette p = label->palette();
+  p.setColor(QPalette::Active, QPalette::WindowText, colour);
+  p.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+  label->setPalette(p);
+}
+
+class PaletteWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+      applyReadable(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+class EnterPresses : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    static_cast<QAbstractButton*>(watched)->click();
+    return true;
+  }
+};
+
+// The grade: announced as an alert when it is shown, by the name it has then.
+class AlertAccessible : public QAccessibleWidget {
+ public:
+  explicit AlertAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::AlertMessage) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString name = widget()->accessibleName();
+      return name.isEmpty() ? static_cast<QLabel*>(widget())->text() : name;
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+class LinkAccessible : public QAccessibleWidget {
+ public:
+  explicit LinkAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Link) {}
+  TLinkLabel* link() const { return static_cast<TLinkLabel*>(widget()); }
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name:
+        return link()->accessibleName().isEmpty() ? link()->text() : link()->accessibleName();
+      case QAccessible::Description:
+        return link()->url().toDisplayString();
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) emit link()->clicked();
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* w = static_cast<QWidget*>(object);
+  if (className == QLatin1String("TLinkLabel")) return new LinkAccessible(w);
+  if (className == QLatin1String("TAlertLabel")) return new AlertAccessible(w);
+  return nullptr;
+}
+
+std::function<void(QLabel*)>& announceObserver() {
+  static std::function<void(QLabel*)> observer;
+  return observer;
+}
+
+void installFactory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(factory);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& wanted, const QColor& background) {
+  if (contrast(wanted, background) >= kReadable) return wanted;
+  // Below this luminance white reads better than black.
+  const bool dark = luminance(background) < 0.179;
+  float h = 0, s = 0, l = 0;
+  wanted.getHslF(&h, &s, &l);
+  constexpr int kSteps = 32;
+  for (int i = 1; i < kSteps; ++i) {
+    const float f = float(i) / kSteps;
+    const QColor c = QColor::fromHslF(h, s, dark ? l + (1 - l) * f : l * (1 - f));
+    if (contrast(c, background) >= kReadable) return c;
+  }
+  return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void keepReadable(QWidget* label) {
+  // The filters live as long as the application, which owns them.
+  static PaletteWatch* watch = new PaletteWatch(QCoreApplication::instance());
+  applyReadable(label);
+  label->installEventFilter(watch);
+}
+
+void pressOnEnter(QAbstractButton* button) {
+  static EnterPresses* presses = new EnterPresses(QCoreApplication::instance());
+  button->installEventFilter(presses);
+}
+
+void announce(QLabel* label) {
+  QAccessibleEvent alert(label, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+  if (announceObserver()) announceObserver()(label);
+}
+
+void setAnnounceObserver(std::function<void(QLabel*)> observer) {
+  announceObserver() = std::move(observer);
+}
+
+}  // namespace a11y
+
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {}
+
+void TElidedLabel::fitWidth(int maxWidth) {
+  const QFontMetrics fm = fontMetrics();
+  const int full = fm.horizontalAdvance(text());
+  resize(qMax(0, qMin(full, maxWidth)), qMax(height(), fm.height()));
+  setToolTip(isElided() ? text() : QString());
+}
+
+bool TElidedLabel::isElided() const {
+  return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+void TElidedLabel::paintEvent(QPaintEvent* event) {
+  if (!isElided()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter p(this);
+  const QRect r = contentsRect();
+  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+  style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+}
+
+TAlertLabel::TAlertLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
+
+TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
+
+void TLinkLabel::setUrl(const QUrl& url) { url_ = url; }
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit clicked();
+    event->accept();
+    return;
+  }
+  QLabel::mouseReleaseEvent(event);
+}
