@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <exception>
 #include <new>
 
@@ -18,6 +19,7 @@
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmSettings.h"
+#include "forms/linelistview.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
@@ -44,22 +46,74 @@ char decimalSeparator() {
 }
 
 // A tab is drawn as blank space up to the next tab stop, one every eight
-// average character widths from the start of the row.
+// average character widths from the start of the row. Linear: the row's
+// width is carried along, never measured again.
 QString expandTabs(const QString& text, const QFontMetrics& fm) {
   if (!text.contains(QLatin1Char('\t'))) return text;
-  const int stop = 8 * fm.averageCharWidth();
+  const int stop = qMax(1, 8 * fm.averageCharWidth());
   const int space = qMax(1, fm.horizontalAdvance(QLatin1Char(' ')));
   QString out;
+  out.reserve(text.size());
+  int x = 0;
   for (QChar ch : text) {
     if (ch != QLatin1Char('\t')) {
       out += ch;
+      x += fm.horizontalAdvance(ch);
       continue;
     }
-    const int x = fm.horizontalAdvance(out);
     const int next = (x / stop + 1) * stop;
-    out += QString((next - x + space - 1) / space, QLatin1Char(' '));
+    const int spaces = (next - x + space - 1) / space;
+    out += QString(spaces, QLatin1Char(' '));
+    x += spaces * space;
   }
   return out;
+}
+
+// eWord shows the first row of the line only: its label is given the first
+// two rows at most (it breaks them itself, between words), or just the
+// first where a run without a space fills the row. The rows come from a
+// bounded head of the line, so a line of megabytes costs no more than a
+// short one. Every drawn character takes a pixel at least, so two rows of
+// the box hold fewer characters than this.
+constexpr size_t kLabelHead = 1024;
+
+QString firstRows(const QString& expanded, int width, const QFontMetrics& fm) {
+  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, fm, 1, 3);
+  if (rows.size() < 2) return expanded;
+  const QChar last = expanded.at(rows[1] - 1);
+  if (last != QLatin1Char(' ') && last != QLatin1Char('\n')) return expanded.left(rows[1]);
+  return rows.size() > 2 ? expanded.left(rows[2]) : expanded;
+}
+
+// The tooltip shows the line broken into rows three quarters of the screen
+// wide, at most half the screen high, with "…" where it is cut: a line of
+// megabytes would otherwise take seconds to lay out and cover the screen.
+QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScreen* screen) {
+  const QFontMetrics fm(QToolTip::font());
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  const int width = qMax(200, area.width() * 3 / 4);
+  const qsizetype maxRows = qMax(1, area.height() / 2 / qMax(1, fm.lineSpacing()));
+  // No row holds more characters than it has pixels.
+  const size_t head = size_t(width) * size_t(maxRows);
+  const bool cutHead = line.size() > head;
+  const QString expanded = expandTabs(brisklet::toQt(line.substr(0, head)), labelFm);
+  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, fm, 1, maxRows + 1);
+  const bool cut = cutHead || qsizetype(rows.size()) > maxRows;
+  QString tip;
+  tip.reserve(expanded.size() + qsizetype(rows.size()) + 1);
+  for (size_t r = 0; r < rows.size() && qsizetype(r) < maxRows; ++r) {
+    const qsizetype end = r + 1 < rows.size() ? rows[r + 1] : expanded.size();
+    QStringView row = QStringView(expanded).mid(rows[r], end - rows[r]);
+    if (row.endsWith(QLatin1Char('\n'))) row.chop(1);
+    if (r > 0) tip += QLatin1Char('\n');
+    tip += row;
+  }
+  if (cut) tip += QChar(0x2026);
+  // A line that looks like markup is shown as it is, not rendered.
+  if (Qt::mightBeRichText(tip))
+    tip = QStringLiteral("<p style='white-space:pre'>") +
+          tip.toHtmlEscaped().replace('\n', "<br>") + QStringLiteral("</p>");
+  return tip;
 }
 
 }  // namespace
@@ -120,7 +174,7 @@ TfMain::TfMain(std::string folder, QWidget* parent)
   lblOcenka->hide();
   sbStats->hide();
 
-  eWordText_ = eWord->text();
+  eWordText_ = fromQt(eWord->text());
   eInput->installEventFilter(this);
   // The first control in tab order that can take the focus, bbNext being disabled.
   eInput->setFocus();
@@ -306,7 +360,7 @@ void TfMain::fitLabel(QLabel* label) {
 }
 
 std::string TfMain::Caption(Element e) const {
-  if (e == Element::eWord) return fromQt(eWordText_);
+  if (e == Element::eWord) return eWordText_;
   QWidget* w = widgetOf(e);
   if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return fromQt(b->text());
@@ -317,14 +371,18 @@ std::string TfMain::Caption(Element e) const {
 void TfMain::SetCaption(Element e, std::string_view text) {
   // A caption ends at its first NUL, as it does for any control's text.
   text = text.substr(0, text.find('\0'));
-  const QString shown = toQt(text);
   QWidget* w = widgetOf(e);
   if (e == Element::eWord) {
-    // Only the first row fits the fixed box; the whole line is its tooltip.
-    eWordText_ = shown;
-    eWord->setText(expandTabs(shown, eWord->fontMetrics()));
-    eWord->setToolTip(eWord->text());
-  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    // The caption stays the whole line, for Next to compare; the label and
+    // its tooltip get bounded parts of it.
+    eWordText_ = std::string(text);
+    const QFontMetrics fm = eWord->fontMetrics();
+    eWord->setText(firstRows(expandTabs(toQt(text.substr(0, kLabelHead)), fm), eWord->width(), fm));
+    eWord->setToolTip(toolTipOf(text, fm, eWord->screen()));
+    return;
+  }
+  const QString shown = toQt(text);
+  if (auto* l = qobject_cast<QLabel*>(w)) {
     l->setText(shown);
     fitLabel(l);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {

@@ -4,12 +4,16 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
+#include <array>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "drill/errortext.h"
+#include "forms/linelistview.h"
 #include "forms/qttext.h"
 
 namespace brisklet {
@@ -25,43 +29,51 @@ QString& titleStore() {
 constexpr qsizetype kLongTextChars = 2000;
 constexpr qsizetype kLongTextLines = 30;
 
-// A paragraph is laid out whole, and one of a megabyte takes a second: a
-// space is turned into a row break where a row would outgrow `rowChars`, so
-// that the view lays out only the rows it shows. The words stay as they are.
-QString inRows(QString text, qsizetype rowChars) {
-  qsizetype rowStart = 0, lastSpace = -1;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\n')) {
-      rowStart = i + 1;
-      lastSpace = -1;
-      continue;
+// The text as the box shows it: up to its first NUL, a lone CR or CR LF a
+// line break. One pass through a table, since a line list may run to tens
+// of megabytes.
+QString shownText(std::string_view text) {
+  static const auto unicode = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+      table[size_t(b)] = char16_t(cp1251::ToUnicode(static_cast<unsigned char>(b)));
+    return table;
+  }();
+  text = text.substr(0, text.find('\0'));
+  QString shown(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  QChar* out = shown.data();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      *out++ = QLatin1Char('\n');
+    } else {
+      *out++ = QChar(unicode[byte]);
     }
-    if (i - rowStart >= rowChars && lastSpace > rowStart) {
-      text[lastSpace] = QLatin1Char('\n');
-      rowStart = lastSpace + 1;
-      lastSpace = -1;
-    }
-    if (c == QLatin1Char(' ')) lastSpace = i;
   }
-  return text;
+  shown.truncate(out - shown.constData());
+  return shown;
+}
+
+bool isLongText(const QString& shown) {
+  return shown.size() > kLongTextChars || shown.count(QLatin1Char('\n')) >= kLongTextLines;
 }
 
 // Text, OK and the title, like a message box, with the text in a read-only
-// view that scrolls.
+// view that scrolls, on the window's colour.
 class LongTextBox : public QDialog {
  public:
-  explicit LongTextBox(const QString& text) {
+  explicit LongTextBox(QString text) {
     setObjectName("LongTextBox");
     setWindowTitle(applicationTitle());
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* view = new QPlainTextEdit(this);
+    auto* view = new LineListView(this);
     view->setObjectName("text");
-    view->setReadOnly(true);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundRole(QPalette::Window);
     view->viewport()->setBackgroundRole(QPalette::Window);
+    view->setText(std::move(text));
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setCenterButtons(true);
@@ -70,12 +82,8 @@ class LongTextBox : public QDialog {
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
     resize(560, 380);
-    ok->setFocus();
-    // Rows a little narrower than the view, so that its own wrapping, kept
-    // for the odd wide row, seldom has to act.
-    const int textWidth = width() - 2 * layout->contentsMargins().left() - view->verticalScrollBar()->sizeHint().width() - 12;
-    const int charWidth = view->fontMetrics().averageCharWidth() * 6 / 5;
-    view->setPlainText(inRows(text, qMax(20, textWidth / qMax(1, charWidth))));
+    // The keys page through the text; Enter still presses OK.
+    view->setFocus();
   }
 };
 
@@ -97,24 +105,19 @@ void showWarningBox(QWidget* owner, std::string_view text, std::string_view capt
   box.exec();
 }
 
-QString plainBoxText(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  QString shown = toQt(text);
-  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return shown;
-}
-
-bool isLongText(const QString& shown) {
-  return shown.size() > kLongTextChars || shown.count(QLatin1Char('\n')) >= kLongTextLines;
-}
-
 void showPlainBox(std::string_view text) {
-  const QString shown = plainBoxText(text);
+  QString shown = shownText(text);
   // No parent: the box is centred on the screen, and modal to the whole program.
   if (isLongText(shown)) {
-    LongTextBox box(shown);
-    box.exec();
+    {
+      LongTextBox box(std::move(shown));
+      box.exec();
+    }
+#ifdef __GLIBC__
+    // The text's blocks go back to the heap's free list, and glibc keeps
+    // freed blocks of this size to itself: give the pages back to the system.
+    malloc_trim(0);
+#endif
     return;
   }
   QMessageBox box(QMessageBox::NoIcon, applicationTitle(), shown, QMessageBox::Ok);

@@ -1,0 +1,279 @@
+#include "forms/linelistview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <algorithm>
+#include <memory>
+
+namespace brisklet {
+
+namespace {
+
+constexpr int kMargin = 4;
+
+// The advance of each character, asked of the font once: the text of a
+// drill file holds a few hundred different characters, and asking Qt for
+// each of ten million would take seconds. Line breaks, blanks and
+// surrogate halves are marked apart, so that the common case is one look-up.
+class Advances {
+ public:
+  static constexpr int16_t kUnknown = -1, kSpecial = -2;
+  explicit Advances(const QFontMetrics& fm) : fm_(fm), table_(0x10000, kUnknown) {}
+  int operator()(char16_t c) {
+    int16_t& w = table_[c];
+    if (w == kUnknown) w = measure(c);
+    return w;
+  }
+  int of(QChar c) const { return qMax(0, fm_.horizontalAdvance(c)); }
+
+ private:
+  int16_t measure(char16_t c) const {
+    if (c == u'\n' || c == u' ' || c == u'\t' || QChar::isSurrogate(c)) return kSpecial;
+    return int16_t(qBound(0, fm_.horizontalAdvance(QChar(c)), 0x7fff));
+  }
+  const QFontMetrics& fm_;
+  std::vector<int16_t> table_;
+};
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+}  // namespace
+
+std::vector<qsizetype> rowStarts(QStringView text, int width, const QFontMetrics& fm, int tabStop,
+                                 qsizetype maxRows) {
+  std::vector<qsizetype> rows{0};
+  if (maxRows == 1) return rows;
+  width = qMax(1, width);
+  tabStop = qMax(1, tabStop);
+  Advances advance(fm);
+  const int spaceWidth = advance.of(QLatin1Char(' '));
+  qsizetype rowStart = 0, breakAt = -1;
+  int x = 0, xAtBreak = 0;
+  // False once the last row wanted has begun.
+  auto newRow = [&](qsizetype at) {
+    rows.push_back(at);
+    rowStart = at;
+    breakAt = -1;
+    x = 0;
+    return maxRows < 0 || qsizetype(rows.size()) < maxRows;
+  };
+  const char16_t* chars = text.utf16();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    int w = advance(chars[i]);
+    // Every drawn character takes a pixel at least: a row holds no more
+    // characters than the width has pixels, whatever their advances say.
+    const bool full = i - rowStart >= width;
+    if (w >= 0 && x + w <= width && !full) {
+      x += w;  // the common case: a character that fits
+      continue;
+    }
+    const QChar c(chars[i]);
+    if (c == QLatin1Char('\n')) {
+      if (!newRow(i + 1)) break;
+      continue;
+    }
+    // A surrogate pair is measured at its first half and never split.
+    if (c.isLowSurrogate() && i > rowStart) continue;
+    if (full && !newRow(i)) break;
+    if (isBlank(c)) {
+      // Blanks hang past the edge; the row may break after them.
+      x += c == QLatin1Char('\t') ? tabStop - x % tabStop : spaceWidth;
+      breakAt = i + 1;
+      xAtBreak = x;
+      continue;
+    }
+    if (c.isSurrogate())
+      w = c.isHighSurrogate() && i + 1 < n ? fm.horizontalAdvance(text.mid(i, 2).toString())
+                                           : advance.of(c);
+    if (x + w > width && i > rowStart) {
+      if (breakAt > rowStart) {
+        const int carried = x - xAtBreak;
+        if (!newRow(breakAt)) break;
+        x = carried;
+      }
+      if (x + w > width && i > rowStart && !newRow(i)) break;
+    }
+    x += w;
+  }
+  return rows;
+}
+
+LineListView::LineListView(QWidget* parent) : QAbstractScrollArea(parent) {
+  // Rows are measured character by character; kerning would make the
+  // drawn row a little narrower or wider than measured.
+  QFont f = font();
+  f.setKerning(false);
+  setFont(f);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
+  verticalScrollBar()->setSingleStep(1);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void LineListView::setText(QString text) {
+  text_ = std::move(text);
+  anchor_ = cursor_ = 0;
+  rows_.assign(1, 0);
+  laidOutWidth_ = -1;
+  verticalScrollBar()->setValue(0);
+  // A hidden view is laid out when it gets its size.
+  if (isVisible()) relayout();
+}
+
+QStringView LineListView::row(qsizetype r) const {
+  const qsizetype start = rows_[size_t(r)];
+  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : text_.size();
+  if (end > start && text_.at(end - 1) == QLatin1Char('\n')) --end;
+  return QStringView(text_).mid(start, end - start);
+}
+
+QString LineListView::selectedText() const {
+  const auto [from, to] = std::minmax(anchor_, cursor_);
+  return text_.mid(from, to - from);
+}
+
+void LineListView::selectAll() {
+  anchor_ = 0;
+  cursor_ = text_.size();
+  viewport()->update();
+}
+
+void LineListView::copy() const {
+  if (anchor_ != cursor_) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+int LineListView::rowHeight() const { return qMax(1, fontMetrics().lineSpacing()); }
+int LineListView::tabStop() const { return qMax(1, 8 * fontMetrics().averageCharWidth()); }
+int LineListView::textWidth() const { return viewport()->width() - 2 * kMargin; }
+
+void LineListView::relayout() {
+  const int width = textWidth();
+  if (width == laidOutWidth_) return;
+  const qsizetype top =
+      rows_[size_t(qBound(0, verticalScrollBar()->value(), int(rows_.size()) - 1))];
+  rows_ = rowStarts(text_, width, fontMetrics(), tabStop());
+  laidOutWidth_ = width;
+  updateScrollBar();
+  verticalScrollBar()->setValue(int(rowOf(top)));
+}
+
+void LineListView::updateScrollBar() {
+  const int page = qMax(1, viewport()->height() / rowHeight());
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(page);
+  bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rowCount() - page))));
+}
+
+qsizetype LineListView::rowOf(qsizetype pos) const {
+  return qsizetype(std::upper_bound(rows_.begin(), rows_.end(), pos) - rows_.begin()) - 1;
+}
+
+namespace {
+
+std::unique_ptr<QTextLayout> layoutOf(QStringView row, const QFont& font, QPaintDevice* device,
+                                      int tabStop) {
+  auto layout = std::make_unique<QTextLayout>(row.toString(), font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTabStopDistance(tabStop);
+  layout->setTextOption(option);
+  layout->beginLayout();
+  layout->createLine();
+  layout->endLayout();
+  return layout;
+}
+
+}  // namespace
+
+qsizetype LineListView::posAt(const QPoint& p) const {
+  const qsizetype r = qBound<qsizetype>(
+      0, qsizetype(verticalScrollBar()->value()) + p.y() / rowHeight(), rowCount() - 1);
+  const auto layout = layoutOf(row(r), font(), viewport(), tabStop());
+  return rows_[size_t(r)] + layout->lineAt(0).xToCursor(p.x() - kMargin);
+}
+
+void LineListView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.setPen(palette().color(QPalette::WindowText));
+  const int h = rowHeight();
+  const auto [from, to] = std::minmax(anchor_, cursor_);
+  int y = 0;
+  for (qsizetype r = verticalScrollBar()->value(); r < rowCount() && y < viewport()->height();
+       ++r, y += h) {
+    const QStringView shown = row(r);
+    const qsizetype start = rows_[size_t(r)];
+    QList<QTextLayout::FormatRange> selection;
+    if (from < start + shown.size() && to > start) {
+      QTextLayout::FormatRange range;
+      range.start = int(qMax(from, start) - start);
+      range.length = int(qMin(to, start + shown.size()) - start) - range.start;
+      range.format.setBackground(palette().highlight());
+      range.format.setForeground(palette().highlightedText());
+      selection << range;
+    }
+    layoutOf(shown, font(), viewport(), tabStop())->draw(&p, QPointF(kMargin, y), selection);
+  }
+}
+
+void LineListView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  relayout();
+  updateScrollBar();
+}
+
+void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void LineListView::keyPressEvent(QKeyEvent* event) {
+  QScrollBar* bar = verticalScrollBar();
+  if (event == QKeySequence::Copy) {
+    copy();
+  } else if (event == QKeySequence::SelectAll) {
+    selectAll();
+  } else if (event->key() == Qt::Key_Home || event == QKeySequence::MoveToStartOfDocument) {
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  } else if (event->key() == Qt::Key_End || event == QKeySequence::MoveToEndOfDocument) {
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  } else {
+    // Paging and the arrow keys; Enter and Escape go on to the box.
+    QAbstractScrollArea::keyPressEvent(event);
+  }
+}
+
+void LineListView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  cursor_ = posAt(event->position().toPoint());
+  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = cursor_;
+  viewport()->update();
+}
+
+void LineListView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  QPoint p = event->position().toPoint();
+  // Dragging past an edge scrolls a row at a time.
+  QScrollBar* bar = verticalScrollBar();
+  if (p.y() < 0) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    p.setY(0);
+  } else if (p.y() >= viewport()->height()) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    p.setY(viewport()->height() - 1);
+  }
+  cursor_ = posAt(p);
+  viewport()->update();
+}
+
+void LineListView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && anchor_ != cursor_ &&
+      QGuiApplication::clipboard()->supportsSelection())
+    QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+  QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+}  // namespace brisklet
