@@ -77,8 +77,8 @@ QString expandTabs(const QString& text, const QFontMetrics& fm) {
 // the box hold fewer characters than this.
 constexpr size_t kLabelHead = 1024;
 
-QString firstRows(const QString& expanded, int width, const QFontMetrics& fm) {
-  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, fm, 1, 3);
+QString firstRows(const QString& expanded, int width, const QFont& font) {
+  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, font, 1, 3);
   if (rows.size() < 2) return expanded;
   const QChar last = expanded.at(rows[1] - 1);
   if (last != QLatin1Char(' ') && last != QLatin1Char('\n')) return expanded.left(rows[1]);
@@ -89,7 +89,8 @@ QString firstRows(const QString& expanded, int width, const QFontMetrics& fm) {
 // wide, at most half the screen high, with "…" where it is cut: a line of
 // megabytes would otherwise take seconds to lay out and cover the screen.
 QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScreen* screen) {
-  const QFontMetrics fm(QToolTip::font());
+  const QFont font = QToolTip::font();
+  const QFontMetrics fm(font);
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
   const int width = qMax(200, area.width() * 3 / 4);
   const qsizetype maxRows = qMax(1, area.height() / 2 / qMax(1, fm.lineSpacing()));
@@ -97,7 +98,7 @@ QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScr
   const size_t head = size_t(width) * size_t(maxRows);
   const bool cutHead = line.size() > head;
   const QString expanded = expandTabs(brisklet::toQt(line.substr(0, head)), labelFm);
-  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, fm, 1, maxRows + 1);
+  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, font, 1, maxRows + 1);
   const bool cut = cutHead || qsizetype(rows.size()) > maxRows;
   QString tip;
   tip.reserve(expanded.size() + qsizetype(rows.size()) + 1);
@@ -377,7 +378,7 @@ void TfMain::SetCaption(Element e, std::string_view text) {
     // its tooltip get bounded parts of it.
     eWordText_ = std::string(text);
     const QFontMetrics fm = eWord->fontMetrics();
-    eWord->setText(firstRows(expandTabs(toQt(text.substr(0, kLabelHead)), fm), eWord->width(), fm));
+    eWord->setText(firstRows(expandTabs(toQt(text.substr(0, kLabelHead)), fm), eWord->width(), eWord->font()));
     eWord->setToolTip(toolTipOf(text, fm, eWord->screen()));
     return;
   }

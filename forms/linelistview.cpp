@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace brisklet {
@@ -22,44 +23,52 @@ constexpr int kMargin = 4;
 // surrogate halves are marked apart, so that the common case is one look-up.
 class Advances {
  public:
-  static constexpr int16_t kUnknown = -1, kSpecial = -2;
-  explicit Advances(const QFontMetrics& fm) : fm_(fm), table_(0x10000, kUnknown) {}
+  static constexpr int32_t kUnknown = -1, kSpecial = -2;
+  explicit Advances(const QFontMetricsF& fm) : fm_(fm), table_(0x10000, kUnknown) {}
   int operator()(char16_t c) {
-    int16_t& w = table_[c];
+    int32_t& w = table_[c];
     if (w == kUnknown) w = measure(c);
     return w;
   }
-  int of(QChar c) const { return qMax(0, fm_.horizontalAdvance(c)); }
+  // In 64ths of a pixel, the unit of the font's own advances.
+  int of(const QString& s) const { return int(qBound(0.0, fm_.horizontalAdvance(s) * 64, 1e9)); }
+  int of(QChar c) const { return int(qBound(0.0, fm_.horizontalAdvance(c) * 64, 1e9)); }
 
  private:
-  int16_t measure(char16_t c) const {
+  int32_t measure(char16_t c) const {
     if (c == u'\n' || c == u' ' || c == u'\t' || QChar::isSurrogate(c)) return kSpecial;
-    return int16_t(qBound(0, fm_.horizontalAdvance(QChar(c)), 0x7fff));
+    return of(QChar(c));
   }
-  const QFontMetrics& fm_;
-  std::vector<int16_t> table_;
+  const QFontMetricsF& fm_;
+  std::vector<int32_t> table_;
 };
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 }  // namespace
 
-std::vector<qsizetype> rowStarts(QStringView text, int width, const QFontMetrics& fm, int tabStop,
+std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
                                  qsizetype maxRows) {
   std::vector<qsizetype> rows{0};
   if (maxRows == 1) return rows;
-  width = qMax(1, width);
-  tabStop = qMax(1, tabStop);
+  const qsizetype pixels = qMax(1, width);
+  // Widths are summed in 64ths of a pixel: whole pixels a character would
+  // add up to rows that are wider or narrower than drawn.
+  width = int(qMin<qsizetype>(pixels, INT_MAX / 128) * 64);
+  tabStop = qBound(1, tabStop, INT_MAX / 128) * 64;
+  const QFontMetricsF fm(font);
   Advances advance(fm);
   const int spaceWidth = advance.of(QLatin1Char(' '));
   qsizetype rowStart = 0, breakAt = -1;
   int x = 0, xAtBreak = 0;
+  bool ink = false;  // the row holds more than blanks
   // False once the last row wanted has begun.
   auto newRow = [&](qsizetype at) {
     rows.push_back(at);
     rowStart = at;
     breakAt = -1;
     x = 0;
+    ink = false;
     return maxRows < 0 || qsizetype(rows.size()) < maxRows;
   };
   const char16_t* chars = text.utf16();
@@ -68,9 +77,10 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFontMetrics
     int w = advance(chars[i]);
     // Every drawn character takes a pixel at least: a row holds no more
     // characters than the width has pixels, whatever their advances say.
-    const bool full = i - rowStart >= width;
+    const bool full = i - rowStart >= pixels;
     if (w >= 0 && x + w <= width && !full) {
       x += w;  // the common case: a character that fits
+      ink = true;
       continue;
     }
     const QChar c(chars[i]);
@@ -82,15 +92,19 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFontMetrics
     if (c.isLowSurrogate() && i > rowStart) continue;
     if (full && !newRow(i)) break;
     if (isBlank(c)) {
-      // Blanks hang past the edge; the row may break after them.
-      x += c == QLatin1Char('\t') ? tabStop - x % tabStop : spaceWidth;
+      // Blanks after a word hang past the edge, and the row may break after
+      // them; a row of blanks alone breaks at the edge like a word.
+      const auto advanceAt = [&](int at) {
+        return c == QLatin1Char('\t') ? tabStop - at % tabStop : spaceWidth;
+      };
+      if (!ink && i > rowStart && x + advanceAt(x) > width && !newRow(i)) break;
+      x += advanceAt(x);
       breakAt = i + 1;
       xAtBreak = x;
       continue;
     }
     if (c.isSurrogate())
-      w = c.isHighSurrogate() && i + 1 < n ? fm.horizontalAdvance(text.mid(i, 2).toString())
-                                           : advance.of(c);
+      w = c.isHighSurrogate() && i + 1 < n ? advance.of(text.mid(i, 2).toString()) : advance.of(c);
     if (x + w > width && i > rowStart) {
       if (breakAt > rowStart) {
         const int carried = x - xAtBreak;
@@ -100,6 +114,7 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFontMetrics
       if (x + w > width && i > rowStart && !newRow(i)) break;
     }
     x += w;
+    ink = true;
   }
   return rows;
 }
@@ -158,7 +173,7 @@ void LineListView::relayout() {
   if (width == laidOutWidth_) return;
   const qsizetype top =
       rows_[size_t(qBound(0, verticalScrollBar()->value(), int(rows_.size()) - 1))];
-  rows_ = rowStarts(text_, width, fontMetrics(), tabStop());
+  rows_ = rowStarts(text_, width, font(), tabStop());
   laidOutWidth_ = width;
   updateScrollBar();
   verticalScrollBar()->setValue(int(rowOf(top)));

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QFontMetrics>
+#include <QFont>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -15,10 +15,10 @@ namespace brisklet {
 // a '\n'; else after the last blank (space or tab) that leaves the row's
 // other characters within the width, blanks hanging past the edge; else, in
 // a run without one, before the character that would outgrow it. A tab
-// reaches the next multiple of `tabStop` from the row's start; no row holds
+// reaches the next multiple of `tabStop` pixels from the row's start; no row holds
 // more characters than `width`. The first row starts at 0. Stops once
 // `maxRows` rows have begun. Linear in the length of the text it breaks.
-std::vector<qsizetype> rowStarts(QStringView text, int width, const QFontMetrics& fm, int tabStop,
+std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
                                  qsizetype maxRows = -1);
 
 class LineListView : public QAbstractScrollArea {

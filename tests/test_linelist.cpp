@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QtMath>
 #include <string>
 
 #include "forms/linelistview.h"
@@ -69,6 +70,8 @@ class TestLineList : public QObject {
                                                << "aaaa" << -1 << QList<qsizetype>{0, 8};
     QTest::newRow("long word after a short one") << "a aaaaaa"
                                                  << "aaaa" << -1 << QList<qsizetype>{0, 2, 6};
+    QTest::newRow("blanks alone break at the edge") << "          "
+                                                    << "    " << -1 << QList<qsizetype>{0, 4, 8};
     QTest::newRow("line breaks") << "ab\n\ncd"
                                  << "aaaa" << -1 << QList<qsizetype>{0, 3, 4};
     QTest::newRow("a tab reaches its stop") << "\taa"
@@ -84,9 +87,8 @@ class TestLineList : public QObject {
     QFETCH(QList<qsizetype>, rows);
     QFont font = QApplication::font();
     font.setKerning(false);
-    const QFontMetrics fm(font);
-    const int width = fm.horizontalAdvance(fits);
-    const std::vector<qsizetype> got = brisklet::rowStarts(text, width, fm, width, maxRows);
+    const int width = qCeil(QFontMetricsF(font).horizontalAdvance(fits));
+    const std::vector<qsizetype> got = brisklet::rowStarts(text, width, font, width, maxRows);
     QCOMPARE(QList<qsizetype>(got.begin(), got.end()), rows);
   }
 
