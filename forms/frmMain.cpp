@@ -98,7 +98,9 @@ QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScr
   const size_t head = size_t(width) * size_t(maxRows);
   const bool cutHead = line.size() > head;
   const QString expanded = expandTabs(brisklet::toQt(line.substr(0, head)), labelFm);
-  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, font, 1, maxRows + 1);
+  // Each row leaves room for the "…".
+  const int rowWidth = width - fm.horizontalAdvance(QChar(0x2026));
+  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, rowWidth, font, 1, maxRows + 1);
   const bool cut = cutHead || qsizetype(rows.size()) > maxRows;
   QString tip;
   tip.reserve(expanded.size() + qsizetype(rows.size()) + 1);
@@ -106,6 +108,10 @@ QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScr
     const qsizetype end = r + 1 < rows.size() ? rows[r + 1] : expanded.size();
     QStringView row = QStringView(expanded).mid(rows[r], end - rows[r]);
     if (row.endsWith(QLatin1Char('\n'))) row.chop(1);
+    // The blanks a row ends with would only push the "…" or the tooltip's
+    // edge out.
+    if (cut || r + 1 < rows.size())
+      while (row.endsWith(QLatin1Char(' '))) row.chop(1);
     if (r > 0) tip += QLatin1Char('\n');
     tip += row;
   }
