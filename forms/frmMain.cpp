@@ -25,9 +25,6 @@
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
 
-// The icons live in the forms library; a static library's resources must be
-// registered by name, from the global namespace.
-static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 TfMain* fMain = nullptr;
 
@@ -129,7 +126,6 @@ TfMain::TfMain(QWidget* parent) : TfMain(drill::ProgramFolder(), parent) {}
 
 TfMain::TfMain(std::string folder, QWidget* parent)
     : QWidget(parent), folder_(std::move(folder)), run_(*this, *this, folder_) {
-  initIconResources();
   // The layout names Liberation Sans, the stand-in for the Windows fonts the
   // window was drawn for: "MS Sans Serif" 8 pt (the window), 10 pt (the
   // input box) and "Verdana" 12 pt bold (the grade). Naming a missing family

@@ -12,9 +12,6 @@
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
 
-// The dialogs' pictures live in the forms library; a static library's
-// resources must be registered by name, from the global namespace.
-static void initDialogResources() { Q_INIT_RESOURCE(dialogs); }
 
 TfSettings* fSettings = nullptr;
 
@@ -23,7 +20,6 @@ using brisklet::toQt;
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
     : QDialog(mainWindow), main_(mainSettings), mainWindow_(mainWindow) {
-  initDialogResources();
   setupUi(this);
   // The layout names Liberation Sans, the installed stand-in for the
   // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).
