@@ -8,8 +8,12 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
+#include <type_traits>
+
+#include "forms/qttext.h"
 
 namespace brisklet {
 
@@ -21,13 +25,22 @@ constexpr int kMargin = 4;
 // drill file holds a few hundred different characters, and asking Qt for
 // each of ten million would take seconds. Line breaks, blanks and
 // surrogate halves are marked apart, so that the common case is one look-up.
+// Units are Qt's UTF-16 (char16_t) or Windows-1251 bytes (char).
+template <class Unit>
 class Advances {
  public:
   static constexpr int32_t kUnknown = -1, kSpecial = -2;
-  explicit Advances(const QFontMetricsF& fm) : fm_(fm), table_(0x10000, kUnknown) {}
-  int operator()(char16_t c) {
-    int32_t& w = table_[c];
-    if (w == kUnknown) w = measure(c);
+  explicit Advances(const QFontMetricsF& fm)
+      : fm_(fm), table_(sizeof(Unit) == 1 ? 0x100 : 0x10000, kUnknown) {}
+  static char16_t unicode(Unit u) {
+    if constexpr (sizeof(Unit) == 1)
+      return char16_t(cp1251::ToUnicode(static_cast<unsigned char>(u)));
+    else
+      return u;
+  }
+  int operator()(Unit u) {
+    int32_t& w = table_[std::make_unsigned_t<Unit>(u)];
+    if (w == kUnknown) w = measure(unicode(u));
     return w;
   }
   // In 64ths of a pixel, the unit of the font's own advances.
@@ -43,12 +56,12 @@ class Advances {
   std::vector<int32_t> table_;
 };
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-}  // namespace
-
-std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
-                                 qsizetype maxRows) {
+// Qt's text (char16_t) and Windows-1251 bytes (char) are broken alike.
+template <class Unit>
+std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, const QFont& font,
+                                 int tabStop, qsizetype maxRows) {
   std::vector<qsizetype> rows{0};
   if (maxRows == 1) return rows;
   const qsizetype pixels = qMax(1, width);
@@ -57,7 +70,7 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font,
   width = int(qMin<qsizetype>(pixels, INT_MAX / 128) * 64);
   tabStop = qBound(1, tabStop, INT_MAX / 128) * 64;
   const QFontMetricsF fm(font);
-  Advances advance(fm);
+  Advances<Unit> advance(fm);
   const int spaceWidth = advance.of(QLatin1Char(' '));
   qsizetype rowStart = 0, breakAt = -1;
   int x = 0, xAtBreak = 0;
@@ -71,8 +84,6 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font,
     ink = false;
     return maxRows < 0 || qsizetype(rows.size()) < maxRows;
   };
-  const char16_t* chars = text.utf16();
-  const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     int w = advance(chars[i]);
     // Every drawn character takes a pixel at least: a row holds no more
@@ -83,19 +94,19 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font,
       ink = true;
       continue;
     }
-    const QChar c(chars[i]);
-    if (c == QLatin1Char('\n')) {
+    const char16_t c = advance.unicode(chars[i]);
+    if (c == u'\n') {
       if (!newRow(i + 1)) break;
       continue;
     }
     // A surrogate pair is measured at its first half and never split.
-    if (c.isLowSurrogate() && i > rowStart) continue;
+    if (QChar::isLowSurrogate(c) && i > rowStart) continue;
     if (full && !newRow(i)) break;
     if (isBlank(c)) {
       // Blanks after a word hang past the edge, and the row may break after
       // them; a row of blanks alone breaks at the edge like a word.
       const auto advanceAt = [&](int at) {
-        return c == QLatin1Char('\t') ? tabStop - at % tabStop : spaceWidth;
+        return c == u'\t' ? tabStop - at % tabStop : spaceWidth;
       };
       if (!ink && i > rowStart && x + advanceAt(x) > width && !newRow(i)) break;
       x += advanceAt(x);
@@ -103,8 +114,10 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font,
       xAtBreak = x;
       continue;
     }
-    if (c.isSurrogate())
-      w = c.isHighSurrogate() && i + 1 < n ? advance.of(text.mid(i, 2).toString()) : advance.of(c);
+    if (QChar::isSurrogate(c)) {
+      const QChar pair[2] = {QChar(c), QChar(i + 1 < n ? advance.unicode(chars[i + 1]) : u'\0')};
+      w = advance.of(QChar::isHighSurrogate(c) && i + 1 < n ? QString(pair, 2) : QString(pair, 1));
+    }
     if (x + w > width && i > rowStart) {
       if (breakAt > rowStart) {
         const int carried = x - xAtBreak;
@@ -117,6 +130,18 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font,
     ink = true;
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
+                                 qsizetype maxRows) {
+  return breakRows(text.utf16(), text.size(), width, font, tabStop, maxRows);
+}
+
+std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont& font, int tabStop,
+                                 qsizetype maxRows) {
+  return breakRows(cp1251.data(), qsizetype(cp1251.size()), width, font, tabStop, maxRows);
 }
 
 LineListView::LineListView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -132,7 +157,7 @@ LineListView::LineListView(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void LineListView::setText(QString text) {
+void LineListView::setText(std::string text) {
   text_ = std::move(text);
   anchor_ = cursor_ = 0;
   rows_.assign(1, 0);
@@ -142,21 +167,24 @@ void LineListView::setText(QString text) {
   if (isVisible()) relayout();
 }
 
-QStringView LineListView::row(qsizetype r) const {
+std::string_view LineListView::rowBytes(qsizetype r) const {
   const qsizetype start = rows_[size_t(r)];
-  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : text_.size();
-  if (end > start && text_.at(end - 1) == QLatin1Char('\n')) --end;
-  return QStringView(text_).mid(start, end - start);
+  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : qsizetype(text_.size());
+  if (end > start && text_[size_t(end) - 1] == '\n') --end;
+  return std::string_view(text_).substr(size_t(start), size_t(end - start));
 }
+
+QString LineListView::row(qsizetype r) const { return toQt(rowBytes(r)); }
+QString LineListView::text() const { return toQt(text_); }
 
 QString LineListView::selectedText() const {
   const auto [from, to] = std::minmax(anchor_, cursor_);
-  return text_.mid(from, to - from);
+  return toQt(std::string_view(text_).substr(size_t(from), size_t(to - from)));
 }
 
 void LineListView::selectAll() {
   anchor_ = 0;
-  cursor_ = text_.size();
+  cursor_ = qsizetype(text_.size());
   viewport()->update();
 }
 
@@ -192,9 +220,9 @@ qsizetype LineListView::rowOf(qsizetype pos) const {
 
 namespace {
 
-std::unique_ptr<QTextLayout> layoutOf(QStringView row, const QFont& font, QPaintDevice* device,
+std::unique_ptr<QTextLayout> layoutOf(const QString& row, const QFont& font, QPaintDevice* device,
                                       int tabStop) {
-  auto layout = std::make_unique<QTextLayout>(row.toString(), font, device);
+  auto layout = std::make_unique<QTextLayout>(row, font, device);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTabStopDistance(tabStop);
@@ -222,7 +250,7 @@ void LineListView::paintEvent(QPaintEvent*) {
   int y = 0;
   for (qsizetype r = verticalScrollBar()->value(); r < rowCount() && y < viewport()->height();
        ++r, y += h) {
-    const QStringView shown = row(r);
+    const QString shown = row(r);
     const qsizetype start = rows_[size_t(r)];
     QList<QTextLayout::FormatRange> selection;
     if (from < start + shown.size() && to > start) {

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 #include <QStringView>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisklet {
@@ -20,6 +22,9 @@ namespace brisklet {
 // `maxRows` rows have begun. Linear in the length of the text it breaks.
 std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
                                  qsizetype maxRows = -1);
+// The same for Windows-1251 text.
+std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont& font, int tabStop,
+                                 qsizetype maxRows = -1);
 
 class LineListView : public QAbstractScrollArea {
   Q_OBJECT
@@ -27,12 +32,15 @@ class LineListView : public QAbstractScrollArea {
  public:
   explicit LineListView(QWidget* parent = nullptr);
 
-  void setText(QString text);
-  const QString& text() const { return text_; }
+  // The text is Windows-1251 bytes, lines separated by '\n'. It is kept as
+  // it is and converted row by row as the rows are drawn: a list of
+  // millions of lines would take twice its size again as Qt's text.
+  void setText(std::string cp1251);
+  QString text() const;
   QString selectedText() const;
   qsizetype rowCount() const { return qsizetype(rows_.size()); }
   // Row `row` as shown, without its line break.
-  QStringView row(qsizetype row) const;
+  QString row(qsizetype row) const;
 
  public slots:
   void selectAll();
@@ -56,7 +64,9 @@ class LineListView : public QAbstractScrollArea {
   qsizetype rowOf(qsizetype pos) const;
   qsizetype posAt(const QPoint& p) const;
 
-  QString text_;
+  std::string_view rowBytes(qsizetype row) const;
+
+  std::string text_;
   std::vector<qsizetype> rows_{0};
   int laidOutWidth_ = -1;
   qsizetype anchor_ = 0, cursor_ = 0;  // the selection, as text positions

@@ -6,7 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <array>
+#include <algorithm>
+#include <string>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -30,40 +31,32 @@ constexpr qsizetype kLongTextChars = 2000;
 constexpr qsizetype kLongTextLines = 30;
 
 // The text as the box shows it: up to its first NUL, a lone CR or CR LF a
-// line break. One pass through a table, since a line list may run to tens
-// of megabytes.
-QString shownText(std::string_view text) {
-  static const auto unicode = [] {
-    std::array<char16_t, 256> table{};
-    for (int b = 0; b < 256; ++b)
-      table[size_t(b)] = char16_t(cp1251::ToUnicode(static_cast<unsigned char>(b)));
-    return table;
-  }();
-  text = text.substr(0, text.find('\0'));
-  QString shown(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-  QChar* out = shown.data();
+// line break. In place, since a line list may run to a hundred megabytes.
+void makeShown(std::string& text) {
+  text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+  if (std::find(text.begin(), text.end(), '\r') == text.end()) return;
+  size_t out = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\r') {
+    char c = text[i];
+    if (c == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      *out++ = QLatin1Char('\n');
-    } else {
-      *out++ = QChar(unicode[byte]);
+      c = '\n';
     }
+    text[out++] = c;
   }
-  shown.truncate(out - shown.constData());
-  return shown;
+  text.resize(out);
 }
 
-bool isLongText(const QString& shown) {
-  return shown.size() > kLongTextChars || shown.count(QLatin1Char('\n')) >= kLongTextLines;
+bool isLongText(const std::string& shown) {
+  return qsizetype(shown.size()) > kLongTextChars ||
+         std::count(shown.begin(), shown.end(), '\n') >= kLongTextLines;
 }
 
 // Text, OK and the title, like a message box, with the text in a read-only
 // view that scrolls, on the window's colour.
 class LongTextBox : public QDialog {
  public:
-  explicit LongTextBox(QString text) {
+  explicit LongTextBox(std::string text) {
     setObjectName("LongTextBox");
     setWindowTitle(applicationTitle());
     setModal(true);
@@ -105,8 +98,11 @@ void showWarningBox(QWidget* owner, std::string_view text, std::string_view capt
   box.exec();
 }
 
-void showPlainBox(std::string_view text) {
-  QString shown = shownText(text);
+void showPlainBox(std::string_view text) { showPlainBox(std::string(text)); }
+
+void showPlainBox(std::string&& text) {
+  std::string shown = std::move(text);
+  makeShown(shown);
   // No parent: the box is centred on the screen, and modal to the whole program.
   if (isLongText(shown)) {
     {
@@ -120,7 +116,7 @@ void showPlainBox(std::string_view text) {
 #endif
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, applicationTitle(), shown, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, applicationTitle(), toQt(shown), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -27,5 +28,8 @@ void showWarningBox(QWidget* owner, std::string_view text, std::string_view capt
 // look whose text scrolls, since a message box takes seconds to lay out a
 // megabyte of text; that box lays out only the rows it shows.
 void showPlainBox(std::string_view text);
+// The same, taking the text over rather than copying it.
+void showPlainBox(std::string&& text);
+inline void showPlainBox(const char* text) { showPlainBox(std::string_view(text)); }
 
 }  // namespace brisklet

@@ -33,16 +33,16 @@ void withBox(const std::string& text, const std::function<void(QDialog*, LineLis
 void checkRows(LineListView* view) {
   const QFontMetrics fm = view->fontMetrics();
   const int width = view->viewport()->width();
+  const QString text = view->text();
   QString joined;
   for (qsizetype r = 0; r < view->rowCount(); ++r) {
-    const QStringView row = view->row(r);
-    QVERIFY2(fm.horizontalAdvance(row.trimmed().toString()) <= width,
-             qPrintable(QString::number(r)));
+    const QString row = view->row(r);
+    QVERIFY2(fm.horizontalAdvance(row.trimmed()) <= width, qPrintable(QString::number(r)));
     joined += row;
-    if (joined.size() < view->text().size() && view->text().at(joined.size()) == QLatin1Char('\n'))
+    if (joined.size() < text.size() && text.at(joined.size()) == QLatin1Char('\n'))
       joined += QLatin1Char('\n');
   }
-  QCOMPARE(joined, view->text());
+  QCOMPARE(joined, text);
 }
 
 }  // namespace
