@@ -29,7 +29,8 @@ constexpr int kMargin = 4;
 template <class Unit>
 class Advances {
  public:
-  static constexpr int32_t kUnknown = -1, kSpecial = -2;
+  // A space is marked too, but keeps its width: a row breaks after it.
+  static constexpr int32_t kUnknown = -1, kSpecial = -2, kSpace = 1 << 30, kWidth = kSpace - 1;
   explicit Advances(const QFontMetricsF& fm)
       : fm_(fm), table_(sizeof(Unit) == 1 ? 0x100 : 0x10000, kUnknown) {}
   static char16_t unicode(Unit u) {
@@ -44,13 +45,13 @@ class Advances {
     return w;
   }
   // In 64ths of a pixel, the unit of the font's own advances.
-  int of(const QString& s) const { return int(qBound(0.0, fm_.horizontalAdvance(s) * 64, 1e9)); }
-  int of(QChar c) const { return int(qBound(0.0, fm_.horizontalAdvance(c) * 64, 1e9)); }
+  int of(const QString& s) const { return int(qBound(0.0, fm_.horizontalAdvance(s) * 64, 1e8)); }
+  int of(QChar c) const { return int(qBound(0.0, fm_.horizontalAdvance(c) * 64, 1e8)); }
 
  private:
   int32_t measure(char16_t c) const {
-    if (c == u'\n' || c == u' ' || c == u'\t' || QChar::isSurrogate(c)) return kSpecial;
-    return of(QChar(c));
+    if (c == u'\n' || c == u'\t' || QChar::isSurrogate(c)) return kSpecial;
+    return c == u' ' ? kSpace | of(QChar(c)) : of(QChar(c));
   }
   const QFontMetricsF& fm_;
   std::vector<int32_t> table_;
@@ -85,13 +86,20 @@ std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, cons
     return maxRows < 0 || qsizetype(rows.size()) < maxRows;
   };
   for (qsizetype i = 0; i < n; ++i) {
-    int w = advance(chars[i]);
+    const int32_t entry = advance(chars[i]);
+    int w = entry & Advances<Unit>::kWidth;
     // Every drawn character takes a pixel at least: a row holds no more
     // characters than the width has pixels, whatever their advances say.
     const bool full = i - rowStart >= pixels;
-    if (w >= 0 && x + w <= width && !full) {
-      x += w;  // the common case: a character that fits
-      ink = true;
+    if (entry >= 0 && x + w <= width && !full) {
+      // The common case: a character or a space that fits.
+      x += w;
+      if (entry & Advances<Unit>::kSpace) {
+        breakAt = i + 1;
+        xAtBreak = x;
+      } else {
+        ink = true;
+      }
       continue;
     }
     const char16_t c = advance.unicode(chars[i]);
