@@ -3,7 +3,8 @@
 // three programs in turn (offscreen), takes the median time from launch to
 // first paint and the resident memory after it, and prints the medians of
 // the ratios within each round. Then times the line list of 100,000 lines.
-//   startup_bench [RUNS]
+//   startup_bench [ROUNDS]          wall time, 21 rounds unless told
+//   startup_bench --instructions    instructions instead, under callgrind
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,11 +74,45 @@ T median(std::vector<T> v) {
 
 }  // namespace
 
+// Instructions run from launch to the first paint and exit, counted by
+// callgrind (0 when valgrind cannot be run): the same on a busy machine as
+// on an idle one.
+long long instructions(const std::string& program, const std::vector<std::string>& args) {
+  std::string command = "valgrind --tool=callgrind --callgrind-out-file=/dev/null " + program;
+  for (const std::string& a : args) command += " " + a;
+  command += " 0 2>&1";
+  long long count = 0;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, p))
+      if (const char* at = std::strstr(line, "Collected :")) count = std::atoll(at + 11);
+    pclose(p);
+  }
+  return count;
+}
+
+int countInstructions(const std::string& bare, const std::string& main) {
+  const long long b = instructions(bare, {}), t = instructions(bare, {"--same-texts"}),
+                  m = instructions(main, {});
+  if (b == 0 || t == 0 || m == 0) {
+    std::fprintf(stderr, "startup_bench: valgrind did not run\n");
+    return 1;
+  }
+  std::printf("instructions from launch to first paint and exit (callgrind)\n");
+  std::printf("  bare window                %14lld\n", b);
+  std::printf("  bare, the same texts       %14lld\n", t);
+  std::printf("  main window                %14lld\n", m);
+  std::printf("  main / bare                %8.3f x\n", double(m) / double(b));
+  std::printf("  main / bare, same texts    %8.3f x\n", double(m) / double(t));
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string dir = folderOf(argv[0]);
   const std::string bare = dir + "startup_bare", main = dir + "startup_main";
+  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) return countInstructions(bare, main);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   const std::vector<std::string> same{"--same-texts"};
   // Milliseconds and kB of each kind of launch, and the ratios within each
   // round, which the machine's load shifts less than the times themselves.
