@@ -10,7 +10,6 @@
 #include "forms/msgbox.h"
 #include "forms/svgicon.h"
 
-
 TfAbout* fAbout = nullptr;
 
 TfAbout::TfAbout(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {

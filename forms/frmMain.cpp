@@ -25,7 +25,6 @@
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
 
-
 TfMain* fMain = nullptr;
 
 using drill::Element;
@@ -380,7 +379,8 @@ void TfMain::SetCaption(Element e, std::string_view text) {
     // its tooltip get bounded parts of it.
     eWordText_ = std::string(text);
     const QFontMetrics fm = eWord->fontMetrics();
-    eWord->setText(firstRows(expandTabs(toQt(text.substr(0, kLabelHead)), fm), eWord->width(), eWord->font()));
+    eWord->setText(
+        firstRows(expandTabs(toQt(text.substr(0, kLabelHead)), fm), eWord->width(), eWord->font()));
     eWord->setToolTip(toolTipOf(text, fm, eWord->screen()));
     return;
   }

@@ -12,7 +12,6 @@
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
 
-
 TfSettings* fSettings = nullptr;
 
 using brisklet::fromQt;
