@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <memory>
 #include <string>
@@ -123,6 +124,17 @@ class TestHugeLines : public QObject {
     QCOMPARE(w_->Run().Counters().Attempts, 2);
     QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
     QCOMPARE(w_->Run().Counters().TypedChars, int64_t(2 * line.size() - 1));
+  }
+
+  // A line that looks like markup is shown in the tooltip as it is.
+  void markupShownAsText() {
+    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    w_->SetCaption(drill::Element::eWord, "<b>bold</b> & <i>x</i>");
+    QTextDocument shown;
+    shown.setHtml(w_->eWord->toolTip());
+    QCOMPARE(shown.toPlainText(), QString("<b>bold</b> & <i>x</i>"));
   }
 };
 
