@@ -9,14 +9,9 @@
 #include "forms/msgbox.h"
 #include "forms/svgicon.h"
 
-// The program's icon lives in the forms library; a static library's
-// resources must be registered by name, from the global namespace.
-static void initIconResources() { Q_INIT_RESOURCE(icons); }
-
 TfAbout* fAbout = nullptr;
 
 TfAbout::TfAbout(QWidget* mainWindow) : TDialogBase(mainWindow) {
-  initIconResources();
   // The layout names Liberation Sans, the installed stand-in for the
   // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt). It gives
   // the links their blue and the banner's texts their black.

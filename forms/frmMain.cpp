@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <exception>
 #include <new>
 #include <utility>
@@ -22,14 +23,11 @@
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmSettings.h"
+#include "forms/linelistview.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
-
-// The icons live in the forms library; a static library's resources must be
-// registered by name, from the global namespace.
-static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 TfMain* fMain = nullptr;
 
@@ -48,22 +46,81 @@ char decimalSeparator() {
 }
 
 // A tab is drawn as blank space up to the next tab stop, one every eight
-// average character widths from the start of the row.
+// average character widths from the start of the row. Linear: the row's
+// width is carried along, never measured again.
 QString expandTabs(const QString& text, const QFontMetrics& fm) {
   if (!text.contains(QLatin1Char('\t'))) return text;
-  const int stop = 8 * fm.averageCharWidth();
+  const int stop = qMax(1, 8 * fm.averageCharWidth());
   const int space = qMax(1, fm.horizontalAdvance(QLatin1Char(' ')));
   QString out;
+  out.reserve(text.size());
+  int x = 0;
   for (QChar ch : text) {
     if (ch != QLatin1Char('\t')) {
       out += ch;
+      x += fm.horizontalAdvance(ch);
       continue;
     }
-    const int x = fm.horizontalAdvance(out);
     const int next = (x / stop + 1) * stop;
-    out += QString((next - x + space - 1) / space, QLatin1Char(' '));
+    const int spaces = (next - x + space - 1) / space;
+    out += QString(spaces, QLatin1Char(' '));
+    x += spaces * space;
   }
   return out;
+}
+
+// eWord shows the first row of the line only: its label is given the first
+// two rows at most (it breaks them itself, between words), or just the
+// first where a run without a space fills the row. The rows come from a
+// bounded head of the line, so a line of megabytes costs no more than a
+// short one. Every drawn character takes a pixel at least, so two rows of
+// the box hold fewer characters than this.
+constexpr size_t kLabelHead = 1024;
+
+QString firstRows(const QString& expanded, int width, const QFont& font) {
+  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, font, 1, 3);
+  if (rows.size() < 2) return expanded;
+  const QChar last = expanded.at(rows[1] - 1);
+  if (last != QLatin1Char(' ') && last != QLatin1Char('\n')) return expanded.left(rows[1]);
+  return rows.size() > 2 ? expanded.left(rows[2]) : expanded;
+}
+
+// The tooltip shows the line broken into rows three quarters of the screen
+// wide, at most half the screen high, with "…" where it is cut: a line of
+// megabytes would otherwise take seconds to lay out and cover the screen.
+QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScreen* screen) {
+  const QFont font = QToolTip::font();
+  const QFontMetrics fm(font);
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  const int width = qMax(200, area.width() * 3 / 4);
+  const qsizetype maxRows = qMax(1, area.height() / 2 / qMax(1, fm.lineSpacing()));
+  // No row holds more characters than it has pixels.
+  const size_t head = size_t(width) * size_t(maxRows);
+  const bool cutHead = line.size() > head;
+  const QString expanded = expandTabs(brisklet::toQt(line.substr(0, head)), labelFm);
+  // Each row leaves room for the "…".
+  const int rowWidth = width - fm.horizontalAdvance(QChar(0x2026));
+  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, rowWidth, font, 1, maxRows + 1);
+  const bool cut = cutHead || qsizetype(rows.size()) > maxRows;
+  QString tip;
+  tip.reserve(expanded.size() + qsizetype(rows.size()) + 1);
+  for (size_t r = 0; r < rows.size() && qsizetype(r) < maxRows; ++r) {
+    const qsizetype end = r + 1 < rows.size() ? rows[r + 1] : expanded.size();
+    QStringView row = QStringView(expanded).mid(rows[r], end - rows[r]);
+    if (row.endsWith(QLatin1Char('\n'))) row.chop(1);
+    // The blanks a row ends with would only push the "…" or the tooltip's
+    // edge out.
+    if (cut || r + 1 < rows.size())
+      while (row.endsWith(QLatin1Char(' '))) row.chop(1);
+    if (r > 0) tip += QLatin1Char('\n');
+    tip += row;
+  }
+  if (cut) tip += QChar(0x2026);
+  // A line that looks like markup is shown as it is, not rendered.
+  if (Qt::mightBeRichText(tip))
+    tip = QStringLiteral("<p style='white-space:pre'>") +
+          tip.toHtmlEscaped().replace('\n', "<br>") + QStringLiteral("</p>");
+  return tip;
 }
 
 }  // namespace
@@ -73,7 +130,6 @@ TfMain::TfMain(std::string folder, QWidget* parent)
 
 TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
     : QWidget(parent), folders_(folders), run_(*this, *this, folders_.linesFolders) {
-  initIconResources();
   // The layout names Liberation Sans, the stand-in for the Windows fonts the
   // window was drawn for: "MS Sans Serif" 8 pt (the window), 10 pt (the
   // input box) and "Verdana" 12 pt bold (the grade). Naming a missing family
@@ -103,7 +159,7 @@ void TfMain::setUpWindow() {
   // label is sized to its text whenever the text changes.
   lblOcenka->hide();
   sbStats->hide();
-  eWordText_ = eWord->text();
+  eWordText_ = fromQt(eWord->text());
   // The clock labels grow leftwards from the group box's right side; their
   // captions keep their place unless the clock needs it.
   captionRight_ = lblLimitStr->geometry().right();
@@ -383,9 +439,11 @@ void TfMain::arrangeClockRows() {
 // The input box describes what to type, so a screen reader reads the line
 // when the focus is in the box; of a huge line, as much as anyone listens to.
 void TfMain::describeCurrentLine() {
-  constexpr qsizetype kMostTold = 10000;
-  eInput->setAccessibleDescription(
-      eWordText_.size() <= kMostTold ? eWordText_ : eWordText_.left(kMostTold) + QChar(0x2026));
+  constexpr size_t kMostTold = 10000;
+  const std::string_view line = eWordText_;
+  eInput->setAccessibleDescription(line.size() <= kMostTold
+                                       ? toQt(line)
+                                       : toQt(line.substr(0, kMostTold)) + QChar(0x2026));
 }
 
 // The end of a run and its grade, told once as an alert when the grade is
@@ -400,7 +458,7 @@ void TfMain::announceResult() {
 }
 
 std::string TfMain::Caption(Element e) const {
-  if (e == Element::eWord) return fromQt(eWordText_);
+  if (e == Element::eWord) return eWordText_;
   QWidget* w = widgetOf(e);
   if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return fromQt(b->text());
@@ -411,14 +469,20 @@ std::string TfMain::Caption(Element e) const {
 void TfMain::SetCaption(Element e, std::string_view text) {
   // A caption ends at its first NUL, as it does for any control's text.
   text = text.substr(0, text.find('\0'));
-  const QString shown = toQt(text);
   QWidget* w = widgetOf(e);
   if (e == Element::eWord) {
-    // Only the first row fits the fixed box; the whole line is its tooltip.
-    eWordText_ = shown;
-    eWord->setText(expandTabs(shown, eWord->fontMetrics()));
-    eWord->setToolTip(eWord->text());
-  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    // The caption stays the whole line, for Next to compare; the label and
+    // its tooltip get bounded parts of it.
+    eWordText_ = std::string(text);
+    const QFontMetrics fm = eWord->fontMetrics();
+    eWord->setText(
+        firstRows(expandTabs(toQt(text.substr(0, kLabelHead)), fm), eWord->width(), eWord->font()));
+    eWord->setToolTip(toolTipOf(text, fm, eWord->screen()));
+    describeCurrentLine();
+    return;
+  }
+  const QString shown = toQt(text);
+  if (auto* l = qobject_cast<QLabel*>(w)) {
     l->setText(shown);
     fitLabel(l);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -426,7 +490,6 @@ void TfMain::SetCaption(Element e, std::string_view text) {
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(shown);
   }
-  if (e == Element::eWord) describeCurrentLine();
   if (e == Element::lblOcenka && lblOcenka->isVisible()) announceResult();
 }
 

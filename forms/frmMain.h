@@ -92,9 +92,9 @@ class TfMain : public QWidget,
 
   brisklet::Folders folders_;
   drill::DrillRun run_;
-  // The caption of eWord, the line Next compares with; the label shows it
-  // with its tabs expanded.
-  QString eWordText_;
+  // The caption of eWord, the line Next compares with; the label shows the
+  // first row of it with its tabs expanded.
+  std::string eWordText_;
   bool closing_ = false;
   bool centred_ = false;
   bool frameAwaited_ = false;

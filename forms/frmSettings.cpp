@@ -18,10 +18,6 @@
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
 
-// The dialogs' pictures live in the forms library; a static library's
-// resources must be registered by name, from the global namespace.
-static void initDialogResources() { Q_INIT_RESOURCE(dialogs); }
-
 TfSettings* fSettings = nullptr;
 
 using brisklet::fromQt;
@@ -34,7 +30,6 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
                        std::string openFolder)
     : TDialogBase(mainWindow), main_(mainSettings), openFolder_(std::move(openFolder)) {
-  initDialogResources();
   setupUi(this);
   // The layout names Liberation Sans, the installed stand-in for the
   // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).

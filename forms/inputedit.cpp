@@ -3,11 +3,15 @@
 #include <qdrawutil.h>
 
 #include <QPainter>
+#include <limits>
 
 TInputEdit::TInputEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   // Keep the text clear of the two frame lines.
   setTextMargins(3, 2, 3, 2);
+  // Any line the lines file holds must fit, not only QLineEdit's default
+  // 32767 characters.
+  setMaxLength(std::numeric_limits<int>::max());
 }
 
 void TInputEdit::paintEvent(QPaintEvent* event) {

@@ -4,12 +4,17 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "drill/errortext.h"
+#include "forms/linelistview.h"
 #include "forms/qttext.h"
 
 namespace brisklet {
@@ -25,43 +30,43 @@ QString& titleStore() {
 constexpr qsizetype kLongTextChars = 2000;
 constexpr qsizetype kLongTextLines = 30;
 
-// A paragraph is laid out whole, and one of a megabyte takes a second: a
-// space is turned into a row break where a row would outgrow `rowChars`, so
-// that the view lays out only the rows it shows. The words stay as they are.
-QString inRows(QString text, qsizetype rowChars) {
-  qsizetype rowStart = 0, lastSpace = -1;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\n')) {
-      rowStart = i + 1;
-      lastSpace = -1;
-      continue;
+// The text as the box shows it: up to its first NUL, a lone CR or CR LF a
+// line break. In place, since a line list may run to a hundred megabytes.
+void makeShown(std::string& text) {
+  text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+  if (std::find(text.begin(), text.end(), '\r') == text.end()) return;
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      c = '\n';
     }
-    if (i - rowStart >= rowChars && lastSpace > rowStart) {
-      text[lastSpace] = QLatin1Char('\n');
-      rowStart = lastSpace + 1;
-      lastSpace = -1;
-    }
-    if (c == QLatin1Char(' ')) lastSpace = i;
+    text[out++] = c;
   }
-  return text;
+  text.resize(out);
+}
+
+bool isLongText(const std::string& shown) {
+  return qsizetype(shown.size()) > kLongTextChars ||
+         std::count(shown.begin(), shown.end(), '\n') >= kLongTextLines;
 }
 
 // Text, OK and the title, like a message box, with the text in a read-only
-// view that scrolls.
+// view that scrolls, on the window's colour.
 class LongTextBox : public QDialog {
  public:
-  explicit LongTextBox(const QString& text) {
+  explicit LongTextBox(std::string text) {
     setObjectName("LongTextBox");
     setWindowTitle(applicationTitle());
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* view = new QPlainTextEdit(this);
+    auto* view = new LineListView(this);
     view->setObjectName("text");
-    view->setReadOnly(true);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundRole(QPalette::Window);
     view->viewport()->setBackgroundRole(QPalette::Window);
+    view->setText(std::move(text));
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setCenterButtons(true);
@@ -70,12 +75,8 @@ class LongTextBox : public QDialog {
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
     resize(560, 380);
-    ok->setFocus();
-    // Rows a little narrower than the view, so that its own wrapping, kept
-    // for the odd wide row, seldom has to act.
-    const int textWidth = width() - 2 * layout->contentsMargins().left() - view->verticalScrollBar()->sizeHint().width() - 12;
-    const int charWidth = view->fontMetrics().averageCharWidth() * 6 / 5;
-    view->setPlainText(inRows(text, qMax(20, textWidth / qMax(1, charWidth))));
+    // The keys page through the text; Enter still presses OK.
+    view->setFocus();
   }
 };
 
@@ -97,27 +98,25 @@ void showWarningBox(QWidget* owner, std::string_view text, std::string_view capt
   box.exec();
 }
 
-QString plainBoxText(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  QString shown = toQt(text);
-  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return shown;
-}
+void showPlainBox(std::string_view text) { showPlainBox(std::string(text)); }
 
-bool isLongText(const QString& shown) {
-  return shown.size() > kLongTextChars || shown.count(QLatin1Char('\n')) >= kLongTextLines;
-}
-
-void showPlainBox(std::string_view text) {
-  const QString shown = plainBoxText(text);
+void showPlainBox(std::string&& text) {
+  std::string shown = std::move(text);
+  makeShown(shown);
   // No parent: the box is centred on the screen, and modal to the whole program.
   if (isLongText(shown)) {
-    LongTextBox box(shown);
-    box.exec();
+    {
+      LongTextBox box(std::move(shown));
+      box.exec();
+    }
+#ifdef __GLIBC__
+    // The text's blocks go back to the heap's free list, and glibc keeps
+    // freed blocks of this size to itself: give the pages back to the system.
+    malloc_trim(0);
+#endif
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, applicationTitle(), shown, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, applicationTitle(), toQt(shown), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -25,11 +26,10 @@ void showWarningBox(QWidget* owner, std::string_view text, std::string_view capt
 // ends at its first NUL), one OK button, no icon, the application title,
 // centred on the screen, modal. A long text is shown in a box of the same
 // look whose text scrolls, since a message box takes seconds to lay out a
-// megabyte of text.
+// megabyte of text; that box lays out only the rows it shows.
 void showPlainBox(std::string_view text);
-
-// The text as the plain box shows it, and whether it takes the scrolling box.
-QString plainBoxText(std::string_view text);
-bool isLongText(const QString& shown);
+// The same, taking the text over rather than copying it.
+void showPlainBox(std::string&& text);
+inline void showPlainBox(const char* text) { showPlainBox(std::string_view(text)); }
 
 }  // namespace brisklet

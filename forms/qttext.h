@@ -9,19 +9,29 @@
 
 namespace brisklet {
 
+// Both directions write straight into a buffer of the final size: a line
+// may run to megabytes.
 inline QString toQt(std::string_view cp) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(cp.size()));
-  for (char c : cp) out.append(QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c)))));
+  QString out(static_cast<qsizetype>(cp.size()), Qt::Uninitialized);
+  QChar* to = out.data();
+  for (char c : cp)
+    *to++ = QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c))));
   return out;
 }
 
 // One byte per character: a character Windows-1251 cannot hold becomes '?',
 // a surrogate pair one '?'.
 inline std::string fromQt(const QString& text) {
-  std::string out;
-  out.reserve(static_cast<size_t>(text.size()));
-  for (char32_t ch : text.toUcs4()) out.push_back(cp1251::FromUnicode(ch));
+  std::string out(static_cast<size_t>(text.size()), '\0');
+  size_t n = 0;
+  const QChar* from = text.constData();
+  const QChar* end = from + text.size();
+  for (; from != end; ++from) {
+    if (from->isHighSurrogate() && from + 1 != end && from[1].isLowSurrogate()) ++from;
+    out[n++] =
+        cp1251::FromUnicode(from->isSurrogate() ? char32_t{0xFFFD} : char32_t{from->unicode()});
+  }
+  out.resize(n);
   return out;
 }
 

@@ -1,40 +1,48 @@
 #include "forms/svgicon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QIconEngine>
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
-#include <QSvgRenderer>
-#include <memory>
+#include <algorithm>
+#include <array>
 
 namespace brisklet {
 
 namespace {
 
-class SvgIconEngine : public QIconEngine {
- public:
-  explicit SvgIconEngine(QString path) : path_(std::move(path)) {}
+// The sizes the build draws every picture at (forms/CMakeLists.txt).
+constexpr std::array kSizes{BRISKLET_ICON_SIZES};
 
-  QIconEngine* clone() const override { return new SvgIconEngine(path_); }
-  QString key() const override { return QStringLiteral("BriskletSvgIconEngine"); }
+class PictureIconEngine : public QIconEngine {
+ public:
+  explicit PictureIconEngine(QString base) : base_(std::move(base)) {}
+
+  QIconEngine* clone() const override { return new PictureIconEngine(base_); }
+  QString key() const override { return QStringLiteral("BriskletPictureIconEngine"); }
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-  bool isNull() override { return !renderer().isValid(); }
+  bool isNull() override { return !QFile::exists(fileOf(kSizes.front())); }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int s : kSizes) sizes << QSize(s, s);
+    return sizes;
+  }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
     if (size.isEmpty()) return {};
-    const quint64 cacheKey = (quint64(uint(size.width())) << 32) | (quint64(uint(size.height())) << 2) | quint64(mode);
+    const quint64 cacheKey =
+        (quint64(uint(size.width())) << 32) | (quint64(uint(size.height())) << 2) | quint64(mode);
     if (auto it = cache_.constFind(cacheKey); it != cache_.constEnd()) return *it;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-      QPainter p(&image);
-      renderer().render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    QPixmap pm = QPixmap::fromImage(image);
+    // The smallest drawing that is large enough, scaled down where it is
+    // larger than asked.
+    const int wanted = std::max(size.width(), size.height());
+    const auto drawn = std::lower_bound(kSizes.begin(), kSizes.end(), wanted);
+    QPixmap pm(fileOf(drawn == kSizes.end() ? kSizes.back() : *drawn));
+    if (pm.size() != size) pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (mode != QIcon::Normal && mode != QIcon::Active) {
       QStyleOption opt;
       opt.palette = QApplication::palette();
@@ -52,18 +60,20 @@ class SvgIconEngine : public QIconEngine {
   }
 
  private:
-  QSvgRenderer& renderer() {
-    if (!renderer_) renderer_ = std::make_unique<QSvgRenderer>(path_);
-    return *renderer_;
+  QString fileOf(int size) const {
+    return base_ + '-' + QString::number(size) + QStringLiteral(".png");
   }
 
-  QString path_;
-  std::unique_ptr<QSvgRenderer> renderer_;
+  QString base_;
   QHash<quint64, QPixmap> cache_;
 };
 
 }  // namespace
 
-QIcon svgIcon(const QString& path) { return QIcon(new SvgIconEngine(path)); }
+QIcon svgIcon(const QString& path) {
+  QString base = path;
+  if (base.endsWith(QLatin1String(".svg"))) base.chop(4);
+  return QIcon(new PictureIconEngine(base));
+}
 
 }  // namespace brisklet

@@ -3,8 +3,8 @@
 //   startup_main LAUNCH_NS                 start-up
 //   startup_main --list-report LINES       seconds to show the line list of LINES lines
 #include <QDialog>
-#include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -38,7 +38,8 @@ class ReportTimer : public QObject {
   void run(QWidget* input) {
     painted_ = false;
     start_ = startupprobe::monotonicNs();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("z"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier,
+                    QStringLiteral("z"));
     QApplication::sendEvent(input, &press);
   }
 
@@ -57,7 +58,8 @@ int listReport(int argc, char** argv, int lines) {
   }
   TfMain w((dir.path() + '/').toStdString());
   w.show();
-  while (!w.windowHandle() || !w.windowHandle()->isExposed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!w.windowHandle() || !w.windowHandle()->isExposed())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   w.bbStart->click();
   w.Timer->stop();
   ReportTimer timer;
@@ -76,7 +78,8 @@ int listReport(int argc, char** argv, int lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::strcmp(argv[1], "--list-report") == 0) return listReport(argc, argv, std::atoi(argv[2]));
+  if (argc > 2 && std::strcmp(argv[1], "--list-report") == 0)
+    return listReport(argc, argv, std::atoi(argv[2]));
   const long long launch = startupprobe::launchArg(argc, argv);
   brisklet::Application app(argc, argv);
   brisklet::setUpApplication(app);

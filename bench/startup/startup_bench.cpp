@@ -1,8 +1,10 @@
 // Start-up of the main window against a bare Qt window with as many
-// widgets: launches each program in turn (offscreen), takes the median time
-// from launch to first paint and the resident memory after it, and prints
-// both with their ratio. Then times the line list report of 100,000 lines.
-//   startup_bench [RUNS]
+// widgets, bare and with the main window's texts and fonts: launches the
+// three programs in turn (offscreen), takes the median time from launch to
+// first paint and the resident memory after it, and prints the medians of
+// the ratios within each round. Then times the line list of 100,000 lines.
+//   startup_bench [ROUNDS]          wall time, 21 rounds unless told
+//   startup_bench --instructions    instructions instead, under callgrind
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,8 +60,9 @@ struct Sample {
   long rssKb;
 };
 
-bool launch(const std::string& program, Sample& s) {
-  const std::string line = run(program, {std::to_string(startupprobe::monotonicNs())});
+bool launch(const std::string& program, Sample& s, std::vector<std::string> args = {}) {
+  args.push_back(std::to_string(startupprobe::monotonicNs()));
+  const std::string line = run(program, args);
   return std::sscanf(line.c_str(), "%lf %ld", &s.ms, &s.rssKb) == 2;
 }
 
@@ -70,34 +74,81 @@ T median(std::vector<T> v) {
 
 }  // namespace
 
+// Instructions run from launch to the first paint and exit, counted by
+// callgrind (0 when valgrind cannot be run): the same on a busy machine as
+// on an idle one.
+long long instructions(const std::string& program, const std::vector<std::string>& args) {
+  std::string command = "valgrind --tool=callgrind --callgrind-out-file=/dev/null " + program;
+  for (const std::string& a : args) command += " " + a;
+  command += " 0 2>&1";
+  long long count = 0;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, p))
+      if (const char* at = std::strstr(line, "Collected :")) count = std::atoll(at + 11);
+    pclose(p);
+  }
+  return count;
+}
+
+int countInstructions(const std::string& bare, const std::string& main) {
+  const long long b = instructions(bare, {}), t = instructions(bare, {"--same-texts"}),
+                  m = instructions(main, {});
+  if (b == 0 || t == 0 || m == 0) {
+    std::fprintf(stderr, "startup_bench: valgrind did not run\n");
+    return 1;
+  }
+  std::printf("instructions from launch to first paint and exit (callgrind)\n");
+  std::printf("  bare window                %14lld\n", b);
+  std::printf("  bare, the same texts       %14lld\n", t);
+  std::printf("  main window                %14lld\n", m);
+  std::printf("  main / bare                %8.3f x\n", double(m) / double(b));
+  std::printf("  main / bare, same texts    %8.3f x\n", double(m) / double(t));
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string dir = folderOf(argv[0]);
   const std::string bare = dir + "startup_bare", main = dir + "startup_main";
-  std::vector<double> bareMs, mainMs;
-  std::vector<long> bareKb, mainKb;
+  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) return countInstructions(bare, main);
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+  const std::vector<std::string> same{"--same-texts"};
+  // Milliseconds and kB of each kind of launch, and the ratios within each
+  // round, which the machine's load shifts less than the times themselves.
+  std::vector<double> bareMs, sameMs, mainMs, mainToBare, mainToSame;
+  std::vector<long> bareKb, sameKb, mainKb;
   Sample s{};
   // One launch of each to warm the file cache, then alternate.
-  if (!launch(bare, s) || !launch(main, s)) {
+  if (!launch(bare, s) || !launch(bare, s, same) || !launch(main, s)) {
     std::fprintf(stderr, "startup_bench: cannot run %s or %s\n", bare.c_str(), main.c_str());
     return 1;
   }
   for (int i = 0; i < runs; ++i) {
-    if (!launch(bare, s)) return 1;
-    bareMs.push_back(s.ms);
-    bareKb.push_back(s.rssKb);
-    if (!launch(main, s)) return 1;
-    mainMs.push_back(s.ms);
-    mainKb.push_back(s.rssKb);
+    Sample b{}, t{}, m{};
+    if (!launch(bare, b) || !launch(bare, t, same) || !launch(main, m)) return 1;
+    bareMs.push_back(b.ms);
+    sameMs.push_back(t.ms);
+    mainMs.push_back(m.ms);
+    bareKb.push_back(b.rssKb);
+    sameKb.push_back(t.rssKb);
+    mainKb.push_back(m.rssKb);
+    mainToBare.push_back(m.ms / b.ms);
+    mainToSame.push_back(m.ms / t.ms);
   }
-  const double bm = median(bareMs), mm = median(mainMs);
-  const long bk = median(bareKb), mk = median(mainKb);
-  std::printf("start-up to first paint, offscreen, median of %d runs\n", runs);
-  std::printf("  bare window   %8.1f ms  %8ld kB resident\n", bm, bk);
-  std::printf("  main window   %8.1f ms  %8ld kB resident\n", mm, mk);
-  std::printf("  ratio         %8.2f x   %8.2f x   (goal: time at most 1.15 x)\n", mm / bm, double(mk) / double(bk));
+  std::printf("start-up to first paint, offscreen, median of %d rounds\n", runs);
+  std::printf("  bare window                %8.1f ms  %8ld kB resident\n", median(bareMs),
+              median(bareKb));
+  std::printf("  bare, the same texts       %8.1f ms  %8ld kB resident\n", median(sameMs),
+              median(sameKb));
+  std::printf("  main window                %8.1f ms  %8ld kB resident\n", median(mainMs),
+              median(mainKb));
+  std::printf("  main / bare                %8.2f x   (median of the rounds' ratios)\n",
+              median(mainToBare));
+  std::printf("  main / bare, same texts    %8.2f x   (goal: 1.05 x; resident goal: below 35 MB)\n",
+              median(mainToSame));
   const std::string report = run(main, {"--list-report", "100000"});
-  std::printf("line list of 100,000 lines shown in (s): %s   (goal: under 0.3 s)\n", report.c_str());
+  std::printf("line list of 100,000 lines shown in (s): %s   (goal: under 0.15 s)\n",
+              report.c_str());
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "drill/cp1251.h"
+#include "forms/linelistview.h"
 
 namespace windowtest {
 
@@ -33,7 +33,8 @@ inline bool writeCp1251(const QString& path, std::string_view utf8) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   const std::string bytes = cp1251::FromUtf8(utf8);
-  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+         static_cast<qint64>(bytes.size());
 }
 
 struct SeenBox {
@@ -41,7 +42,7 @@ struct SeenBox {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
-  bool scrolls = false;      // the long-text box
+  bool scrolls = false;  // the long-text box
   bool closedByEnter = true;
 };
 
@@ -68,8 +69,8 @@ class BoxCloser : public QObject {
       box.text = m->text();
       box.icon = m->icon();
       for (QAbstractButton* b : m->buttons()) box.buttons << b->text();
-    } else if (auto* view = w->findChild<QPlainTextEdit*>()) {
-      box.text = view->toPlainText();
+    } else if (auto* view = w->findChild<brisklet::LineListView*>()) {
+      box.text = view->text();
       box.scrolls = true;
       for (QPushButton* b : w->findChildren<QPushButton*>()) box.buttons << b->text();
     }

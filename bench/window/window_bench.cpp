@@ -1,0 +1,314 @@
+// Times what a user does in the real main window, each action measured from
+// its start to the end of the window's repaint (for a box: to its first
+// paint), with the resident memory around the line list.
+//   window_bench list N        N short lines: Start, Next, tick, Stop, the
+//                              statistics box, the two dialogs, the line list
+//   window_bench line KIND MB  one line of MB megabytes (KIND spaces: words;
+//                              run: no space; tabs: tabs only; fields: words
+//                              between tabs; mixed: all of these): Start,
+//                              hover, paste, a key typed, Next, the line list
+//   window_bench tabs N        one line of N tabs (the same steps)
+//   window_bench grab DIR N    pictures of the line list box of N lines
+// Offscreen unless QT_QPA_PLATFORM says otherwise.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "forms/frmAbout.h"
+#include "forms/frmMain.h"
+#include "forms/frmSettings.h"
+#include "forms/qttext.h"
+
+namespace {
+
+double now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+long residentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * 4;
+}
+
+// Seconds from `action` to the end of the window's repaint.
+double timed(QWidget& w, const std::function<void()>& action) {
+  const double t0 = now();
+  action();
+  w.repaint();
+  QApplication::processEvents();
+  return now() - t0;
+}
+
+// Seconds from `open` to the end of the first paint of the modal box it
+// opens; the box is then closed. `whileOpen` runs once it has painted.
+class ModalTimer : public QObject {
+ public:
+  double seconds = -1;
+  std::function<void(QWidget*)> whileOpen;
+
+  double run(const std::function<void()>& open) {
+    seconds = -1;
+    painted_ = false;
+    QApplication::instance()->installEventFilter(this);
+    start_ = now();
+    open();
+    QApplication::instance()->removeEventFilter(this);
+    return seconds;
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint || painted_) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    QWidget* box = w ? w->window() : nullptr;
+    if (!box || box != QApplication::activeModalWidget()) return false;
+    painted_ = true;
+    QTimer::singleShot(0, box, [this, box] {
+      seconds = now() - start_;
+      if (whileOpen) whileOpen(box);
+      if (auto* d = qobject_cast<QDialog*>(box)) d->done(0);
+    });
+    return false;
+  }
+
+ private:
+  double start_ = 0;
+  bool painted_ = false;
+};
+
+struct Stats {
+  double median, max;
+};
+
+Stats statsOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.back()};
+}
+
+void print(const char* what, double s) { std::printf("  %-34s %9.4f s\n", what, s); }
+void print(const char* what, Stats s) {
+  std::printf("  %-34s %9.4f s median %9.4f s max\n", what, s.median, s.max);
+}
+
+class Bench {
+ public:
+  Bench(int& argc, char** argv) : app_(argc, argv) { brisklet::setUpApplication(app_); }
+
+  void writeFile(const std::string& bytes) {
+    std::ofstream f((dir_.path() + "/words.txt").toStdString(), std::ios::binary);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+  }
+
+  TfMain& open() {
+    w_ = std::make_unique<TfMain>((dir_.path() + '/').toStdString());
+    fMain = w_.get();
+    fSettings = new TfSettings(*w_, w_.get());
+    fAbout = new TfAbout(w_.get());
+    w_->show();
+    while (!w_->windowHandle() || !w_->windowHandle()->isExposed())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+    return *w_;
+  }
+
+  double start() {
+    const long before = residentKb();
+    const double s = timed(*w_, [this] { w_->bbStart->click(); });
+    w_->Timer->stop();
+    std::printf("  %-34s %9.4f s  resident +%ld kB\n", "Start (allowed to take longer)", s,
+                residentKb() - before);
+    return s;
+  }
+
+  void lineList(int times) {
+    ModalTimer box;
+    const long before = residentKb();
+    long open = 0;
+    box.whileOpen = [&](QWidget*) { open = std::max(open, residentKb()); };
+    std::vector<double> t;
+    for (int i = 0; i < times; ++i) {
+      t.push_back(box.run([this] { w_->N1->trigger(); }));
+      if (i == 0) print("line list, first showing", t[0]);
+    }
+    print("line list", statsOf(t));
+    const long after = residentKb();
+    std::printf("  %-34s %9ld kB before, %ld kB open, %ld kB after closing (%+.1f %%)\n",
+                "line list memory", before, open, after,
+                100.0 * double(after - before) / double(before));
+  }
+
+  void hoverAndType() {
+    QWidget* word = w_->eWord;
+    const QPoint at = word->rect().center();
+    const double hover = timed(*w_, [&] {
+      QHelpEvent e(QEvent::ToolTip, at, word->mapToGlobal(at));
+      QApplication::sendEvent(word, &e);
+      for (QWidget* tip : QApplication::topLevelWidgets())
+        if (tip->inherits("QTipLabel") && tip->isVisible()) tip->repaint();
+    });
+    print("hover over the line (tooltip)", hover);
+    for (QWidget* tip : QApplication::topLevelWidgets())
+      if (tip->inherits("QTipLabel") && tip->isVisible()) {
+        const QRect screen = tip->screen()->availableGeometry();
+        std::printf("  %-34s %d x %d px on a %d x %d screen, %lld characters\n", "tooltip",
+                    tip->width(), tip->height(), screen.width(), screen.height(),
+                    (long long)QToolTip::text().size());
+      }
+    QToolTip::hideText();
+
+    const QString line = brisklet::toQt(w_->Caption(drill::Element::eWord));
+    QApplication::clipboard()->setText(line);
+    const double paste =
+        timed(*w_, [&] { QTest_keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier); });
+    std::printf("  %-34s %9.4f s  (%lld characters in the box)\n", "paste (Shift+Insert)", paste,
+                (long long)w_->eInput->text().size());
+    const double key = timed(*w_, [&] {
+      QTest_keyClick(w_->eInput, Qt::Key_End, Qt::NoModifier);
+      QTest_keyClick(w_->eInput, Qt::Key_Backspace, Qt::NoModifier);
+      QTest_keyClick(w_->eInput, Qt::Key_Backspace, Qt::NoModifier);
+    });
+    print("End, two Backspaces", key);
+    w_->eInput->setText(line);
+    const double next = timed(*w_, [&] { w_->bbNext->click(); });
+    std::printf("  %-34s %9.4f s  (%s)\n", "Next (compares the line)", next,
+                qPrintable(w_->lblCorrect->text()));
+  }
+
+  // What a list of many lines costs at each step.
+  void listSteps() {
+    std::vector<double> next, tick;
+    for (int i = 0; i < 21; ++i) {
+      w_->eInput->setText(i % 2 ? QStringLiteral("wrong")
+                                : brisklet::toQt(w_->Caption(drill::Element::eWord)));
+      next.push_back(timed(*w_, [this] { w_->bbNext->click(); }));
+      tick.push_back(timed(*w_, [this] { w_->TimerTimer(); }));
+    }
+    print("Next", statsOf(next));
+    print("tick", statsOf(tick));
+    ModalTimer box;
+    print("statistics box during the run", box.run([this] { w_->sbStatsClick(); }));
+    print("settings dialog", box.run([this] { w_->sbSettings->click(); }));
+    print("About box", box.run([this] { w_->sbAbout->click(); }));
+    print("Stop", timed(*w_, [this] { w_->bbStart->click(); }));
+    print("statistics box", box.run([this] { w_->sbStats->click(); }));
+  }
+
+  void grab(const QString& dir) {
+    ModalTimer box;
+    box.whileOpen = [&](QWidget* b) { b->grab().save(dir + "/linelist.png"); };
+    box.run([this] { w_->N1->trigger(); });
+    box.whileOpen = [&](QWidget* b) {
+      QTest_keyClick(b->focusWidget(), Qt::Key_End, Qt::ControlModifier);
+      QTest_keyClick(b->focusWidget(), Qt::Key_A, Qt::ControlModifier);
+      b->grab().save(dir + "/linelist-end.png");
+    };
+    box.run([this] { w_->N1->trigger(); });
+    w_->grab().save(dir + "/main.png");
+  }
+
+ private:
+  static void QTest_keyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &release);
+  }
+
+  QApplication app_;
+  QTemporaryDir dir_;
+  std::unique_ptr<TfMain> w_;
+};
+
+std::string shortLines(long n) {
+  std::string file;
+  for (long i = 0; i < n; ++i) file += "word" + std::to_string(i) + "\r\n";
+  return file;
+}
+
+// One line of about `bytes` bytes of the given shape.
+std::string hugeLine(const std::string& kind, size_t bytes) {
+  std::string line;
+  line.reserve(bytes + 16);
+  const char* words[] = {"lorem", "ipsum", "dolor", "sit", "amet"};
+  for (size_t i = 0; line.size() < bytes; ++i) {
+    if (kind == "run") {
+      line += char('a' + i % 26);
+    } else if (kind == "tabs") {
+      line += '\t';
+    } else {
+      line += words[i % 5];
+      if (kind == "spaces")
+        line += ' ';
+      else if (kind == "fields")
+        line += '\t';
+      else
+        line += "  \t x"[i % 5];
+    }
+  }
+  return line + "\r\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "list" && argc > 2) {
+    const long n = std::atol(argv[2]);
+    Bench b(argc, argv);
+    b.writeFile(shortLines(n));
+    b.open();
+    std::printf("window with %ld short lines\n", n);
+    b.lineList(1);  // before any Start: the empty list
+    b.start();
+    b.lineList(7);
+    b.listSteps();
+    return 0;
+  }
+  if ((mode == "line" && argc > 3) || (mode == "tabs" && argc > 2)) {
+    const std::string kind = mode == "tabs" ? "tabs" : argv[2];
+    const size_t bytes =
+        mode == "tabs" ? size_t(std::atol(argv[2])) : size_t(std::atof(argv[3]) * 1e6);
+    Bench b(argc, argv);
+    b.writeFile(hugeLine(kind, bytes));
+    b.open();
+    std::printf("window with one line of %zu bytes (%s)\n", bytes, kind.c_str());
+    b.start();
+    b.hoverAndType();
+    b.lineList(3);
+    return 0;
+  }
+  if (mode == "grab" && argc > 3) {
+    Bench b(argc, argv);
+    b.writeFile(shortLines(std::atol(argv[3])));
+    b.open();
+    b.start();
+    b.grab(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
+  std::fprintf(
+      stderr,
+      "usage: window_bench list N | line spaces|run|tabs|fields|mixed MB | tabs N | grab DIR N\n");
+  return 2;
+}

@@ -1,0 +1,183 @@
+// The line list's box: rows broken at the box's width (between words, or
+// inside a run without a space), only the shown rows laid out, paging,
+// selection and copying, and Enter closing it like the message box.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QtMath>
+#include <string>
+
+#include "forms/linelistview.h"
+#include "forms/msgbox.h"
+#include "support/windowtest.h"
+
+using brisklet::LineListView;
+
+namespace {
+
+// The box as showPlainBox opens it, with `check` run while it is open.
+void withBox(const std::string& text, const std::function<void(QDialog*, LineListView*)>& check) {
+  windowtest::WhenModal<QDialog> when([&](QDialog* box) {
+    auto* view = box->findChild<LineListView*>();
+    QVERIFY(view);
+    check(box, view);
+  });
+  brisklet::showPlainBox(text);
+  QVERIFY(when.ran());
+}
+
+// Every row joined again gives the text; each row fits the width.
+void checkRows(LineListView* view) {
+  const QFontMetrics fm = view->fontMetrics();
+  const int width = view->viewport()->width();
+  const QString text = view->text();
+  QString joined;
+  for (qsizetype r = 0; r < view->rowCount(); ++r) {
+    const QString row = view->row(r);
+    QVERIFY2(fm.horizontalAdvance(row.trimmed()) <= width, qPrintable(QString::number(r)));
+    joined += row;
+    if (joined.size() < text.size() && text.at(joined.size()) == QLatin1Char('\n'))
+      joined += QLatin1Char('\n');
+  }
+  QCOMPARE(joined, text);
+}
+
+}  // namespace
+
+class TestLineList : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { brisklet::setApplicationTitle("Brisklet 1.0.0"); }
+
+  // Widths are given as the text that just fits, so that the cases hold
+  // for any font.
+  void rowStarts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fits");
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<QList<qsizetype>>("rows");
+    QTest::newRow("empty") << ""
+                           << "aaaa" << -1 << QList<qsizetype>{0};
+    QTest::newRow("run without a space") << "aaaaaaaaaa"
+                                         << "aaaa" << -1 << QList<qsizetype>{0, 4, 8};
+    QTest::newRow("after the last space that fits") << "aa aa aa"
+                                                    << "aa aa" << -1 << QList<qsizetype>{0, 6};
+    QTest::newRow("spaces hang past the edge") << "aaaa    b"
+                                               << "aaaa" << -1 << QList<qsizetype>{0, 8};
+    QTest::newRow("long word after a short one") << "a aaaaaa"
+                                                 << "aaaa" << -1 << QList<qsizetype>{0, 2, 6};
+    QTest::newRow("blanks alone break at the edge") << "          "
+                                                    << "    " << -1 << QList<qsizetype>{0, 4, 8};
+    QTest::newRow("line breaks") << "ab\n\ncd"
+                                 << "aaaa" << -1 << QList<qsizetype>{0, 3, 4};
+    QTest::newRow("a tab reaches its stop") << "\taa"
+                                            << "aaaa" << -1 << QList<qsizetype>{0, 1};
+    QTest::newRow("stops at maxRows") << "aaaaaaaaaa"
+                                      << "aaaa" << 2 << QList<qsizetype>{0, 4};
+  }
+
+  void rowStarts() {
+    QFETCH(QString, text);
+    QFETCH(QString, fits);
+    QFETCH(int, maxRows);
+    QFETCH(QList<qsizetype>, rows);
+    QFont font = QApplication::font();
+    font.setKerning(false);
+    const int width = qCeil(QFontMetricsF(font).horizontalAdvance(fits));
+    const std::vector<qsizetype> got = brisklet::rowStarts(text, width, font, width, maxRows);
+    QCOMPARE(QList<qsizetype>(got.begin(), got.end()), rows);
+  }
+
+  // A run of characters that no space breaks, and a list of many short
+  // lines: rows fit the box, the text is kept whole.
+  void rowsFitTheBox_data() {
+    QTest::addColumn<QByteArray>("text");
+    std::string words = "Lines: ";
+    for (int i = 0; i < 20000; ++i) words += "line" + std::to_string(i) + ", ";
+    QTest::newRow("a megabyte without a space") << QByteArray(1 << 20, 'w');
+    QTest::newRow("short lines") << QByteArray::fromStdString(words);
+    QTest::newRow("paragraphs") << QByteArray("first\r\nsecond\rthird\r\n").repeated(200);
+  }
+
+  void rowsFitTheBox() {
+    QFETCH(QByteArray, text);
+    withBox(text.toStdString(), [&](QDialog* box, LineListView* view) {
+      QCOMPARE(box->windowTitle(), QString("Brisklet 1.0.0"));
+      QString expected = QString::fromLatin1(text);
+      expected.replace("\r\n", "\n").replace('\r', '\n');
+      QCOMPARE(view->text(), expected);
+      QVERIFY(view->rowCount() > 1);
+      checkRows(view);
+      // Wider and narrower: the rows follow the box.
+      box->resize(box->width() + 90, box->height());
+      QApplication::processEvents();
+      checkRows(view);
+      box->resize(box->width() - 200, box->height());
+      QApplication::processEvents();
+      checkRows(view);
+    });
+  }
+
+  // Keys page through the text; Enter presses OK; Ctrl+A, Ctrl+C copy it.
+  void keysPageSelectAndClose() {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "row " + std::to_string(i) + "\r";
+    bool closed = false;
+    withBox(text, [&](QDialog* box, LineListView* view) {
+      QScrollBar* bar = view->verticalScrollBar();
+      QVERIFY(view->hasFocus());
+      QCOMPARE(bar->value(), 0);
+      QTest::keyClick(view, Qt::Key_PageDown);
+      QCOMPARE(bar->value(), bar->pageStep());
+      QTest::keyClick(view, Qt::Key_Down);
+      QCOMPARE(bar->value(), bar->pageStep() + 1);
+      QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+      QCOMPARE(bar->value(), bar->maximum());
+      QCOMPARE(bar->maximum(), int(view->rowCount()) - bar->pageStep());
+      QTest::keyClick(view, Qt::Key_PageUp);
+      QCOMPARE(bar->value(), bar->maximum() - bar->pageStep());
+      QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+      QCOMPARE(bar->value(), 0);
+
+      QApplication::clipboard()->clear();
+      QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+      QCOMPARE(QApplication::clipboard()->text(), view->text());
+      QTest::keyClick(view, Qt::Key_Return);
+      closed = !box->isVisible();
+    });
+    QVERIFY(closed);
+  }
+
+  // A drag from the first row into the third selects what lies between,
+  // line breaks included; a drag past the bottom scrolls.
+  void mouseSelects() {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "entry " + std::to_string(i) + "\r";
+    withBox(text, [&](QDialog*, LineListView* view) {
+      QWidget* port = view->viewport();
+      const int h = view->fontMetrics().lineSpacing();
+      QTest::mousePress(port, Qt::LeftButton, {}, QPoint(1, h / 2));
+      QTest::mouseMove(port, QPoint(port->width() - 1, 2 * h + h / 2));
+      QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(port->width() - 1, 2 * h + h / 2));
+      QCOMPARE(view->selectedText(), QString("entry 0\nentry 1\nentry 2"));
+      QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+      QCOMPARE(QApplication::clipboard()->text(), QString("entry 0\nentry 1\nentry 2"));
+
+      QTest::mousePress(port, Qt::LeftButton, {}, QPoint(1, h / 2));
+      QMouseEvent past(QEvent::MouseMove, QPointF(1, port->height() + 5),
+                       port->mapToGlobal(QPointF(1, port->height() + 5)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(port, &past);
+      QCOMPARE(view->verticalScrollBar()->value(), 1);
+      QVERIFY(view->selectedText().startsWith("entry 0\n"));
+    });
+  }
+};
+
+QTEST_MAIN(TestLineList)
+#include "test_linelist.moc"
