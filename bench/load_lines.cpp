@@ -1,8 +1,11 @@
 // One load as a program of its own, for bench/compare-load to time against
 // `wc -l` on the same file:
 //   load_lines make FILE [COUNT]  writes the words file (1,000,000 lines)
-//   load_lines load FILE          loads and shuffles it, then prints
-//                                 "lines N file_bytes S memory_bytes M load_ms T"
+//   load_lines load FILE          loads and shuffles it as Start does, then prints
+//     "lines N file_bytes S memory_bytes M load_ms T peak_kib P"
+//   (M: what the line list holds; P: the whole process's peak resident memory)
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +34,11 @@ int main(int argc, char** argv) {
       drill::LoadLines(lines, file.parent_path().string() + "/", file.filename().string(),
                        drill::ClockSeed());
       const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-      std::printf("lines %zu file_bytes %ju memory_bytes %zu load_ms %.3f\n", lines.Count(),
-                  static_cast<uintmax_t>(std::filesystem::file_size(file)), lines.MemoryUsed(),
-                  took.count());
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      std::printf("lines %zu file_bytes %ju memory_bytes %zu load_ms %.3f peak_kib %ld\n",
+                  lines.Count(), static_cast<uintmax_t>(std::filesystem::file_size(file)),
+                  lines.MemoryUsed(), took.count(), usage.ru_maxrss);
       return 0;
     }
   } catch (const std::exception& e) {

@@ -194,7 +194,7 @@ struct Breaks {
   uint64_t lf = 0, cr = 0, z = 0;
 };
 
-Breaks FindBreaks(const char* p, size_t n) {
+[[gnu::always_inline]] inline Breaks FindBreaks(const char* p, size_t n) {
   Breaks b;
 #if defined(__SSE2__)
   if (n == 64) {
@@ -218,6 +218,52 @@ Breaks FindBreaks(const char* p, size_t n) {
     if (p[k] == kCtrlZ) b.z |= bit;
   }
   return b;
+}
+
+// Makes every CR of the 64 bytes at `p` an LF.
+void CrsToLfs(char* p) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr), flip = _mm_set1_epi8(kCr ^ kLf);
+  for (int k = 0; k < 4; ++k) {
+    auto* at = reinterpret_cast<__m128i*>(p + 16 * k);
+    const __m128i v = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, cr), flip)));
+  }
+#else
+  for (int k = 0; k < 64; ++k)
+    if (p[k] == kCr) p[k] = kLf;
+#endif
+}
+
+// The bits set in `m`, in plain instructions: std::popcount is a call where
+// the processor's own instruction is not sure to be there.
+size_t CountBits(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555ull);
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<size_t>((m * 0x0101010101010101ull) >> 56);
+}
+
+// Room in the offsets that a block may need: its 64 entries, one more from
+// a line taken byte by byte, and the writes past them that EmitStarts makes.
+constexpr size_t kSlack = 64 + 1 + 16;
+
+// Writes the `count` entries that start after the LFs of `lfs`, a block's
+// bits, at `base` + the bit. The first eight, and eight more where there are
+// more, are written whether there or not: a loop whose length changes from
+// block to block would miss its branch at nearly every block.
+[[gnu::always_inline]] inline void EmitStarts(uint32_t* out, size_t base, uint64_t lfs,
+                                              size_t count) {
+  const auto at = static_cast<uint32_t>(base);
+  const auto next = [&] {
+    const auto bit = static_cast<uint32_t>(std::countr_zero(lfs));
+    lfs &= lfs - 1;
+    return at + bit;
+  };
+  for (int k = 0; k < 8; ++k) out[k] = next();
+  if (count <= 8) return;
+  for (int k = 8; k < 16; ++k) out[k] = next();
+  for (size_t k = 16; k < count; ++k) out[k] = next();
 }
 
 // The first byte at or after `from` that is an LF or a Ctrl+Z, or also a
@@ -302,7 +348,7 @@ void LineBuilder::Parse(size_t begin, size_t end) {
   lines_.size_ = begin;
   if (begin == end || t[begin] == kCtrlZ) return;
 
-  ReserveStarts(EstimateLines(std::string_view(t + begin, end - begin)) + 66);
+  ReserveStarts(EstimateLines(std::string_view(t + begin, end - begin)) + kSlack);
   uint32_t* starts = lines_.Starts();
   size_t capacity = StartsCapacity();
   size_t n = lines_.count_;
@@ -312,7 +358,7 @@ void LineBuilder::Parse(size_t begin, size_t end) {
 
   size_t pos = begin;  // every byte before it is taken
   while (pos < end) {
-    if (capacity - n < 66) {  // a block's entries, and one more from a line taken byte by byte
+    if (capacity - n < kSlack) {
       lines_.count_ = n;
       ReserveStarts(capacity);
       starts = lines_.Starts();
@@ -325,13 +371,16 @@ void LineBuilder::Parse(size_t begin, size_t end) {
     const uint64_t odd = b.z | (b.cr & ~lfNext);
     const size_t run = odd ? static_cast<size_t>(std::countr_zero(odd)) : len;
     const uint64_t below = run == 64 ? ~uint64_t{0} : (uint64_t{1} << run) - 1;
-    // The entries' bytes are the run's bytes less its line ends, counted as
-    // they are taken (a call, not an instruction, where POPCNT is not sure).
-    chars += run;
-    for (uint64_t m = b.cr & below; m; m &= m - 1, --chars)
-      t[pos + static_cast<size_t>(std::countr_zero(m))] = kLf;
-    for (uint64_t m = b.lf & below; m; m &= m - 1, --chars)
-      starts[n++] = static_cast<uint32_t>(pos + static_cast<size_t>(std::countr_zero(m)) + 1);
+    const uint64_t lfs = b.lf & below, crs = b.cr & below;
+    const size_t lineEnds = CountBits(lfs);
+    chars += run - lineEnds - CountBits(crs);  // the entries' bytes: the run less its line ends
+    if (crs == b.cr && len == 64) {
+      if (crs) CrsToLfs(t + pos);
+    } else {
+      for (uint64_t m = crs; m; m &= m - 1) t[pos + static_cast<size_t>(std::countr_zero(m))] = kLf;
+    }
+    EmitStarts(starts + n, pos + 1, lfs, lineEnds);
+    n += lineEnds;
     if (!odd) {
       pos += len;
       continue;
@@ -492,10 +541,7 @@ ReadResult ReadText(int fd, LineBuilder& text) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return {text.TextSize(), errno};
   size_t expected = 64 * 1024;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    if (static_cast<uint64_t>(st.st_size) >= kMaxText) throw std::bad_alloc();
-    expected = static_cast<size_t>(st.st_size) + 1;
-  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<size_t>(st.st_size) + 1;
   const size_t begin = text.TextSize();
   text.TextRoom(expected, 0);
   size_t end = begin;
