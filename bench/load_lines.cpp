@@ -3,9 +3,7 @@
 //   load_lines make FILE [COUNT]  writes the words file (1,000,000 lines)
 //   load_lines load FILE          loads and shuffles it as Start does, then prints
 //     "lines N file_bytes S memory_bytes M load_ms T peak_kib P"
-//   (M: what the line list holds; P: the whole process's peak resident memory)
-#include <sys/resource.h>
-
+//   (M: what the line list holds; P: the process's peak resident memory, VmHWM)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,19 @@
 #include "bench/wordsfile.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
+
+namespace {
+
+// The peak resident memory of this program since its start. Not getrusage:
+// its maximum carries over from the process that ran exec, a shell of any size.
+long PeakKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
@@ -33,12 +44,11 @@ int main(int argc, char** argv) {
       const auto start = std::chrono::steady_clock::now();
       drill::LoadLines(lines, file.parent_path().string() + "/", file.filename().string(),
                        drill::ClockSeed());
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-      rusage usage{};
-      ::getrusage(RUSAGE_SELF, &usage);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
       std::printf("lines %zu file_bytes %ju memory_bytes %zu load_ms %.3f peak_kib %ld\n",
                   lines.Count(), static_cast<uintmax_t>(std::filesystem::file_size(file)),
-                  lines.MemoryUsed(), took.count(), usage.ru_maxrss);
+                  lines.MemoryUsed(), took.count(), PeakKib());
       return 0;
     }
   } catch (const std::exception& e) {

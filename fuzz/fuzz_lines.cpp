@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<size_t> seen = order;
   std::sort(seen.begin(), seen.end());
   for (size_t i = 0; i < n; ++i)
-    if (seen[i] != i) std::abort();  // a permutation
+    if (seen[i] != i) std::abort();                   // a permutation
   if (n >= 2 && order[n - 1] == n - 1) std::abort();  // the file's last line is never last
   uint64_t chars = 0;
   for (size_t i = 0; i < n; ++i) {
