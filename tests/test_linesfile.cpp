@@ -171,6 +171,19 @@ TEST(LinesLoad, BigFileIsReadThenShuffle) {
   EXPECT_EQ(EntriesOf(lines), Shuffled(entries, 5));
 }
 
+// The room for the entries is estimated from the file's first 64 KiB; a
+// file with far more lines after them grows it on the way.
+TEST(LinesLoad, MoreLinesThanTheFirstPartSuggests) {
+  std::string bytes(70000, 'x');
+  Entries entries{bytes};
+  bytes += "\r\n";
+  for (int i = 0; i < 50000; ++i) {
+    entries.push_back(i % 5 ? "l" + std::to_string(i) : "");
+    bytes += entries.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  EXPECT_EQ(Parse(bytes), entries);
+}
+
 // A UTF-8 file is converted where it lies, a part at a time; the parts'
 // edges fall between characters.
 TEST(LinesLoad, BigUtf8FileConvertedWhole) {
