@@ -199,6 +199,7 @@ struct Breaks {
 #if defined(__SSE2__)
   if (n == 64) {
     const __m128i lf = _mm_set1_epi8(kLf), cr = _mm_set1_epi8(kCr), z = _mm_set1_epi8(kCtrlZ);
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
       const auto bits = [&](__m128i c) {
@@ -264,6 +265,50 @@ constexpr size_t kSlack = 64 + 1 + 16;
   if (count <= 8) return;
   for (int k = 8; k < 16; ++k) out[k] = next();
   for (size_t k = 16; k < count; ++k) out[k] = next();
+}
+
+// Takes the 64 bytes at `p` in one go when every CR among them is followed
+// by LF (`lfAfter`: the byte after them is one) and no Ctrl+Z stands there,
+// as in nearly every block of a file: makes the CRs LFs, and gives where the
+// LFs stood and how many CRs there were. Anything else is left as it was.
+[[gnu::always_inline]] inline bool TakeCleanBlock(char* p, bool lfAfter, uint64_t& lfs,
+                                                  size_t& crs) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(kLf), cr = _mm_set1_epi8(kCr), z = _mm_set1_epi8(kCtrlZ);
+  __m128i v[4], isLf[5], isCr[4];
+  __m128i odd = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    isLf[k] = _mm_cmpeq_epi8(v[k], lf);
+    isCr[k] = _mm_cmpeq_epi8(v[k], cr);
+    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v[k], z));
+  }
+  isLf[4] = _mm_cvtsi32_si128(lfAfter ? 0xFF : 0);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {  // a CR whose next byte is no LF
+    const __m128i lfNext =
+        _mm_or_si128(_mm_srli_si128(isLf[k], 1), _mm_slli_si128(isLf[k + 1], 15));
+    odd = _mm_or_si128(odd, _mm_andnot_si128(lfNext, isCr[k]));
+  }
+  if (_mm_movemask_epi8(odd)) return false;
+  lfs = 0;
+  __m128i count = _mm_setzero_si128();
+  const __m128i flip = _mm_set1_epi8(kCr ^ kLf);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isLf[k]))} << (16 * k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k),
+                     _mm_xor_si128(v[k], _mm_and_si128(isCr[k], flip)));
+    count = _mm_sub_epi8(count, isCr[k]);  // 1 more in each byte that was a CR
+  }
+  const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+  crs = static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  return true;
+#else
+  (void)p, (void)lfAfter, (void)lfs, (void)crs;
+  return false;
+#endif
 }
 
 // The first byte at or after `from` that is an LF or a Ctrl+Z, or also a
@@ -365,9 +410,22 @@ void LineBuilder::Parse(size_t begin, size_t end) {
       capacity = StartsCapacity();
     }
     const size_t len = std::min<size_t>(64, end - pos);
+    const bool lfAfter = len == 64 && pos + 64 < end && t[pos + 64] == kLf;
+    if (len == 64) {
+      uint64_t lfs;
+      size_t crs;
+      if (TakeCleanBlock(t + pos, lfAfter, lfs, crs)) {
+        const size_t lineEnds = CountBits(lfs);
+        chars += 64 - lineEnds - crs;
+        EmitStarts(starts + n, pos + 1, lfs, lineEnds);
+        n += lineEnds;
+        pos += 64;
+        continue;
+      }
+    }
     const Breaks b = FindBreaks(t + pos, len);
     uint64_t lfNext = b.lf >> 1;  // bit k: byte k + 1 is an LF
-    if (len == 64 && pos + 64 < end && t[pos + 64] == kLf) lfNext |= uint64_t{1} << 63;
+    if (lfAfter) lfNext |= uint64_t{1} << 63;
     const uint64_t odd = b.z | (b.cr & ~lfNext);
     const size_t run = odd ? static_cast<size_t>(std::countr_zero(odd)) : len;
     const uint64_t below = run == 64 ? ~uint64_t{0} : (uint64_t{1} << run) - 1;
