@@ -221,21 +221,6 @@ struct Breaks {
   return b;
 }
 
-// Makes every CR of the 64 bytes at `p` an LF.
-void CrsToLfs(char* p) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(kCr), flip = _mm_set1_epi8(kCr ^ kLf);
-  for (int k = 0; k < 4; ++k) {
-    auto* at = reinterpret_cast<__m128i*>(p + 16 * k);
-    const __m128i v = _mm_loadu_si128(at);
-    _mm_storeu_si128(at, _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, cr), flip)));
-  }
-#else
-  for (int k = 0; k < 64; ++k)
-    if (p[k] == kCr) p[k] = kLf;
-#endif
-}
-
 // The bits set in `m`, in plain instructions: std::popcount is a call where
 // the processor's own instruction is not sure to be there.
 size_t CountBits(uint64_t m) {
@@ -403,9 +388,8 @@ void LineBuilder::Parse(size_t begin, size_t end) {
 
   size_t pos = begin;  // every byte before it is taken
   while (pos < end) {
-    if (capacity - n < kSlack) {
-      lines_.count_ = n;
-      ReserveStarts(capacity);
+    if (capacity - n < kSlack) {  // the list's count stays as it was until the end
+      lines_.starts_.Reserve((n + capacity) * sizeof(uint32_t), n * sizeof(uint32_t));
       starts = lines_.Starts();
       capacity = StartsCapacity();
     }
@@ -432,11 +416,7 @@ void LineBuilder::Parse(size_t begin, size_t end) {
     const uint64_t lfs = b.lf & below, crs = b.cr & below;
     const size_t lineEnds = CountBits(lfs);
     chars += run - lineEnds - CountBits(crs);  // the entries' bytes: the run less its line ends
-    if (crs == b.cr && len == 64) {
-      if (crs) CrsToLfs(t + pos);
-    } else {
-      for (uint64_t m = crs; m; m &= m - 1) t[pos + static_cast<size_t>(std::countr_zero(m))] = kLf;
-    }
+    for (uint64_t m = crs; m; m &= m - 1) t[pos + static_cast<size_t>(std::countr_zero(m))] = kLf;
     EmitStarts(starts + n, pos + 1, lfs, lineEnds);
     n += lineEnds;
     if (!odd) {
