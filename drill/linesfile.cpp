@@ -78,8 +78,12 @@ void PageBlock::Reserve(size_t bytes, size_t keep) {
   if (bytes <= capacity_) return;
   const size_t page = PageSize();
   if (keep == 0) {
-    // Nothing to keep: exactly what is asked, fresh.
-    const size_t want = RoundUp(bytes, page);
+    // Nothing to keep: what is asked, fresh; up to a whole huge page when
+    // that wastes at most half of one, so that the last part of a big file
+    // takes one fault, not hundreds.
+    size_t want = RoundUp(bytes, page);
+    if (want >= 2 * kHugePage && RoundUp(want, kHugePage) - want <= kHugePage / 2)
+      want = RoundUp(want, kHugePage);
     char* fresh = MapBlock(want);
     if (data_) ::munmap(data_, capacity_);
     data_ = fresh;
