@@ -92,6 +92,7 @@ const std::string kZ = "\x1A";  // Ctrl+Z
 
 std::vector<FormatCase> FormatCases() {
   const std::string x63(63, 'x');
+  // clang-format off
   return {
       {"ThreeLinesCrLf", "a\r\nb\r\nc\r\n", {"a", "b", "c"}},
       {"ThreeLinesWithoutFinalEnd", "a\r\nb\r\nc", {"a", "b", "c"}},
@@ -125,19 +126,15 @@ std::vector<FormatCase> FormatCases() {
       {"CtrlZLineAfterLoneCr", "a\rb\n" + kZ + "c\n", {"ab"}},
       {"CrLfAfterLoneCrLine", "a\rb\r\n" + x63 + "\r\nc", {"ab", x63, "c"}},
       {"Cp1251ByteForByte", U("привет\r\nмир\r\n"), {U("привет"), U("мир")}},
-      {"BomKeptInCp1251File",
-       "\xEF\xBB\xBF" + U("при\r\nвет"),
-       {"\xEF\xBB\xBF" + U("при"), U("вет")}},
+      {"BomKeptInCp1251File", "\xEF\xBB\xBF" + U("при\r\nвет"), {"\xEF\xBB\xBF" + U("при"), U("вет")}},
       {"Utf8ConvertedBomDropped", "\xEF\xBB\xBFпривет\r\nмир", {U("привет"), U("мир")}},
       {"Utf8UnmappableBecomesQuestionMark", "日本\n€✓", {"??", "\x88?"}},
-      {"Utf8BomBeforeAscii",
-       "\xEF\xBB\xBF"
-       "abc\n",
-       {"abc"}},
+      {"Utf8BomBeforeAscii", "\xEF\xBB\xBF" "abc\n", {"abc"}},
       {"Utf8WithCtrlZ", "при" + kZ + "вет\nмир", {U("при"), U("мир")}},
       // Its Windows-1251 bytes D0 9F are valid UTF-8 again: converted once only.
       {"Utf8ConvertedOnce", "Рџ\n", {"\xD0\x9F"}},
   };
+  // clang-format on
 }
 
 class LinesFormat : public ::testing::TestWithParam<FormatCase> {};
@@ -260,17 +257,13 @@ TEST(LinesRead, FailedReadKeepsCompleteLines) {
 // --- Errors ----------------------------------------------------------------
 
 TEST(LinesErrors, CodesAndTexts) {
+  // clang-format off
   const std::pair<int, const char*> cases[] = {
-      {2, "File not found"},
-      {3, "Invalid filename"},
-      {4, "Too many open files"},
-      {5, "File access denied"},
-      {100, "Read beyond end of file"},
-      {101, "Disk full"},
-      {106, "Invalid numeric input"},
-      {30, "I/O error 30"},
-      {32, "I/O error 32"},
+      {2, "File not found"},      {3, "Invalid filename"},        {4, "Too many open files"},
+      {5, "File access denied"},  {100, "Read beyond end of file"}, {101, "Disk full"},
+      {106, "Invalid numeric input"}, {30, "I/O error 30"},       {32, "I/O error 32"},
   };
+  // clang-format on
   for (const auto& [code, text] : cases) {
     EXPECT_EQ(drill::IoErrorText(code), text);
     const drill::IoError e(code);
@@ -298,49 +291,33 @@ void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ErrorCase> ErrorCases() {
   using Where = std::pair<std::string, std::string>;
+  // clang-format off
   return {
-      {"MissingFile",
-       [](const TempFolder& f) {
-         return Where{f.path(), "missing.txt"};
-       },
-       2, "File not found"},
-      {"MissingFolder",
-       [](const TempFolder& f) {
-         return Where{f.path(), "nosuch/words.txt"};
-       },
-       3, "Invalid filename"},
+      {"MissingFile", [](const TempFolder& f) { return Where{f.path(), "missing.txt"}; }, 2,
+       "File not found"},
+      {"MissingFolder", [](const TempFolder& f) { return Where{f.path(), "nosuch/words.txt"}; }, 3,
+       "Invalid filename"},
       {"FileAsFolder",
-       [](const TempFolder& f) {
-         return Where{f.path(), f.Write("words.txt", "a") + "/b.txt"};
-       },
-       3, "Invalid filename"},
+       [](const TempFolder& f) { return Where{f.path(), f.Write("words.txt", "a") + "/b.txt"}; }, 3,
+       "Invalid filename"},
       {"Folder",
        [](const TempFolder& f) {
          fs::create_directory(f.path() + "sub");
          return Where{f.path(), "sub"};
        },
        5, "File access denied"},
-      {"EmptyNameIsTheFolder",
-       [](const TempFolder& f) {
-         return Where{f.path(), ""};
-       },
-       5, "File access denied"},
-      {"Device",
-       [](const TempFolder&) {
-         return Where{"/dev/", "null"};
-       },
-       5, "File access denied"},
+      {"EmptyNameIsTheFolder", [](const TempFolder& f) { return Where{f.path(), ""}; }, 5,
+       "File access denied"},
+      {"Device", [](const TempFolder&) { return Where{"/dev/", "null"}; }, 5, "File access denied"},
       {"NameOver259",  // refused though the file is there
        [](const TempFolder& f) {
          return Where{f.path(), f.Write(std::string(260 - f.path().size(), 'n'), "a")};
        },
        3, "File name too long (more than 259 characters)"},
-      {"NulInName",
-       [](const TempFolder& f) {
-         return Where{f.path(), f.Write("w", "a") + "\0x"s};
-       },
+      {"NulInName", [](const TempFolder& f) { return Where{f.path(), f.Write("w", "a") + "\0x"s}; },
        3, "Invalid filename"},
   };
+  // clang-format on
 }
 
 class LinesLoadError : public ::testing::TestWithParam<ErrorCase> {};
