@@ -175,7 +175,7 @@ TEST(LinesLoad, MoreLinesThanTheFirstPartSuggests) {
   Entries entries{bytes};
   bytes += "\r\n";
   for (int i = 0; i < 50000; ++i) {
-    entries.push_back(i % 5 ? "l" + std::to_string(i) : "");
+    entries.push_back(i % 5 ? std::to_string(i) + "l" : "");
     bytes += entries.back() + (i % 2 ? "\r\n" : "\n");
   }
   EXPECT_EQ(Parse(bytes), entries);
@@ -187,7 +187,7 @@ TEST(LinesLoad, BigUtf8FileConvertedWhole) {
   std::string bytes = "\xEF\xBB\xBF";
   Entries entries;
   for (int i = 0; i < 20000; ++i) {
-    const std::string line = "ёлка " + std::to_string(i) + (i % 7 ? " щ" : " €✓");
+    const std::string line = std::to_string(i) + " ёлка" + (i % 7 ? " щ" : " €✓");
     entries.push_back(U(line));
     bytes += line + (i % 2 ? "\r\n" : "\n");
   }
