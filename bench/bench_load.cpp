@@ -1,4 +1,4 @@
-// Load of a million short Windows-1251 lines, whole and in its parts.
+// Load of a million short Windows-1251 lines as Start runs it, and its parts.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,7 +18,8 @@ constexpr size_t kLines = 1'000'000;
 // The words file, written once into a fresh temporary folder.
 struct WordsFile {
   WordsFile() : bytes(bench::MakeWordsFile(kLines)) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brisklet-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "brisklet-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     folder = pattern + "/";
     std::ofstream(folder + "words.txt", std::ios::binary) << bytes;
@@ -39,13 +40,14 @@ void SetCounters(benchmark::State& state, const drill::LineList& lines, size_t b
       static_cast<double>(lines.MemoryUsed() - bytes) / static_cast<double>(lines.Count());
 }
 
-// What Start does: read the file, parse it, shuffle it.
+// What Start does: empty the list and load the file into it (read, parse,
+// shuffle), the list's memory kept from the Start before.
 void BM_LoadLines(benchmark::State& state) {
   const WordsFile& words = Words();
   drill::LineList lines;
   uint64_t seed = 1;
   for (auto _ : state) {
-    lines = drill::LineList();
+    lines.Clear();
     drill::LoadLines(lines, words.folder, "words.txt", seed++);
     benchmark::DoNotOptimize(lines.Count());
   }
@@ -53,11 +55,23 @@ void BM_LoadLines(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLines)->Unit(benchmark::kMillisecond);
 
+// The first Start: the list's memory is fresh.
+void BM_LoadLinesFirstStart(benchmark::State& state) {
+  const WordsFile& words = Words();
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    drill::LineList lines;
+    drill::LoadLines(lines, words.folder, "words.txt", seed++);
+    benchmark::DoNotOptimize(lines.Count());
+  }
+}
+BENCHMARK(BM_LoadLinesFirstStart)->Unit(benchmark::kMillisecond);
+
 void BM_ParseLines(benchmark::State& state) {
   const WordsFile& words = Words();
   drill::LineList lines;
   for (auto _ : state) {
-    lines = drill::LineList();
+    lines.Clear();
     drill::ParseLines(words.bytes, lines);
     benchmark::DoNotOptimize(lines.Count());
   }

@@ -3,61 +3,112 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace drill {
 
-// All entries share one byte buffer; an entry is a span of it, so a list of a
-// million short lines costs its text plus 16 bytes a line, and Exchange moves
-// two spans, never text.
+// Memory taken from the system in whole pages. A big block starts on a
+// 2 MiB boundary and asks for huge pages: the faults of fresh pages are most
+// of what a load of a big file costs. Pages past what a load used can be
+// given back while the block keeps its size.
+class PageBlock {
+ public:
+  PageBlock() = default;
+  PageBlock(PageBlock&& other) noexcept { Swap(other); }
+  PageBlock& operator=(PageBlock&& other) noexcept {
+    PageBlock(std::move(other)).Swap(*this);
+    return *this;
+  }
+  ~PageBlock();
+
+  char* data() const { return data_; }
+  size_t capacity() const { return capacity_; }
+
+  // Room for at least `bytes`; the first `keep` bytes survive a move.
+  // Throws std::bad_alloc.
+  void Reserve(size_t bytes, size_t keep);
+  // Notes that the first `used` bytes are in use, and gives back the pages
+  // past them when they are more than a quarter of the use: a much smaller
+  // file after a big one does not keep the big one's memory.
+  void Settle(size_t used);
+  // Bytes of it that may be resident.
+  size_t held() const { return touched_; }
+
+  void Swap(PageBlock& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(touched_, other.touched_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t capacity_ = 0;
+  size_t touched_ = 0;
+};
+
+// The entries live in one byte buffer, each followed by an LF (an entry
+// never holds one), and the list keeps only where each entry starts, 4 bytes
+// an entry: Exchange moves two offsets, never text, and the buffer is kept
+// from one load to the next. An entry's length is found by looking for its
+// LF, which costs its own length, as reading it does.
 class LineList {
  public:
+  LineList() = default;
+  LineList(const LineList& other);
+  LineList& operator=(const LineList& other) {
+    if (this != &other) LineList(other).Swap(*this);
+    return *this;
+  }
+  LineList(LineList&& other) noexcept { Swap(other); }
+  LineList& operator=(LineList&& other) noexcept {
+    LineList(std::move(other)).Swap(*this);
+    return *this;
+  }
+
+  // Empties the list; the memory stays for the next load.
   void Clear() {
-    text_.clear();
-    spans_.clear();
+    size_ = 0;
+    count_ = 0;
     chars_ = 0;
   }
-  void Add(std::string_view entry) {
-    spans_.push_back({text_.size(), entry.size()});
-    text_.append(entry);
-    chars_ += entry.size();
-  }
-  // Reserves room for about `bytes` of text in `lines` entries.
-  void Reserve(size_t bytes, size_t lines) {
-    text_.reserve(bytes);
-    spans_.reserve(lines);
-  }
-  // Gives back the slack left by growing.
-  void ShrinkToFit() {
-    text_.shrink_to_fit();
-    spans_.shrink_to_fit();
-  }
-  size_t Count() const { return spans_.size(); }
+  // Appends an entry; it must not hold an LF.
+  void Add(std::string_view entry);
+  size_t Count() const { return count_; }
   std::string_view operator[](size_t i) const {
-    return std::string_view(text_).substr(spans_[i].offset, spans_[i].length);
+    const char* entry = text_.data() + Starts()[i];
+    const void* end = std::memchr(entry, '\n', static_cast<size_t>(text_.data() + size_ - entry));
+    return {entry, static_cast<size_t>(static_cast<const char*>(end) - entry)};
   }
-  void Exchange(size_t i, size_t j) { std::swap(spans_[i], spans_[j]); }
+  void Exchange(size_t i, size_t j) { std::swap(Starts()[i], Starts()[j]); }
 
   // Characters in all entries together: the statistics' count of the
   // file's characters (its text form, every entry followed by CR LF, less
   // the line ends).
   uint64_t Chars() const { return chars_; }
 
-  // Bytes held, slack included.
-  size_t MemoryUsed() const {
-    return sizeof(*this) + text_.capacity() + spans_.capacity() * sizeof(Span);
+  // Bytes that may be resident: the text and the offsets as far as they
+  // have been used.
+  size_t MemoryUsed() const { return sizeof(*this) + text_.held() + starts_.held(); }
+
+  void Swap(LineList& other) noexcept {
+    text_.Swap(other.text_);
+    starts_.Swap(other.starts_);
+    std::swap(size_, other.size_);
+    std::swap(count_, other.count_);
+    std::swap(chars_, other.chars_);
   }
 
  private:
-  struct Span {
-    size_t offset;
-    size_t length;
-  };
-  std::string text_;
-  std::vector<Span> spans_;
+  friend class LineBuilder;  // the lines file's loader fills the buffers in place
+
+  uint32_t* Starts() const { return reinterpret_cast<uint32_t*>(starts_.data()); }
+
+  PageBlock text_;    // the entries' bytes, each entry followed by LF
+  PageBlock starts_;  // uint32_t offsets into text_, in the list's order
+  size_t size_ = 0;   // bytes of text_ in use
+  size_t count_ = 0;
   uint64_t chars_ = 0;
 };
 

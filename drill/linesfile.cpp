@@ -1,21 +1,17 @@
 #include "drill/linesfile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "drill/cp1251.h"
 
@@ -24,161 +20,464 @@
 #endif
 
 namespace drill {
+
 namespace {
 
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kCtrlZ = '\x1A';
 
-// Finds the bytes that end or break a line (LF, CR, Ctrl+Z), 64 at a time,
-// so that a line without a stray CR or a Ctrl+Z costs a bit scan, not a
-// loop over its bytes. Positions asked for never go back.
-class BreakFinder {
- public:
-  explicit BreakFinder(std::string_view text) : text_(text), mask_(Mask(0)) {}
+// Offsets are 32-bit, so the text of one list stays below 4 GiB; a bigger
+// file would not fit in the memory of the 32-bit program the files come
+// from either, and fails as it did there, for want of memory.
+constexpr uint64_t kMaxText = uint64_t{1} << 32;
 
-  // The first LF, CR or Ctrl+Z at or after `from`, or the text's size.
-  size_t Next(size_t from) {
-    if (from - base_ >= 64) {
-      base_ = from;
-      mask_ = Mask(from);
-    } else {
-      mask_ &= ~uint64_t{0} << (from - base_);
-    }
-    while (mask_ == 0) {
-      base_ += 64;
-      if (base_ >= text_.size()) {
-        base_ = text_.size();
-        return text_.size();
-      }
-      mask_ = Mask(base_);
-    }
-    return base_ + std::countr_zero(mask_);
+constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t PageSize() {
+  static const size_t page = [] {
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<size_t>(size) : size_t{4096};
+  }();
+  return page;
+}
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// Anonymous memory of `bytes` (a whole number of pages). A block of two
+// huge pages or more starts on a huge page's boundary and asks for huge
+// pages, which fault in 512 times fewer steps; its end stays where asked,
+// so the last part, under a huge page, takes small pages and nothing more.
+char* MapBlock(size_t bytes) {
+  constexpr int kProt = PROT_READ | PROT_WRITE;
+  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  if (bytes < 2 * kHugePage) {
+    void* p = ::mmap(nullptr, bytes, kProt, kFlags, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<char*>(p);
+  }
+  void* raw = ::mmap(nullptr, bytes + kHugePage, kProt, kFlags, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto at = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t start = (at + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  const size_t head = start - at;
+  if (head > 0) ::munmap(raw, head);
+  if (kHugePage - head > 0) ::munmap(reinterpret_cast<char*>(start) + bytes, kHugePage - head);
+  char* block = reinterpret_cast<char*>(start);
+  ::madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without huge pages it works all the same
+  return block;
+}
+
+}  // namespace
+
+PageBlock::~PageBlock() {
+  if (data_) ::munmap(data_, capacity_);
+}
+
+void PageBlock::Reserve(size_t bytes, size_t keep) {
+  if (bytes <= capacity_) return;
+  const size_t page = PageSize();
+  if (keep == 0) {
+    // Nothing to keep: what is asked, fresh; up to a whole huge page when
+    // that wastes at most half of one, so that the last part of a big file
+    // takes one fault, not hundreds.
+    size_t want = RoundUp(bytes, page);
+    if (want >= 2 * kHugePage && RoundUp(want, kHugePage) - want <= kHugePage / 2)
+      want = RoundUp(want, kHugePage);
+    char* fresh = MapBlock(want);
+    if (data_) ::munmap(data_, capacity_);
+    data_ = fresh;
+    capacity_ = want;
+    touched_ = 0;
+    return;
+  }
+  // Growing while in use: twice the size, the pages moved, not copied.
+  const size_t want = RoundUp(std::max(bytes, 2 * capacity_), page);
+  void* moved = ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(moved);
+  capacity_ = want;
+  if (want >= 2 * kHugePage) ::madvise(data_, want, MADV_HUGEPAGE);
+}
+
+void PageBlock::Settle(size_t used) {
+  if (!data_) return;
+  const size_t page = PageSize();
+  const size_t inUse = std::min(RoundUp(used, page), capacity_);
+  // A huge page is resident whole once any byte of it is written.
+  size_t reach = inUse;
+  if (capacity_ >= 2 * kHugePage && used > 0) {
+    const auto at = reinterpret_cast<uintptr_t>(data_);
+    reach = std::min(capacity_, static_cast<size_t>(RoundUp(at + used, kHugePage) - at));
+  }
+  touched_ = std::max(touched_, reach);
+  if (touched_ - inUse > used / 4) {
+    ::madvise(data_ + inUse, touched_ - inUse, MADV_DONTNEED);
+    touched_ = inUse;
+  }
+}
+
+LineList::LineList(const LineList& other)
+    : size_(other.size_), count_(other.count_), chars_(other.chars_) {
+  if (size_ > 0) {
+    text_.Reserve(size_, 0);
+    std::memcpy(text_.data(), other.text_.data(), size_);
+    text_.Settle(size_);
+  }
+  if (count_ > 0) {
+    starts_.Reserve(count_ * sizeof(uint32_t), 0);
+    std::memcpy(starts_.data(), other.starts_.data(), count_ * sizeof(uint32_t));
+    starts_.Settle(count_ * sizeof(uint32_t));
+  }
+}
+
+void LineList::Add(std::string_view entry) {
+  const size_t size = size_ + entry.size() + 1;
+  if (size > kMaxText) throw std::bad_alloc();
+  text_.Reserve(size, size_);
+  starts_.Reserve((count_ + 1) * sizeof(uint32_t), count_ * sizeof(uint32_t));
+  char* to = text_.data() + size_;
+  if (!entry.empty()) std::memcpy(to, entry.data(), entry.size());
+  to[entry.size()] = kLf;
+  Starts()[count_++] = static_cast<uint32_t>(size_);
+  size_ = size;
+  chars_ += entry.size();
+  text_.Settle(size_);
+  starts_.Settle(count_ * sizeof(uint32_t));
+}
+
+// Fills a line list in place: the reader brings a file's bytes into the
+// list's own text, and the parser turns them into entries where they lie.
+class LineBuilder {
+ public:
+  explicit LineBuilder(LineList& lines) : lines_(lines) {}
+
+  // The text's bytes in use: where the next file's bytes go.
+  size_t TextSize() const { return lines_.size_; }
+  char* Text() const { return lines_.text_.data(); }
+  size_t TextCapacity() const { return lines_.text_.capacity(); }
+  // Room for `bytes` more after the text in use and for the LF the last
+  // entry may need; `keep` bytes of room already written survive.
+  void TextRoom(size_t bytes, size_t keep);
+
+  // Appends the entries of the bytes at [begin, end) of the text, the
+  // list's last bytes; converts them first when they are UTF-8. The bytes
+  // are changed in place.
+  void Parse(size_t begin, size_t end);
+
+  // The fixed shuffle of the whole list.
+  void Shuffle(uint64_t seed);
+
+  // Gives back what a smaller file left unused.
+  void Settle() {
+    lines_.text_.Settle(lines_.size_);
+    lines_.starts_.Settle(lines_.count_ * sizeof(uint32_t));
   }
 
  private:
-  // Bit k is set when byte base + k is a break.
-  uint64_t Mask(size_t base) const {
-    const char* p = text_.data() + base;
-    const size_t left = base < text_.size() ? text_.size() - base : 0;
-#if defined(__SSE2__)
-    if (left >= 64) {
-      const __m128i lf = _mm_set1_epi8(kLf), cr = _mm_set1_epi8(kCr), z = _mm_set1_epi8(kCtrlZ);
-      uint64_t mask = 0;
-      for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                         _mm_cmpeq_epi8(v, z));
-        mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * k);
-      }
-      return mask;
-    }
-#endif
-    uint64_t mask = 0;
-    const size_t n = left < 64 ? left : 64;
-    for (size_t k = 0; k < n; ++k)
-      if (p[k] == kLf || p[k] == kCr || p[k] == kCtrlZ) mask |= uint64_t{1} << k;
-    return mask;
+  void ReserveStarts(size_t entries) {
+    const size_t n = lines_.count_;
+    lines_.starts_.Reserve((n + entries) * sizeof(uint32_t), n * sizeof(uint32_t));
   }
+  size_t StartsCapacity() const { return lines_.starts_.capacity() / sizeof(uint32_t); }
 
-  std::string_view text_;
-  size_t base_ = 0;
-  uint64_t mask_;
+  LineList& lines_;
 };
 
+void LineBuilder::TextRoom(size_t bytes, size_t keep) {
+  const uint64_t size = uint64_t{lines_.size_} + bytes + 1;
+  if (size > kMaxText) throw std::bad_alloc();
+  lines_.text_.Reserve(static_cast<size_t>(size), lines_.size_ + keep);
+}
+
+namespace {
+
+// Where the bytes that end or break a line stand in a block of up to 64:
+// bit k for byte k.
+struct Breaks {
+  uint64_t lf = 0, cr = 0, z = 0;
+};
+
+[[gnu::always_inline]] inline Breaks FindBreaks(const char* p, size_t n) {
+  Breaks b;
+#if defined(__SSE2__)
+  if (n == 64) {
+    const __m128i lf = _mm_set1_epi8(kLf), cr = _mm_set1_epi8(kCr), z = _mm_set1_epi8(kCtrlZ);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const auto bits = [&](__m128i c) {
+        return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))} << (16 * k);
+      };
+      b.lf |= bits(lf);
+      b.cr |= bits(cr);
+      b.z |= bits(z);
+    }
+    return b;
+  }
+#endif
+  for (size_t k = 0; k < n; ++k) {
+    const uint64_t bit = uint64_t{1} << k;
+    if (p[k] == kLf) b.lf |= bit;
+    if (p[k] == kCr) b.cr |= bit;
+    if (p[k] == kCtrlZ) b.z |= bit;
+  }
+  return b;
+}
+
+// The bits set in `m`, in plain instructions: std::popcount is a call where
+// the processor's own instruction is not sure to be there.
+size_t CountBits(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555ull);
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<size_t>((m * 0x0101010101010101ull) >> 56);
+}
+
+// Room in the offsets that a block may need: its 64 entries, one more from
+// a line taken byte by byte, and the writes past them that EmitStarts makes.
+constexpr size_t kSlack = 64 + 1 + 16;
+
+// Writes the `count` entries that start after the LFs of `lfs`, a block's
+// bits, at `base` + the bit. The first eight, and eight more where there are
+// more, are written whether there or not: a loop whose length changes from
+// block to block would miss its branch at nearly every block.
+[[gnu::always_inline]] inline void EmitStarts(uint32_t* out, size_t base, uint64_t lfs,
+                                              size_t count) {
+  const auto at = static_cast<uint32_t>(base);
+  const auto next = [&] {
+    const auto bit = static_cast<uint32_t>(std::countr_zero(lfs));
+    lfs &= lfs - 1;
+    return at + bit;
+  };
+  for (int k = 0; k < 8; ++k) out[k] = next();
+  if (count <= 8) return;
+  for (int k = 8; k < 16; ++k) out[k] = next();
+  for (size_t k = 16; k < count; ++k) out[k] = next();
+}
+
+// Takes the 64 bytes at `p` in one go when every CR among them is followed
+// by LF (`lfAfter`: the byte after them is one) and no Ctrl+Z stands there,
+// as in nearly every block of a file: makes the CRs LFs, and gives where the
+// LFs stood and how many CRs there were. Anything else is left as it was.
+[[gnu::always_inline]] inline bool TakeCleanBlock(char* p, bool lfAfter, uint64_t& lfs,
+                                                  size_t& crs) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(kLf), cr = _mm_set1_epi8(kCr), z = _mm_set1_epi8(kCtrlZ);
+  __m128i v[4], isLf[5], isCr[4];
+  __m128i odd = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    isLf[k] = _mm_cmpeq_epi8(v[k], lf);
+    isCr[k] = _mm_cmpeq_epi8(v[k], cr);
+    odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v[k], z));
+  }
+  isLf[4] = _mm_cvtsi32_si128(lfAfter ? 0xFF : 0);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {  // a CR whose next byte is no LF
+    const __m128i lfNext =
+        _mm_or_si128(_mm_srli_si128(isLf[k], 1), _mm_slli_si128(isLf[k + 1], 15));
+    odd = _mm_or_si128(odd, _mm_andnot_si128(lfNext, isCr[k]));
+  }
+  if (_mm_movemask_epi8(odd)) return false;
+  lfs = 0;
+  __m128i count = _mm_setzero_si128();
+  const __m128i flip = _mm_set1_epi8(kCr ^ kLf);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isLf[k]))} << (16 * k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k),
+                     _mm_xor_si128(v[k], _mm_and_si128(isCr[k], flip)));
+    count = _mm_sub_epi8(count, isCr[k]);  // 1 more in each byte that was a CR
+  }
+  const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+  crs = static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  return true;
+#else
+  (void)p, (void)lfAfter, (void)lfs, (void)crs;
+  return false;
+#endif
+}
+
+// The first byte at or after `from` that is an LF or a Ctrl+Z, or also a
+// CR when `cr`; `end` when there is none.
+size_t NextBreak(const char* t, size_t from, size_t end, bool cr) {
+  while (from < end) {
+    const size_t n = std::min<size_t>(64, end - from);
+    const Breaks b = FindBreaks(t + from, n);
+    const uint64_t any = b.lf | b.z | (cr ? b.cr : 0);
+    if (any) return from + static_cast<size_t>(std::countr_zero(any));
+    from += n;
+  }
+  return end;
+}
+
 // The number of lines in `text`, estimated from its first 64 KiB, a little
-// high, so that a big file neither copies its list while growing nor keeps
-// much slack.
+// high: room for the offsets costs nothing until it is written.
 size_t EstimateLines(std::string_view text) {
   constexpr size_t kSample = 64 * 1024;
   const std::string_view sample = text.substr(0, kSample);
-  size_t ends = 0;
-  for (const char c : sample) ends += c == kLf;
+  const auto ends = static_cast<size_t>(std::count(sample.begin(), sample.end(), kLf));
   if (text.size() == sample.size()) return ends + 1;
-  const size_t estimate = text.size() * ends / sample.size();
-  return estimate + estimate / 16 + 64;
+  const size_t estimate =
+      static_cast<size_t>(static_cast<double>(text.size()) * static_cast<double>(ends + 1) /
+                          static_cast<double>(sample.size()));
+  return std::min(estimate + estimate / 8 + 64, text.size() + 1);
 }
 
-// Room for the entries of `text`: all its bytes, and the lines estimated.
-void ReserveFor(std::string_view text, LineList& lines) {
-  lines.Reserve(lines.Chars() + text.size(), lines.Count() + EstimateLines(text));
+// The first byte above 0x7F, or the size.
+size_t FirstHighByte(std::string_view bytes) {
+  size_t i = 0;
+  for (; bytes.size() - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  for (; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+  return bytes.size();
 }
 
-// Gives back the slack when the estimate was far off.
-void TrimSlack(LineList& lines) {
-  const size_t needed = lines.Chars() + lines.Count() * 2 * sizeof(size_t);  // text and spans
-  if (lines.MemoryUsed() > needed + needed / 4 + 64 * 1024) lines.ShrinkToFit();
+// A file that is valid UTF-8 with a byte above 0x7F is converted to
+// Windows-1251 where it lies, its byte-order mark dropped; every other file
+// is ours already. One character never takes more bytes in Windows-1251
+// than in UTF-8, so the text only shrinks. Returns the text's new end.
+size_t ConvertIfUtf8(char* t, size_t begin, size_t end) {
+  const std::string_view bytes(t + begin, end - begin);
+  const size_t high = FirstHighByte(bytes);
+  if (high == bytes.size() || !cp1251::IsUtf8(bytes.substr(high))) return end;
+  size_t from = begin + high, to = from;
+  if (bytes.starts_with("\xEF\xBB\xBF")) from = begin + 3, to = begin;
+  // A part at a time, cut between characters, so that the conversion needs
+  // no second copy of a big file.
+  constexpr size_t kPart = 64 * 1024;
+  while (from < end) {
+    size_t stop = std::min(end, from + kPart);
+    while (stop < end && (static_cast<unsigned char>(t[stop]) & 0xC0) == 0x80) --stop;
+    const std::string part = cp1251::FromUtf8(std::string_view(t + from, stop - from));
+    std::memcpy(t + to, part.data(), part.size());
+    to += part.size();
+    from = stop;
+  }
+  return to;
 }
 
-// Where ParseText puts the entries it finds: a span of the text, or an
-// entry gathered past stray CRs and Ctrl+Z.
-struct ListSink {
-  std::string_view text;
-  LineList& lines;
-  void AddSpan(size_t pos, size_t length) { lines.Add(text.substr(pos, length)); }
-  void AddGathered(std::string_view entry) { lines.Add(entry); }
-};
+}  // namespace
 
-// The lines of text already in Windows-1251. A line ends at LF or CR LF; a
-// CR not followed by LF is dropped and the line goes on. A Ctrl+Z at the
+// The lines of the text, once in Windows-1251: a line ends at LF or CR LF;
+// a CR not followed by LF is dropped and the line goes on. A Ctrl+Z at the
 // start of a line ends the file; inside a line it ends the entry, and the
 // rest of the line is skipped up to its LF, or up to a further Ctrl+Z,
 // which ends the file. A line end at the very end makes no extra entry.
-template <typename Sink>
-void ParseText(std::string_view text, Sink& sink) {
-  BreakFinder breaks(text);
-  const size_t n = text.size();
-  std::string entry;  // only for lines with a stray CR or a Ctrl+Z
-  size_t pos = 0;
-  while (pos < n && text[pos] != kCtrlZ) {
-    size_t at = breaks.Next(pos);
-    if (at == n) {
-      sink.AddSpan(pos, n - pos);
-      return;
+//
+// The text is taken 64 bytes at a time. Where every CR is followed by LF and
+// no Ctrl+Z stands, each LF starts an entry and each CR becomes the LF that
+// ends one. Only a line with a lone CR or a Ctrl+Z is taken byte by byte:
+// its bytes are moved down over the dropped CRs, and an LF written after
+// them.
+void LineBuilder::Parse(size_t begin, size_t end) {
+  char* t = Text();
+  end = ConvertIfUtf8(t, begin, end);
+  lines_.size_ = begin;
+  if (begin == end || t[begin] == kCtrlZ) return;
+
+  ReserveStarts(EstimateLines(std::string_view(t + begin, end - begin)) + kSlack);
+  uint32_t* starts = lines_.Starts();
+  size_t capacity = StartsCapacity();
+  size_t n = lines_.count_;
+  const size_t first = n;
+  uint64_t chars = 0;
+  starts[n++] = static_cast<uint32_t>(begin);
+
+  size_t pos = begin;  // every byte before it is taken
+  while (pos < end) {
+    if (capacity - n < kSlack) {  // the list's count stays as it was until the end
+      lines_.starts_.Reserve((n + capacity) * sizeof(uint32_t), n * sizeof(uint32_t));
+      starts = lines_.Starts();
+      capacity = StartsCapacity();
     }
-    if (text[at] == kLf) {
-      sink.AddSpan(pos, at - pos);
-      pos = at + 1;
+    const size_t len = std::min<size_t>(64, end - pos);
+    const bool lfAfter = len == 64 && pos + 64 < end && t[pos + 64] == kLf;
+    if (len == 64) {
+      uint64_t lfs;
+      size_t crs;
+      if (TakeCleanBlock(t + pos, lfAfter, lfs, crs)) {
+        const size_t lineEnds = CountBits(lfs);
+        chars += 64 - lineEnds - crs;
+        EmitStarts(starts + n, pos + 1, lfs, lineEnds);
+        n += lineEnds;
+        pos += 64;
+        continue;
+      }
+    }
+    const Breaks b = FindBreaks(t + pos, len);
+    uint64_t lfNext = b.lf >> 1;  // bit k: byte k + 1 is an LF
+    if (lfAfter) lfNext |= uint64_t{1} << 63;
+    const uint64_t odd = b.z | (b.cr & ~lfNext);
+    const size_t run = odd ? static_cast<size_t>(std::countr_zero(odd)) : len;
+    const uint64_t below = run == 64 ? ~uint64_t{0} : (uint64_t{1} << run) - 1;
+    const uint64_t lfs = b.lf & below, crs = b.cr & below;
+    const size_t lineEnds = CountBits(lfs);
+    chars += run - lineEnds - CountBits(crs);  // the entries' bytes: the run less its line ends
+    for (uint64_t m = crs; m; m &= m - 1) t[pos + static_cast<size_t>(std::countr_zero(m))] = kLf;
+    EmitStarts(starts + n, pos + 1, lfs, lineEnds);
+    n += lineEnds;
+    if (!odd) {
+      pos += len;
       continue;
     }
-    if (text[at] == kCr && at + 1 < n && text[at + 1] == kLf) {
-      sink.AddSpan(pos, at - pos);
-      pos = at + 2;
-      continue;
-    }
-    // The slow way: gather the line past its stray CRs.
-    entry.assign(text.substr(pos, at - pos));
+
+    // The line with a lone CR or a Ctrl+Z, from its first such byte on.
+    const size_t lineStart = starts[n - 1];
+    const size_t q = pos + run;
+    size_t at = q;
+    size_t w = q;  // the entry's bytes end here
+    bool ended = false;
     for (;;) {
-      if (at == n) {
-        sink.AddGathered(entry);
-        return;
-      }
-      if (text[at] == kLf) {
-        pos = at + 1;
+      if (at == end) {
+        t[w] = kLf;
+        pos = end;
         break;
       }
-      if (text[at] == kCr && at + 1 < n && text[at + 1] == kLf) {
-        pos = at + 2;
+      if (t[at] == kLf || (t[at] == kCr && at + 1 < end && t[at + 1] == kLf)) {
+        t[w] = kLf;
+        pos = at + (t[at] == kLf ? 1 : 2);
         break;
       }
-      if (text[at] == kCtrlZ) {
-        // Skip the rest of the line: CRs in it do not matter.
-        do at = breaks.Next(at + 1);
-        while (at < n && text[at] == kCr);
-        if (at == n || text[at] == kCtrlZ) {
-          sink.AddGathered(entry);
-          return;
+      if (t[at] == kCtrlZ) {
+        if (at == lineStart) {  // at the start of a line: the file ends before it
+          --n;
+          ended = true;
+          break;
         }
-        pos = at + 1;
+        t[w] = kLf;
+        const size_t skipped = NextBreak(t, at + 1, end, false);  // CRs do not matter here
+        if (skipped == end || t[skipped] == kCtrlZ) {
+          ended = true;
+          break;
+        }
+        pos = skipped + 1;
         break;
       }
-      const size_t next = breaks.Next(at + 1);  // after a stray CR
-      entry.append(text.substr(at + 1, next - at - 1));
+      // A lone CR: dropped, and the line goes on.
+      const size_t next = NextBreak(t, at + 1, end, true);
+      std::memmove(t + w, t + at + 1, next - at - 1);
+      w += next - at - 1;
       at = next;
     }
-    sink.AddGathered(entry);
+    chars += w - q;
+    if (ended) break;
+    if (pos < end) starts[n++] = static_cast<uint32_t>(pos);
   }
+  if (n > first && starts[n - 1] == end) --n;  // the LF at the very end
+  t[end] = kLf;
+  lines_.size_ = end + 1;
+  lines_.count_ = n;
+  lines_.chars_ += chars;
 }
+
+namespace {
 
 // xoshiro256**, seeded through splitmix64: fast, and the same order for the
 // same seed everywhere, whatever the standard library.
@@ -219,70 +518,40 @@ class Random {
   uint64_t s_[4];
 };
 
-// The entries of one load before the shuffle, 8 bytes each, so that the
-// shuffle's random exchanges stay in a small table it can prefetch, and the
-// line list is then written once, in order, to its exact size.
-class EntryTable {
- public:
-  // Offsets and lengths are 32-bit: bigger texts take the plain way.
-  static constexpr size_t kMaxText = size_t{1} << 31;
+// How far ahead the shuffle draws and prefetches: enough misses in flight
+// to hide the memory's latency (64 measured best on a million lines; 1 is
+// 4x slower).
+constexpr size_t kAhead = 64;
 
-  explicit EntryTable(std::string_view text) : text_(text) {
-    const size_t estimate = EstimateLines(text);
-    entries_.reserve(estimate + estimate / 4);  // pages never touched cost nothing
+}  // namespace
+
+void LineBuilder::Shuffle(uint64_t seed) {
+  const size_t n = lines_.count_;
+  if (n == 0) return;
+  uint32_t* starts = lines_.Starts();
+  Random random(seed);
+  // The draw's upper bound is N - 2, not N - 1: the last entry is never
+  // drawn before the last step, which then moves it away from the end.
+  const uint64_t bound = n == 1 ? 1 : n - 1;
+  // For i = 0 .. N-1: exchange entries i and a draw. The draws are made in
+  // their order, kAhead of them ahead of their exchange.
+  size_t draws[kAhead];
+  for (size_t i = 0; i < kAhead && i < n; ++i) {
+    draws[i] = static_cast<size_t>(random.Below(bound));
+    __builtin_prefetch(&starts[draws[i]], 1);
   }
-  void AddSpan(size_t pos, size_t length) {
-    entries_.push_back({static_cast<uint32_t>(pos), static_cast<uint32_t>(length)});
-    chars_ += length;
+  for (size_t i = 0; i < n; ++i) {
+    size_t& slot = draws[i % kAhead];
+    const size_t j = slot;
+    if (i + kAhead < n) {
+      slot = static_cast<size_t>(random.Below(bound));
+      __builtin_prefetch(&starts[slot], 1);
+    }
+    std::swap(starts[i], starts[j]);
   }
-  void AddGathered(std::string_view entry) {
-    entries_.push_back({static_cast<uint32_t>(gathered_.size()) | kGathered,
-                        static_cast<uint32_t>(entry.size())});
-    gathered_.append(entry);
-    chars_ += entry.size();
-  }
-
-  // The fixed shuffle, with the same draws and exchanges as ShuffleLines.
-  void Shuffle(uint64_t seed);
-  // Appends the entries, in the table's order, to the empty `lines`.
-  void MoveTo(LineList& lines) const;
-
- private:
-  static constexpr uint32_t kGathered = uint32_t{1} << 31;  // offset into gathered_
-  struct Entry {
-    uint32_t offset;
-    uint32_t length;
-  };
-  const char* Data(Entry e) const {
-    return e.offset & kGathered ? gathered_.data() + (e.offset & ~kGathered) : text_.data() + e.offset;
-  }
-
-  std::string_view text_;
-  std::string gathered_;
-  std::vector<Entry> entries_;
-  size_t chars_ = 0;
-};
-
-// Appends the entries of text already in Windows-1251 to `lines`.
-void ParseOwnText(std::string_view text, LineList& lines) {
-  ReserveFor(text, lines);
-  ListSink sink{text, lines};
-  ParseText(text, sink);
-  TrimSlack(lines);
 }
 
-// The first byte above 0x7F, or the size.
-size_t FirstHighByte(std::string_view bytes) {
-  size_t i = 0;
-  for (; bytes.size() - i >= 8; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ull) break;
-  }
-  for (; i < bytes.size(); ++i)
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
-  return bytes.size();
-}
+namespace {
 
 // The file descriptor of one load, closed on every path.
 class FileHandle {
@@ -299,65 +568,52 @@ class FileHandle {
   int fd_;
 };
 
-// The file's text in Windows-1251: the bytes themselves, or, for a UTF-8
-// file, their conversion kept in `converted`.
-std::string_view OwnText(std::string_view bytes, std::string& converted) {
-  const size_t high = FirstHighByte(bytes);
-  if (high == bytes.size() || !cp1251::IsUtf8(bytes.substr(high))) return bytes;
-  converted = cp1251::FromOutsideText(bytes);
-  return converted;
-}
-
-// The whole of a file as read.
-class FileBytes {
- public:
-  std::string_view view() const { return {data_.get(), size_}; }
-
-  // Reads `fd` to its end. When a read fails, the complete lines read so
-  // far go to `lines` and IoError is thrown.
-  static FileBytes Read(int fd, LineList& lines);
-
- private:
-  struct Free {
-    void operator()(char* p) const { std::free(p); }
-  };
-  std::unique_ptr<char, Free> data_;
-  size_t size_ = 0;
+// What the reader brought in: the text's bytes from where it began to
+// `end`, and the errno of the read that failed, or 0.
+struct ReadResult {
+  size_t end;
+  int error;
 };
 
-FileBytes FileBytes::Read(int fd, LineList& lines) {
+// Reads `fd` from its position to its end into the list's text, after the
+// bytes in use. A regular file's size takes it whole in one read, and the
+// byte asked for beyond it sees its end or that it grew; a file that reports
+// no size (a pipe, /proc) grows the text as it comes.
+ReadResult ReadText(int fd, LineBuilder& text) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) throw IoError(IoCodeFromErrno(errno));
-  // One read takes a regular file whole; the byte beyond its size sees its
-  // end, or that it grew. A file that reports no size (a pipe, /proc) grows
-  // the buffer as it comes.
-  size_t capacity = 64 * 1024;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<size_t>(st.st_size) + 1;
-  FileBytes file;
-  file.data_.reset(static_cast<char*>(std::malloc(capacity)));
-  if (!file.data_) throw std::bad_alloc();
+  if (::fstat(fd, &st) != 0) return {text.TextSize(), errno};
+  size_t expected = 64 * 1024;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<size_t>(st.st_size) + 1;
+  const size_t begin = text.TextSize();
+  text.TextRoom(expected, 0);
+  size_t end = begin;
   for (;;) {
-    if (file.size_ == capacity) {
-      capacity *= 2;
-      char* grown = static_cast<char*>(std::realloc(file.data_.get(), capacity));
-      if (!grown) throw std::bad_alloc();
-      (void)file.data_.release();
-      file.data_.reset(grown);
-    }
-    const size_t want = std::min(capacity - file.size_, size_t{1} << 30);
-    const ssize_t got = ::read(fd, file.data_.get() + file.size_, want);
+    if (text.TextCapacity() - end <= 1) text.TextRoom(end - begin + 1, end - begin);  // grows
+    const size_t want = std::min(text.TextCapacity() - end - 1, size_t{1} << 30);
+    const ssize_t got = ::read(fd, text.Text() + end, want);
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      // Keep the lines whose line end was read.
-      const std::string_view read = file.view();
-      const size_t lastEnd = read.rfind(kLf);
-      if (lastEnd != std::string_view::npos) ParseLines(read.substr(0, lastEnd + 1), lines);
-      throw IoError(IoCodeFromErrno(err));
+      return {end, errno};
     }
-    if (got == 0) return file;
-    file.size_ += static_cast<size_t>(got);
+    if (got == 0) return {end, 0};
+    end += static_cast<size_t>(got);
   }
+}
+
+// Turns what the reader brought in into entries. When a read failed, the
+// complete lines read before it are kept and the error is thrown.
+void TakeText(LineBuilder& text, size_t begin, ReadResult read) {
+  if (read.error == 0) {
+    text.Parse(begin, read.end);
+    return;
+  }
+  const void* lastEnd =
+      read.end > begin ? ::memrchr(text.Text() + begin, kLf, read.end - begin) : nullptr;
+  const size_t complete =
+      lastEnd ? static_cast<size_t>(static_cast<const char*>(lastEnd) - text.Text()) + 1 : begin;
+  text.Parse(begin, complete);
+  text.Settle();
+  throw IoError(IoCodeFromErrno(read.error));
 }
 
 // ENOENT says nothing of which part is missing: the user of the Windows
@@ -370,55 +626,28 @@ int MissingCode(const std::string& name) {
   return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
 }
 
-// How far ahead the table's loops prefetch: enough misses in flight to hide
-// the memory's latency (64 measured best on a million lines; 1 is 4x slower).
-constexpr size_t kAhead = 64;
-
-void EntryTable::Shuffle(uint64_t seed) {
-  const size_t n = entries_.size();
-  if (n == 0) return;
-  Random random(seed);
-  const uint64_t bound = n == 1 ? 1 : n - 1;
-  // The draws are made in order, kAhead of them ahead of their exchange.
-  size_t draws[kAhead];
-  for (size_t i = 0; i < kAhead && i < n; ++i) {
-    draws[i] = static_cast<size_t>(random.Below(bound));
-    __builtin_prefetch(&entries_[draws[i]], 1);
-  }
-  for (size_t i = 0; i < n; ++i) {
-    size_t& slot = draws[i % kAhead];
-    const size_t j = slot;
-    if (i + kAhead < n) {
-      slot = static_cast<size_t>(random.Below(bound));
-      __builtin_prefetch(&entries_[slot], 1);
-    }
-    std::swap(entries_[i], entries_[j]);
-  }
-}
-
-void EntryTable::MoveTo(LineList& lines) const {
-  const size_t n = entries_.size();
-  lines.Reserve(chars_, n);
-  for (size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) __builtin_prefetch(Data(entries_[k + kAhead]));
-    lines.Add(std::string_view(Data(entries_[k]), entries_[k].length));
-  }
-}
-
 }  // namespace
 
 IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), code_(code) {}
 
 std::string IoErrorText(int code) {
   switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    default: return "I/O error " + std::to_string(code);
+    case 2:
+      return "File not found";
+    case 3:
+      return "Invalid filename";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "File access denied";
+    case 100:
+      return "Read beyond end of file";
+    case 101:
+      return "Disk full";
+    case 106:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(code);
   }
 }
 
@@ -437,65 +666,73 @@ std::string IoErrorText(int code) {
 //   anything else                31  device not functioning
 int IoCodeFromErrno(int err) {
   switch (err) {
-    case ENOENT: return 2;
+    case ENOENT:
+      return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ENXIO:
-    case ENODEV: return 5;
-    case ENOMEM: return 8;
-    case EIO: return 30;
+    case ENODEV:
+      return 5;
+    case ENOMEM:
+      return 8;
+    case EIO:
+      return 30;
     case EBUSY:
-    case ETXTBSY: return 32;
-    case EINVAL: return 87;
+    case ETXTBSY:
+      return 32;
+    case EINVAL:
+      return 87;
     case ENOSPC:
-    case EDQUOT: return 112;
-    default: return 31;
+    case EDQUOT:
+      return 112;
+    default:
+      return 31;
   }
 }
 
 void ParseLines(std::string_view bytes, LineList& lines) {
-  std::string converted;
-  ParseOwnText(OwnText(bytes, converted), lines);
+  LineBuilder text(lines);
+  const size_t begin = text.TextSize();
+  text.TextRoom(bytes.size(), 0);
+  if (!bytes.empty()) std::memcpy(text.Text() + begin, bytes.data(), bytes.size());
+  text.Parse(begin, begin + bytes.size());
+  text.Settle();
 }
 
 void ReadLines(int fd, LineList& lines) {
-  const FileBytes file = FileBytes::Read(fd, lines);
-  ParseLines(file.view(), lines);
+  LineBuilder text(lines);
+  const size_t begin = text.TextSize();
+  TakeText(text, begin, ReadText(fd, text));
+  text.Settle();
 }
 
-void ShuffleLines(LineList& lines, uint64_t seed) {
-  const size_t n = lines.Count();
-  if (n == 0) return;
-  Random random(seed);
-  // The draw's upper bound is N - 2, not N - 1: the last entry is never
-  // drawn before the last step, which then moves it away from the end.
-  const uint64_t bound = n == 1 ? 1 : n - 1;
-  for (size_t i = 0; i < n; ++i) lines.Exchange(i, static_cast<size_t>(random.Below(bound)));
-}
+void ShuffleLines(LineList& lines, uint64_t seed) { LineBuilder(lines).Shuffle(seed); }
 
 uint64_t ClockSeed() {
   // Nanoseconds of the clock, moved on when two calls fall in one tick.
-  static std::atomic<uint64_t> last{0};
-  const auto now = static_cast<uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  uint64_t prev = last.load();
-  uint64_t next;
-  do next = now > prev ? now : prev + 1;
-  while (!last.compare_exchange_weak(prev, next));
-  return next;
+  static uint64_t last = 0;
+  const auto now =
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  last = now > last ? now : last + 1;
+  return last;
 }
 
 void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
                uint64_t seed) {
-  // The limit is on the program's own bytes, before the name becomes UTF-8.
-  if (folder.size() + wordsFile.size() > kMaxFullName)
-    throw IoError(3, "File name too long (more than " + std::to_string(kMaxFullName) + " characters)");
+  // The limit is on the name as the program holds it, one byte a
+  // character: the folder comes as the file system's UTF-8 and is counted
+  // as its Windows-1251 form would be.
+  if (cp1251::FromUtf8(folder).size() + wordsFile.size() > kMaxFullName)
+    throw IoError(3,
+                  "File name too long (more than " + std::to_string(kMaxFullName) + " characters)");
   // A NUL would cut the name short and open another file.
   if (wordsFile.find('\0') != std::string_view::npos) throw IoError(3);
   const std::string name = folder + cp1251::ToUtf8(wordsFile);
@@ -517,19 +754,12 @@ void LoadLines(LineList& lines, const std::string& folder, std::string_view word
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
     throw IoError(IoCodeFromErrno(errno));
-  const FileBytes bytes = FileBytes::Read(file.get(), lines);
 
-  std::string converted;
-  const std::string_view text = OwnText(bytes.view(), converted);
-  if (lines.Count() == 0 && text.size() < EntryTable::kMaxText) {
-    EntryTable table(text);
-    ParseText(text, table);
-    table.Shuffle(seed);
-    table.MoveTo(lines);
-  } else {
-    ParseOwnText(text, lines);
-    ShuffleLines(lines, seed);
-  }
+  LineBuilder text(lines);
+  const size_t begin = text.TextSize();
+  TakeText(text, begin, ReadText(file.get(), text));
+  text.Shuffle(seed);
+  text.Settle();
 }
 
 const std::string& ProgramFolder() {

@@ -10,8 +10,8 @@
 
 namespace drill {
 
-// Longest full name (folder and file name, in the program's own bytes) that
-// Load opens.
+// Longest full name (folder and file name) that Load opens, counted as the
+// program holds names: one byte a character, in Windows-1251.
 inline constexpr size_t kMaxFullName = 259;
 
 // An input/output failure, carrying the code a user of the Windows program
@@ -51,10 +51,13 @@ void ShuffleLines(LineList& lines, uint64_t seed);
 // A seed taken from the clock, new at every call.
 uint64_t ClockSeed();
 
-// Load: reads `folder` + `wordsFile` (the name in Windows-1251, converted to
-// the file system's UTF-8 here) into `lines`, then shuffles it with `seed`.
-// Throws IoError; entries read before a failing read stay in `lines`. Only a
-// regular file is read: a folder, a FIFO or a device fails at once with 5.
+// Load: reads `folder` (the file system's UTF-8) + `wordsFile` (the name in
+// Windows-1251, converted to UTF-8 here) into `lines`, then shuffles the
+// list with `seed`. The file's bytes are read once, into the list's own
+// memory, which the list keeps for the next load. Throws IoError; entries
+// read before a failing read stay in `lines`. Only a regular file is read:
+// a folder, a FIFO or a device fails at once with 5. A file of 4 GiB or
+// more throws std::bad_alloc, as for want of memory.
 void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
                uint64_t seed);
 

@@ -1,9 +1,22 @@
-// The lines-file reader against a plain byte-by-byte reading of the same
-// rules: the same entries, none holding a line end or a Ctrl+Z, and the
-// entries joined back never longer than the input.
+// The load that Start runs (the file, the reader, the parse and the shuffle)
+// against a plain byte-by-byte reading of the same rules: the same entries,
+// in the order of the fixed shuffle's exchanges, the file's last line never
+// last, none holding a line end or a Ctrl+Z, and the characters counted
+// right. One line list serves every input, cleared in between, as the
+// program's list serves one Start after another.
+//
+// Inputs above 64 KiB reach the parts that only big files have (the
+// estimate of the lines from a sample, the conversion in parts): run it with
+// -max_len=262144 or more; the big seeds in the corpus also raise libFuzzer's
+// own choice.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,23 +70,75 @@ std::vector<std::string> PlainReading(std::string_view bytes) {
   return entries;
 }
 
+// A folder of its own for the one file every input is written to.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-lines-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern + "/";
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) std::abort();
+    done += static_cast<size_t>(put);
+  }
+  ::close(fd);
+}
+
+// The order the fixed exchanges give N entries under `seed`: where each
+// entry of the file ends up, read through a list of the entries' numbers.
+std::vector<size_t> ShuffledOrder(size_t n, uint64_t seed) {
+  drill::LineList numbers;
+  for (size_t i = 0; i < n; ++i) numbers.Add(std::to_string(i));
+  drill::ShuffleLines(numbers, seed);
+  std::vector<size_t> order;
+  for (size_t i = 0; i < n; ++i) order.push_back(std::stoul(std::string(numbers[i])));
+  return order;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Folder folder;
+  static drill::LineList lines;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  drill::LineList lines;
-  drill::ParseLines(bytes, lines);
+  WriteFile(folder.path() + "words.txt", bytes);
+  uint64_t seed = size;
+  for (const unsigned char c : bytes.substr(0, 16)) seed = seed * 131 + c;
+
+  lines.Clear();
+  drill::LoadLines(lines, folder.path(), "words.txt", seed);
 
   const std::vector<std::string> expected = PlainReading(bytes);
-  if (lines.Count() != expected.size()) std::abort();
-  uint64_t joined = 0;
-  for (size_t i = 0; i < lines.Count(); ++i) {
+  const size_t n = expected.size();
+  if (lines.Count() != n) std::abort();
+  const std::vector<size_t> order = ShuffledOrder(n, seed);
+  std::vector<size_t> seen = order;
+  std::sort(seen.begin(), seen.end());
+  for (size_t i = 0; i < n; ++i)
+    if (seen[i] != i) std::abort();                   // a permutation
+  if (n >= 2 && order[n - 1] == n - 1) std::abort();  // the file's last line is never last
+  uint64_t chars = 0;
+  for (size_t i = 0; i < n; ++i) {
     const std::string_view entry = lines[i];
-    if (entry != expected[i]) std::abort();
+    if (entry != expected[order[i]]) std::abort();
     if (entry.find_first_of("\r\n\x1A") != std::string_view::npos) std::abort();
-    joined += entry.size() + (i > 0 ? 1 : 0);
+    chars += entry.size();
   }
-  if (joined > size || joined != lines.Chars() + (lines.Count() ? lines.Count() - 1 : 0))
-    std::abort();
+  if (chars != lines.Chars() || chars + (n ? n - 1 : 0) > size) std::abort();
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "drill/errortext.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -92,6 +93,7 @@ const std::string kZ = "\x1A";  // Ctrl+Z
 
 std::vector<FormatCase> FormatCases() {
   const std::string x63(63, 'x');
+  // clang-format off
   return {
       {"ThreeLinesCrLf", "a\r\nb\r\nc\r\n", {"a", "b", "c"}},
       {"ThreeLinesWithoutFinalEnd", "a\r\nb\r\nc", {"a", "b", "c"}},
@@ -120,6 +122,10 @@ std::vector<FormatCase> FormatCases() {
       {"CrLfAcrossBlockEdge", x63 + "\r\ny", {x63, "y"}},
       {"LoneCrAtBlockEdge", x63 + "\ry\n", {x63 + "y"}},
       {"CtrlZAtBlockEdge", x63 + "\n" + kZ + "y", {x63}},
+      {"LoneCrsInLongLine", x63 + "\r" + x63 + "\r" + x63 + "\r\nz", {x63 + x63 + x63, "z"}},
+      {"CtrlZSkipsLongRest", "ab" + kZ + x63 + x63 + "\r\n" + x63, {"ab", x63}},
+      {"CtrlZLineAfterLoneCr", "a\rb\n" + kZ + "c\n", {"ab"}},
+      {"CrLfAfterLoneCrLine", "a\rb\r\n" + x63 + "\r\nc", {"ab", x63, "c"}},
       {"Cp1251ByteForByte", U("привет\r\nмир\r\n"), {U("привет"), U("мир")}},
       {"BomKeptInCp1251File", "\xEF\xBB\xBF" + U("при\r\nвет"), {"\xEF\xBB\xBF" + U("при"), U("вет")}},
       {"Utf8ConvertedBomDropped", "\xEF\xBB\xBFпривет\r\nмир", {U("привет"), U("мир")}},
@@ -129,22 +135,12 @@ std::vector<FormatCase> FormatCases() {
       // Its Windows-1251 bytes D0 9F are valid UTF-8 again: converted once only.
       {"Utf8ConvertedOnce", "Рџ\n", {"\xD0\x9F"}},
   };
+  // clang-format on
 }
 
 class LinesFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(LinesFormat, Parse) { EXPECT_EQ(Parse(GetParam().bytes), GetParam().entries); }
-
-TEST_P(LinesFormat, ReadFromFile) {
-  const TempFolder folder;
-  const std::string name = folder.Write("words.txt", GetParam().bytes);
-  const int fd = ::open((folder.path() + name).c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  drill::LineList lines;
-  drill::ReadLines(fd, lines);
-  ::close(fd);
-  EXPECT_EQ(EntriesOf(lines), GetParam().entries);
-}
 
 // Load shuffles the entries it read, exactly as ShuffleLines does.
 TEST_P(LinesFormat, LoadIsReadThenShuffle) {
@@ -171,6 +167,47 @@ TEST(LinesLoad, BigFileIsReadThenShuffle) {
   drill::LineList lines;
   drill::LoadLines(lines, folder.path(), folder.Write("big.txt", bytes), 5);
   EXPECT_EQ(EntriesOf(lines), Shuffled(entries, 5));
+}
+
+// The room for the entries is estimated from the file's first 64 KiB; a
+// file with far more lines after them grows it on the way.
+TEST(LinesLoad, MoreLinesThanTheFirstPartSuggests) {
+  std::string bytes(70000, 'x');
+  Entries entries{bytes};
+  bytes += "\r\n";
+  for (int i = 0; i < 50000; ++i) {
+    entries.push_back(i % 5 ? std::to_string(i) + "l" : "");
+    bytes += entries.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  EXPECT_EQ(Parse(bytes), entries);
+}
+
+// A UTF-8 file is converted where it lies, a part at a time; the parts'
+// edges fall between characters.
+TEST(LinesLoad, BigUtf8FileConvertedWhole) {
+  std::string bytes = "\xEF\xBB\xBF";
+  Entries entries;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = std::to_string(i) + " ёлка" + (i % 7 ? " щ" : " €✓");
+    entries.push_back(U(line));
+    bytes += line + (i % 2 ? "\r\n" : "\n");
+  }
+  ASSERT_GT(bytes.size(), 3u * 64 * 1024);
+  EXPECT_EQ(Parse(bytes), entries);
+}
+
+// Offsets are 32-bit: a file of 4 GiB fails for want of memory, as it did
+// in the 32-bit program, before a byte is read.
+TEST(LinesLoad, FileOf4GiBIsOutOfMemory) {
+  const TempFolder folder;
+  const int fd = ::open((folder.path() + "huge.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const bool sparse = ::ftruncate(fd, off_t{1} << 32) == 0;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "this file system holds no sparse file of 4 GiB";
+  drill::LineList lines;
+  EXPECT_THROW(drill::LoadLines(lines, folder.path(), "huge.txt", 1), std::bad_alloc);
+  EXPECT_EQ(lines.Count(), 0u);
 }
 
 TEST(LinesRead, PipeLongerThanFirstBuffer) {
@@ -221,11 +258,13 @@ TEST(LinesRead, FailedReadKeepsCompleteLines) {
 // --- Errors ----------------------------------------------------------------
 
 TEST(LinesErrors, CodesAndTexts) {
+  // clang-format off
   const std::pair<int, const char*> cases[] = {
       {2, "File not found"},      {3, "Invalid filename"},        {4, "Too many open files"},
       {5, "File access denied"},  {100, "Read beyond end of file"}, {101, "Disk full"},
       {106, "Invalid numeric input"}, {30, "I/O error 30"},       {32, "I/O error 32"},
   };
+  // clang-format on
   for (const auto& [code, text] : cases) {
     EXPECT_EQ(drill::IoErrorText(code), text);
     const drill::IoError e(code);
@@ -253,6 +292,7 @@ void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ErrorCase> ErrorCases() {
   using Where = std::pair<std::string, std::string>;
+  // clang-format off
   return {
       {"MissingFile", [](const TempFolder& f) { return Where{f.path(), "missing.txt"}; }, 2,
        "File not found"},
@@ -278,6 +318,7 @@ std::vector<ErrorCase> ErrorCases() {
       {"NulInName", [](const TempFolder& f) { return Where{f.path(), f.Write("w", "a") + "\0x"s}; },
        3, "Invalid filename"},
   };
+  // clang-format on
 }
 
 class LinesLoadError : public ::testing::TestWithParam<ErrorCase> {};
@@ -328,17 +369,20 @@ TEST(LinesLoad, FifoFailsAtOnce) {
 }
 
 TEST(LinesLoad, UnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
   const TempFolder folder;
   folder.Write("words.txt", "a\n");
   fs::permissions(folder.path() + "words.txt", fs::perms::none);
-  drill::LineList lines;
-  try {
-    drill::LoadLines(lines, folder.path(), "words.txt", 1);
-    FAIL() << "loaded";
-  } catch (const drill::IoError& e) {
-    EXPECT_EQ(e.code(), 5);
-  }
+  // Root reads any file: the load runs as a user without that right.
+  unprivileged::HandOver(folder.path());
+  unprivileged::Run([&] {
+    drill::LineList lines;
+    try {
+      drill::LoadLines(lines, folder.path(), "words.txt", 1);
+      FAIL() << "loaded";
+    } catch (const drill::IoError& e) {
+      EXPECT_EQ(e.code(), 5);
+    }
+  });
 }
 
 TEST(LinesLoad, TooManyOpenFiles) {
@@ -408,6 +452,34 @@ TEST(LinesLoad, LimitOnTheProgramsBytes) {
   EXPECT_EQ(EntriesOf(lines), Entries{"deep"});
 }
 
+// The folder comes as the file system's UTF-8; the limit counts it as the
+// program holds names, one byte a character.
+TEST(LinesLoad, LimitCountsTheFolderInProgramsBytes) {
+  const TempFolder folder;
+  std::string ru;  // 2 bytes a letter in UTF-8, 1 as the program holds it
+  for (int i = 0; i < 70; ++i) ru += "я";
+  const std::string where = folder.path() + ru + "/";
+  fs::create_directory(where);
+  const size_t held = folder.path().size() + 70 + 1;
+  ASSERT_LT(held, drill::kMaxFullName - 10) << "temporary folder too deep";
+  const std::string longest(drill::kMaxFullName - held, 'n');
+  std::ofstream(where + longest, std::ios::binary) << "ok\n";
+  std::ofstream(where + longest + "x", std::ios::binary) << "ok\n";
+  ASSERT_GT(where.size() + longest.size(), drill::kMaxFullName);
+
+  drill::LineList lines;
+  drill::LoadLines(lines, where, longest, 1);
+  EXPECT_EQ(EntriesOf(lines), Entries{"ok"});
+  lines.Clear();
+  try {
+    drill::LoadLines(lines, where, longest + "x", 1);
+    ADD_FAILURE() << "a name one byte too long loaded";
+  } catch (const drill::IoError& e) {
+    EXPECT_EQ(e.code(), 3);
+    EXPECT_STREQ(e.what(), "File name too long (more than 259 characters)");
+  }
+}
+
 TEST(LinesLoad, CyrillicNameOpensUtf8NamedFile) {
   const TempFolder folder;
   fs::create_directory(folder.path() + "папка");
@@ -415,6 +487,74 @@ TEST(LinesLoad, CyrillicNameOpensUtf8NamedFile) {
   drill::LineList lines;
   drill::LoadLines(lines, folder.path() + "папка/", U("слова.txt"), 3);
   EXPECT_EQ(Sorted(EntriesOf(lines)), Sorted({U("да"), U("нет")}));
+}
+
+// --- The line list ---------------------------------------------------------
+
+// One buffer is kept from load to load: what a later load writes over must
+// not show through a copy, nor stay in the new entries.
+TEST(LineList, CopiesAndReuse) {
+  drill::LineList lines;
+  drill::ParseLines("one\r\ntwo\r\n\r\nthree", lines);
+  const drill::LineList copy = lines;
+  lines.Clear();
+  drill::ParseLines("4\n5\n", lines);
+  EXPECT_EQ(EntriesOf(lines), (Entries{"4", "5"}));
+  EXPECT_EQ(lines.Chars(), 2u);
+  EXPECT_EQ(EntriesOf(copy), (Entries{"one", "two", "", "three"}));
+  EXPECT_EQ(copy.Chars(), 11u);
+
+  drill::LineList moved = std::move(lines);
+  EXPECT_EQ(EntriesOf(moved), (Entries{"4", "5"}));
+  moved = copy;
+  moved.Add("a\rb\r");  // an entry added by hand may hold a CR
+  EXPECT_EQ(EntriesOf(moved), (Entries{"one", "two", "", "three", "a\rb\r"}));
+  EXPECT_EQ(moved.Chars(), 15u);
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Pages the process has touched for the first time so far.
+long PageFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// The list keeps its memory from one Start to the next, so that a second
+// load of a file touches no fresh memory; a much smaller file after a big
+// one gives the big one's memory back.
+TEST(LinesLoad, MemoryKeptFromLoadToLoadGivenBackForSmallerFile) {
+  constexpr size_t kMiB = 1024 * 1024;
+  const TempFolder folder;
+  {
+    std::string big;
+    for (int i = 0; big.size() < 24 * kMiB; ++i) big += U("строка ") + std::to_string(i) + "\r\n";
+    folder.Write("big.txt", big);
+  }
+  folder.Write("small.txt", "a\r\nb\r\n");
+  drill::LineList lines;
+  const size_t before = ResidentBytes();
+  const long faultsBefore = PageFaults();
+  drill::LoadLines(lines, folder.path(), "big.txt", 1);
+  const size_t first = ResidentBytes();
+  const long firstFaults = PageFaults() - faultsBefore;
+  EXPECT_GT(first, before + 24 * kMiB);
+  lines.Clear();
+  const long faultsBetween = PageFaults();
+  drill::LoadLines(lines, folder.path(), "big.txt", 2);
+  const long secondFaults = PageFaults() - faultsBetween;
+  EXPECT_LT(secondFaults * 4, firstFaults) << "the second load took fresh memory";
+  EXPECT_LT(ResidentBytes(), first + kMiB);
+  lines.Clear();
+  drill::LoadLines(lines, folder.path(), "small.txt", 3);
+  EXPECT_EQ(EntriesOf(lines), (Entries{"b", "a"}));
+  EXPECT_LT(ResidentBytes(), before + 2 * kMiB);
 }
 
 // --- The shuffle -----------------------------------------------------------
