@@ -21,21 +21,13 @@
 
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
+#include "fuzz/check.h"
 #include "settings/settingsfile.h"
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kKeys[] = {"TimeLimit_Min", "TimeLimit_Sec", "Words_File"};
-
-// Stops at a broken rule, naming it.
-#define CHECK(rule)                                                    \
-  do {                                                                 \
-    if (!(rule)) {                                                     \
-      std::fprintf(stderr, "broken: %s (line %d)\n", #rule, __LINE__); \
-      std::abort();                                                    \
-    }                                                                  \
-  } while (false)
 
 std::string_view trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };

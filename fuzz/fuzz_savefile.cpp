@@ -27,21 +27,13 @@
 #include <vector>
 
 #include "drill/drillsettings.h"
+#include "fuzz/check.h"
 #include "settings/settingsfile.h"
 
 namespace fs = std::filesystem;
 using settings::detail::FileOps;
 
 namespace {
-
-// Stops at a broken rule, naming it.
-#define CHECK(rule)                                                    \
-  do {                                                                 \
-    if (!(rule)) {                                                     \
-      std::fprintf(stderr, "broken: %s (line %d)\n", #rule, __LINE__); \
-      std::abort();                                                    \
-    }                                                                  \
-  } while (false)
 
 // One folder for the whole run, emptied before each input; in memory where
 // there is a tmpfs, so that the inputs go fast.
