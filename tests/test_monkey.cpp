@@ -27,8 +27,10 @@ class TestMonkey : public QObject {
 
   void randomEvents() {
     QTemporaryDir dir;
-    QVERIFY(windowtest::writeCp1251(dir.filePath("words.txt"), "кот\nпёс\na&b\n\nдлинная строка из слов\n"));
-    QVERIFY(windowtest::writeCp1251(dir.filePath("brisklet.ini"), "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=25\n"));
+    QVERIFY(windowtest::writeCp1251(dir.filePath("words.txt"),
+                                    "кот\nпёс\na&b\n\nдлинная строка из слов\n"));
+    QVERIFY(windowtest::writeCp1251(dir.filePath("brisklet.ini"),
+                                    "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=25\n"));
     auto w = std::make_unique<TfMain>((dir.path() + '/').toStdString());
     // Ticks come only from the test, so that a seed replays the same run.
     w->Timer->setInterval(3600 * 1000);
@@ -61,38 +63,62 @@ class TestMonkey : public QObject {
       if (focus == w->bbClose) focus = w->eInput;  // closing ends the test's window
       const bool active = w->bbStart->text() == u("Стоп");
       switch (pick(14)) {
-        case 0: typeText(w->eInput, QString(chars[pick(int(chars.size()))])); last = "type"; break;
+        case 0:
+          typeText(w->eInput, QString(chars[pick(int(chars.size()))]));
+          last = "type";
+          break;
         case 1:  // the shown line, typed right or nearly
           typeText(w->eInput, pick(4) ? w->eWord->text() : w->eWord->text() + "x");
           QTest::keyClick(w->eInput, Qt::Key_Return);
           last = "answer";
           break;
-        case 2: QTest::keyClick(focus, Qt::Key_Return); last = "Enter"; break;
-        case 3: QTest::keyClick(w->eInput, Qt::Key_Backspace); last = "Backspace"; break;
+        case 2:
+          QTest::keyClick(focus, Qt::Key_Return);
+          last = "Enter";
+          break;
+        case 3:
+          QTest::keyClick(w->eInput, Qt::Key_Backspace);
+          last = "Backspace";
+          break;
         case 4:
-          QTest::keyClick(w->eInput, Qt::Key(Qt::Key_A + pick(26)), Qt::ControlModifier | (pick(2) ? Qt::ShiftModifier : Qt::NoModifier));
+          QTest::keyClick(w->eInput, Qt::Key(Qt::Key_A + pick(26)),
+                          Qt::ControlModifier | (pick(2) ? Qt::ShiftModifier : Qt::NoModifier));
           last = "Ctrl+key";
           break;
-        case 5: QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier); last = "Ctrl+Alt+Z"; break;
+        case 5:
+          QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+          last = "Ctrl+Alt+Z";
+          break;
         case 6:
           runs += active ? 0 : 1;
           QTest::mouseClick(w->bbStart, Qt::LeftButton);
           last = "Start/Stop";
           break;
-        case 7: QTest::mouseClick(w->bbNext, Qt::LeftButton); last = "click Next"; break;
+        case 7:
+          QTest::mouseClick(w->bbNext, Qt::LeftButton);
+          last = "click Next";
+          break;
         case 8:
           if (w->sbStats->isVisible()) QTest::mouseClick(w->sbStats, Qt::LeftButton);
           last = "statistics";
           break;
         case 9: {  // any other control, left or right button
           QWidget* c = clickable[pick(int(clickable.size()))];
-          if (c == w->bbClose || c == w->bbStart || c == w->sbStats || c->isWindow() || !c->isVisible()) break;
+          if (c == w->bbClose || c == w->bbStart || c == w->sbStats || c->isWindow() ||
+              !c->isVisible())
+            break;
           QTest::mouseClick(c, pick(2) ? Qt::LeftButton : Qt::RightButton);
           last = "click " + c->objectName();
           break;
         }
-        case 10: QTest::keyClick(focus, Qt::Key_Tab, pick(2) ? Qt::ShiftModifier : Qt::NoModifier); last = "Tab"; break;
-        case 11: QTest::keyClick(focus, Qt::Key_Space); last = "Space"; break;
+        case 10:
+          QTest::keyClick(focus, Qt::Key_Tab, pick(2) ? Qt::ShiftModifier : Qt::NoModifier);
+          last = "Tab";
+          break;
+        case 11:
+          QTest::keyClick(focus, Qt::Key_Space);
+          last = "Space";
+          break;
         default:  // the clock, only while it runs
           if (w->Timer->isActive()) w->TimerTimer();
           last = "tick";
@@ -110,7 +136,8 @@ class TestMonkey : public QObject {
       for (const windowtest::SeenBox& b : boxes.seen)
         QVERIFY2(b.icon != QMessageBox::Critical, qPrintable(where + ": " + b.text));
     }
-    qInfo("%d runs started, %d ended, %lld boxes", runs, ends, static_cast<long long>(boxes.seen.size()));
+    qInfo("%d runs started, %d ended, %lld boxes", runs, ends,
+          static_cast<long long>(boxes.seen.size()));
     QVERIFY(runs > 10);
     QVERIFY(ends > 10);
 

@@ -16,9 +16,8 @@ using testing_support::U;
 
 TEST(SecondsToClock, MinutesAndSecondsThenWholeHours) {
   const std::pair<uint32_t, const char*> cases[] = {
-      {0, "00:00"},       {59, "00:59"},        {125, "02:05"},
-      {3599, "59:59"},    {3600, "1:00:00"},    {5400, "1:30:00"},
-      {86400, "24:00:00"}, {4294967295u, "1193046:28:15"}};
+      {0, "00:00"},      {59, "00:59"},     {125, "02:05"},      {3599, "59:59"},
+      {3600, "1:00:00"}, {5400, "1:30:00"}, {86400, "24:00:00"}, {4294967295u, "1193046:28:15"}};
   for (const auto& [t, text] : cases) EXPECT_EQ(drill::SecondsToClock(t), text) << t;
 }
 
@@ -39,12 +38,12 @@ TEST(Grade, RoundsToNearestWithTiesToEven) {
     int64_t grade;
   };
   const Case cases[] = {
-      {1, 1, 5}, {0, 1, 1},                       // one line: match, mismatch
+      {1, 1, 5},  {0, 1, 1},                           // one line: match, mismatch
       {8, 10, 4}, {5, 10, 2}, {7, 10, 4}, {0, 10, 1},  // 4.0, 2.5, 3.5, 0
-      {2, 3, 3},                                  // 3.333...
-      {3, 10, 2},                                 // 1.5
-      {9, 6, 7},                                  // 9 / (6 / 5) falls just below 7.5
-      {3, 30, 1},                                 // 0.5 rounds to 0, raised to 1
+      {2, 3, 3},                                       // 3.333...
+      {3, 10, 2},                                      // 1.5
+      {9, 6, 7},                                       // 9 / (6 / 5) falls just below 7.5
+      {3, 30, 1},                                      // 0.5 rounds to 0, raised to 1
   };
   for (const Case& c : cases) EXPECT_EQ(drill::Grade(c.p, c.n), c.grade) << c.p << "/" << c.n;
 }
@@ -58,7 +57,9 @@ class Run : public ::testing::Test {
     fs::create_directories(folder);
     return folder;
   }
-  void SetUp() override { run->SetSeedSource([] { return 12345; }); }
+  void SetUp() override {
+    run->SetSeedSource([] { return 12345; });
+  }
   void TearDown() override { fs::remove_all(folder_); }
 
   void WriteLines(const std::string& bytes, const std::string& name = "words.txt") {
@@ -118,8 +119,8 @@ TEST_F(Run, TypicalRoadOfThreeLines) {
   EXPECT_FALSE(d_[Element::bbNext].enabled);
   EXPECT_FALSE(d_[Element::Timer].enabled);
   EXPECT_EQ(run->Counters().Attempts, 3);
-  EXPECT_EQ(run->Counters().TypedChars, static_cast<int64_t>(run->Lines()[0].size() + 6 +
-                                                             run->Lines()[2].size()));
+  EXPECT_EQ(run->Counters().TypedChars,
+            static_cast<int64_t>(run->Lines()[0].size() + 6 + run->Lines()[2].size()));
   EXPECT_EQ(run->Statistics('.'),
             U("Статистика: \rКолич. символов в Бд: 11\rКолич. введенных символов: ") +
                 std::to_string(run->Counters().TypedChars) + U("\rСр. скорость: ") +
