@@ -99,19 +99,21 @@ void DrillRun::Start() {
   display_.SetEnabled(Element::Timer, true);
 }
 
-void DrillRun::Stop() {
+void DrillRun::Stop() { EndRun(T().stopped, int64_t{counters_.Attempts} - counters_.ErrorCount); }
+
+// Every end leaves the same display: the errors, the input emptied, the
+// run idle with its clock off, the banner, the grade and the statistics.
+void DrillRun::EndRun(std::string_view banner, int64_t answeredRight) {
   const Texts& t = T();
+  display_.SetEnabled(Element::Timer, false);
   Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
   Show(Element::eInput, "");
   display_.SetEnabled(Element::bbNext, false);
   Show(Element::bbStart, t.start);
-  Show(Element::eWord, t.stopped);
+  Show(Element::eWord, banner);
   display_.SetVisible(Element::sbStats, true);
   display_.SetVisible(Element::lblOcenka, true);
-  Show(Element::lblOcenka,
-       t.grade + std::to_string(
-                     Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
-  display_.SetEnabled(Element::Timer, false);
+  Show(Element::lblOcenka, t.grade + std::to_string(Grade(answeredRight, lines_.Count())));
 }
 
 void DrillRun::Next() {
@@ -137,16 +139,8 @@ void DrillRun::Next() {
     Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
     Show(Element::eInput, "");
   } else {
-    Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
-    Show(Element::eInput, "");
-    display_.SetEnabled(Element::bbNext, false);
-    Show(Element::bbStart, t.start);
-    display_.SetVisible(Element::sbStats, true);
-    Show(Element::eWord, t.finished);
-    display_.SetVisible(Element::lblOcenka, true);
-    Show(Element::lblOcenka,
-         t.grade + std::to_string(Grade(n - counters_.ErrorCount, lines_.Count())));
-    display_.SetEnabled(Element::Timer, false);
+    // The last line: the grade counts the whole list less the errors.
+    EndRun(t.finished, n - counters_.ErrorCount);
   }
   display_.SetFocus(Element::eInput);
 }
@@ -156,17 +150,7 @@ void DrillRun::Tick() {
   counters_.Elapsed += 1;
   Show(Element::lblTime, SecondsToClock(counters_.Elapsed));
   if (counters_.Elapsed < counters_.TimeLimit) return;
-  display_.SetEnabled(Element::Timer, false);
-  Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
-  Show(Element::eInput, "");
-  display_.SetEnabled(Element::bbNext, false);
-  Show(Element::eWord, t.timeUp);
-  display_.SetVisible(Element::sbStats, true);
-  display_.SetVisible(Element::lblOcenka, true);
-  Show(Element::lblOcenka,
-       t.grade + std::to_string(
-                     Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
-  Show(Element::bbStart, t.start);
+  EndRun(t.timeUp, int64_t{counters_.Attempts} - counters_.ErrorCount);
 }
 
 std::string DrillRun::Statistics(char decimalSeparator) {

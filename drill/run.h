@@ -63,6 +63,7 @@ class DrillRun {
 
  private:
   void Show(Element e, std::string_view text) { display_.SetCaption(e, text); }
+  void EndRun(std::string_view banner, int64_t answeredRight);
 
   Display& display_;
   const DrillSettings& settings_;

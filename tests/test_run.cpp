@@ -7,6 +7,7 @@
 
 #include "drill/linesfile.h"
 #include "drill/run.h"
+#include "support/drillfixture.h"
 #include "support/plaindisplay.h"
 
 namespace fs = std::filesystem;
@@ -48,36 +49,7 @@ TEST(Grade, RoundsToNearestWithTiesToEven) {
   for (const Case& c : cases) EXPECT_EQ(drill::Grade(c.p, c.n), c.grade) << c.p << "/" << c.n;
 }
 
-class Run : public ::testing::Test {
- protected:
-  static fs::path FreshFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path folder = fs::temp_directory_path() / (std::string("brisklet-run-") + info->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-  }
-  void SetUp() override {
-    run->SetSeedSource([] { return 12345; });
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  void WriteLines(const std::string& bytes, const std::string& name = "words.txt") {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
-  }
-  // Types the shown line, or a wrong one.
-  void Answer(bool right) {
-    d_.Type(right ? d_.Caption(Element::eWord) : "wrong!");
-    run->Next();
-  }
-  std::string C(Element e) { return d_.Caption(e); }
-
-  fs::path folder_ = FreshFolder();
-  PlainDisplay d_;
-  drill::DrillSettings settings_;
-  std::unique_ptr<drill::DrillRun> run =
-      std::make_unique<drill::DrillRun>(d_, settings_, folder_.string() + "/");
-};
+class Run : public testing_support::DrillFixture {};
 
 TEST_F(Run, TypicalRoadOfThreeLines) {
   WriteLines("one\r\ntwo\r\nthree\r\n");
