@@ -29,6 +29,7 @@ struct Model {
   int limit = 0;
 
   bool active = false;
+  bool emptied = false;  // the event's operations emptied the input box
   bool started = false;  // a Start has completed
   QStringList order;     // the list the last Start loaded, in its order
   int answered = 0, errors = 0, typed = 0, elapsed = 0;
@@ -51,7 +52,7 @@ struct Model {
     std::sort(b.begin(), b.end());
     QVERIFY2(a == b, "the loaded list is not the file's lines in another order");
     order = loaded;
-    active = started = true;
+    active = started = emptied = true;
     answered = errors = typed = elapsed = shownTime = 0;
     grade.clear();
   }
@@ -59,12 +60,14 @@ struct Model {
 
   void end(const char* text, int right) {
     active = false;
+    emptied = true;
     ++ends[u(text)];
     banner = u(text);
     grade = u("Оценка: ") + QString::number(gradeOf(right, int(order.size())));
   }
   void next(const QString& input) {
     if (input.isEmpty()) return;  // warns, counts nothing
+    emptied = true;
     typed += int(input.size());
     if (input != order[answered]) ++errors;
     if (++answered == order.size()) end(" << ввод закончен >> ", answered - errors);
@@ -197,6 +200,7 @@ class TestMonkey : public QObject {
       if (focus == w->bbClose) focus = w->eInput;  // closing ends the test's window
       const bool active = w->bbStart->text() == u("Стоп");
       ops.clear();
+      model.emptied = false;
       boxTicks = 0;
       input = w->eInput->text();
       bool ticked = false;
@@ -297,6 +301,9 @@ class TestMonkey : public QObject {
         }
       }
       for (int t = 0; t < boxTicks + (ticked ? 1 : 0); ++t) model.tick();
+      // Typing after the operation is the only way text gets back in.
+      if (model.emptied && last != "type")
+        QVERIFY2(w->eInput->text().isEmpty(), qPrintable(where + ": input not emptied"));
       const QString wrong = model.differences(*w);
       QVERIFY2(wrong.isEmpty(), qPrintable(where + ": " + wrong));
 
