@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "drill/cp1251.h"
@@ -27,12 +26,6 @@ struct Texts {
   std::string timeUp = cp1251::FromUtf8(" << время истекло >> ");
   std::string emptyInput = cp1251::FromUtf8("Чтобы продолжить, нужно ввести текст!");
   std::string attention = cp1251::FromUtf8("Внимание!");
-  std::string stats = cp1251::FromUtf8("Статистика: ");
-  std::string statsChars = cp1251::FromUtf8("Колич. символов в Бд: ");
-  std::string statsTyped = cp1251::FromUtf8("Колич. введенных символов: ");
-  std::string statsSpeed = cp1251::FromUtf8("Ср. скорость: ");
-  std::string statsUnit = cp1251::FromUtf8(" симв./сек");
-  std::string lineList = cp1251::FromUtf8("Строки из Бд: ");
 };
 
 const Texts& T() {
@@ -69,56 +62,6 @@ int64_t Grade(int64_t p, uint64_t n) {
   const long double q = static_cast<long double>(p) / (static_cast<long double>(n) / 5.0L);
   const auto g = static_cast<int64_t>(std::nearbyintl(q));  // ties to even
   return g == 0 ? 1 : g;
-}
-
-std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char sep) {
-  const long double q = static_cast<long double>(typedChars) / static_cast<long double>(elapsed);
-  if (!(q > 0)) return "0";
-  // 18 significant digits of the extended quotient; two significant digits
-  // are then judged on those, half a unit of the second digit rounding up.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17Le", q);
-  int digits = (buf[0] - '0') * 10 + (buf[2] - '0');
-  int exp = std::atoi(buf + 20);
-  if (buf[3] >= '5') ++digits;
-  if (digits == 100) digits = 10, ++exp;
-  const char d1 = static_cast<char>('0' + digits / 10);
-  const char d2 = static_cast<char>('0' + digits % 10);
-
-  std::string out;
-  if (exp >= -4 && exp <= 1) {  // from 0.0001 up to below 100: fixed
-    if (exp == 1) {
-      out = {d1, d2};
-    } else {
-      out = exp == 0 ? std::string(1, d1) : "0" + std::string(1, sep) + std::string(-exp - 1, '0') + d1;
-      if (d2 != '0') out += exp == 0 ? std::string{sep, d2} : std::string(1, d2);
-    }
-  } else {
-    out = d1;
-    if (d2 != '0') out += std::string{sep, d2};
-    out += "E" + std::to_string(exp);
-  }
-  return out;
-}
-
-std::string StatsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, char sep) {
-  const Texts& t = T();
-  return t.stats + "\r" + t.statsChars + std::to_string(fileChars) + "\r" + t.statsTyped +
-         std::to_string(typedChars) + "\r" + t.statsSpeed + FormatSpeed(typedChars, elapsed, sep) +
-         t.statsUnit;
-}
-
-std::string LineListText(const LineList& lines) {
-  std::string text = T().lineList;
-  text.reserve(text.size() + lines.Chars() + 2 * lines.Count() + 1);
-  for (size_t i = 0; i < lines.Count(); ++i) {
-    if (i > 0) text += ", ";
-    text += lines[i];
-  }
-  text += '.';
-  // The box shows the text up to its first NUL.
-  text.resize(UpToNul(text).size());
-  return text;
 }
 
 DrillRun::DrillRun(Display& display, const DrillSettings& settings, std::string folder)
@@ -183,18 +126,21 @@ void DrillRun::Start() {
   display_.SetEnabled(Element::Timer, true);
 }
 
-void DrillRun::Stop() {
+void DrillRun::Stop() { EndRun(T().stopped, int64_t{counters_.Attempts} - counters_.ErrorCount); }
+
+// Every end leaves the same display: the errors, the input emptied, the
+// run idle with its clock off, the banner, the grade and the statistics.
+void DrillRun::EndRun(std::string_view banner, int64_t answeredRight) {
   const Texts& t = T();
+  display_.SetEnabled(Element::Timer, false);
   Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
   Show(Element::eInput, "");
   display_.SetEnabled(Element::bbNext, false);
   Show(Element::bbStart, t.start);
-  Show(Element::eWord, t.stopped);
+  Show(Element::eWord, banner);
   display_.SetVisible(Element::sbStats, true);
   display_.SetVisible(Element::lblOcenka, true);
-  Show(Element::lblOcenka,
-       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
-  display_.SetEnabled(Element::Timer, false);
+  Show(Element::lblOcenka, t.grade + std::to_string(Grade(answeredRight, lines_.Count())));
 }
 
 void DrillRun::Next() {
@@ -220,15 +166,8 @@ void DrillRun::Next() {
     Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
     Show(Element::eInput, "");
   } else {
-    Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
-    Show(Element::eInput, "");
-    display_.SetEnabled(Element::bbNext, false);
-    Show(Element::bbStart, t.start);
-    display_.SetVisible(Element::sbStats, true);
-    Show(Element::eWord, t.finished);
-    display_.SetVisible(Element::lblOcenka, true);
-    Show(Element::lblOcenka, t.grade + std::to_string(Grade(n - counters_.ErrorCount, lines_.Count())));
-    display_.SetEnabled(Element::Timer, false);
+    // The last line: the grade counts the whole list less the errors.
+    EndRun(t.finished, n - counters_.ErrorCount);
   }
   display_.SetFocus(Element::eInput);
 }
@@ -238,16 +177,7 @@ void DrillRun::Tick() {
   counters_.Elapsed += 1;
   Show(Element::lblTime, SecondsToClock(counters_.Elapsed));
   if (counters_.Elapsed < counters_.TimeLimit) return;
-  display_.SetEnabled(Element::Timer, false);
-  Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
-  Show(Element::eInput, "");
-  display_.SetEnabled(Element::bbNext, false);
-  Show(Element::eWord, t.timeUp);
-  display_.SetVisible(Element::sbStats, true);
-  display_.SetVisible(Element::lblOcenka, true);
-  Show(Element::lblOcenka,
-       t.grade + std::to_string(Grade(int64_t{counters_.Attempts} - counters_.ErrorCount, lines_.Count())));
-  Show(Element::bbStart, t.start);
+  EndRun(t.timeUp, int64_t{counters_.Attempts} - counters_.ErrorCount);
 }
 
 std::string DrillRun::Statistics(char decimalSeparator) {

@@ -10,6 +10,7 @@
 #include "drill/display.h"
 #include "drill/drillsettings.h"
 #include "drill/lines.h"
+#include "drill/reports.h"
 
 namespace drill {
 
@@ -34,16 +35,6 @@ std::string SecondsToClock(uint32_t t);
 // The grade of `p` right answers out of `n` lines: p / (n / 5) in extended
 // precision, rounded to nearest with ties to even, 0 raised to 1.
 int64_t Grade(int64_t p, uint64_t n);
-
-// The speed in characters a second, with two significant digits, in fixed
-// notation from 0.0001 up to below 100 and in exponent notation otherwise.
-std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char decimalSeparator);
-
-// The statistics report (lines separated by a lone CR) and the line-list
-// report, as Windows-1251 text.
-std::string StatsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed,
-                      char decimalSeparator);
-std::string LineListText(const LineList& lines);
 
 class DrillRun {
  public:
@@ -77,6 +68,7 @@ class DrillRun {
 
  private:
   void Show(Element e, std::string_view text) { display_.SetCaption(e, text); }
+  void EndRun(std::string_view banner, int64_t answeredRight);
 
   Display& display_;
   const DrillSettings& settings_;

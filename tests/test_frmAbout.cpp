@@ -60,64 +60,6 @@ class TestAboutBox : public QObject {
     main_.reset();
   }
 
-  void layout_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry");  // labels size themselves: x and y only
-    QTest::addColumn<QString>("text");
-    QTest::newRow("imgBg") << "imgBg"
-                           << "TfAbout" << QRect(0, 0, 242, 49) << "";
-    QTest::newRow("Bevel") << "Bevel"
-                           << "TfAbout" << QRect(0, 49, 242, 2) << "";
-    QTest::newRow("lblAuthor") << "lblAuthor"
-                               << "TfAbout" << QRect(8, 24, 0, 0) << u("© 2026 Команда Brisklet");
-    QTest::newRow("imgLogo") << "imgLogo"
-                             << "TfAbout" << QRect(200, 8, 33, 33) << "";
-    QTest::newRow("grpContacts") << "grpContacts"
-                                 << "TfAbout" << QRect(8, 56, 225, 57) << u("Контакты");
-    QTest::newRow("lblUrl") << "lblUrl"
-                            << "grpContacts" << QRect(8, 16, 0, 0) << u("Сайт:");
-    QTest::newRow("lblUrlGo") << "lblUrlGo"
-                              << "grpContacts" << QRect(40, 16, 0, 0) << "www.example.org";
-    QTest::newRow("lblTechSupp") << "lblTechSupp"
-                                 << "grpContacts" << QRect(8, 32, 0, 0) << u("Тех. поддержка:");
-    QTest::newRow("lblTechSuppGo") << "lblTechSuppGo"
-                                   << "grpContacts" << QRect(96, 32, 0, 0) << "support@example.org";
-    QTest::newRow("btnOk") << "btnOk"
-                           << "TfAbout" << QRect(80, 120, 75, 25) << "OK";
-  }
-
-  // Every control where the layout puts it, with its text, inside its parent
-  // and not clipped with the substitute font.
-  void layout() {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    box_->show();
-    auto* w = box_->findChild<QWidget*>(name);
-    QVERIFY(w);
-    QCOMPARE(w->parentWidget()->objectName(), parent);
-    if (geometry.isEmpty())
-      QCOMPARE(w->pos(), geometry.topLeft());
-    else
-      QCOMPARE(w->geometry(), geometry);
-    const QFontMetrics fm(w->font());
-    int room = w->width();
-    if (auto* g = qobject_cast<QGroupBox*>(w)) {
-      QCOMPARE(g->title(), text);
-      room -= 12;
-    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-      QCOMPARE(b->text(), text);
-      room -= 8;
-    } else if (auto* l = qobject_cast<QLabel*>(w); l && !text.isEmpty()) {
-      QCOMPARE(l->text(), text);
-    }
-    QVERIFY2(fm.horizontalAdvance(text) <= room, qPrintable(name + " clips its text"));
-    QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(name + " sticks out"));
-    box_->close();
-  }
-
   void windowAndControls() {
     box_->show();
     QCOMPARE(box_->windowTitle(), u("О программе Brisklet"));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "drill/run.h"
+#include "drill/reports.h"
 #include "support/plaindisplay.h"
 
 using drill::FormatSpeed;
@@ -31,10 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Fixed from 0.0001 up to below 100.
         SpeedCase{12, 10000, "0.0012"}, SpeedCase{1, 10000, "0.0001"}, SpeedCase{10, 1, "10"},
         SpeedCase{0, 7, "0"}, SpeedCase{99, 1, "99"},
+        // A carry into the next power of ten, into and inside the fixed range.
+        SpeedCase{1999, 20000000, "0.0001"}, SpeedCase{995, 1000000, "0.001"},
         // Exponent notation otherwise.
         SpeedCase{123, 1, "1.2E2"}, SpeedCase{100, 1, "1E2"}, SpeedCase{199, 2, "1E2"},
         SpeedCase{1, 20000, "5E-5"}, SpeedCase{12, 1000000, "1.2E-5"},
-        SpeedCase{4294967295, 1, "4.3E9"}));
+        SpeedCase{4294967295, 1, "4.3E9"}, SpeedCase{99500000000, 1, "1E11"},
+        SpeedCase{1, 4294967295u, "2.3E-10"}));
 
 TEST(SpeedText, UsesTheGivenDecimalSeparator) {
   EXPECT_EQ(FormatSpeed(10, 3, ','), "3,3");

@@ -7,6 +7,7 @@
 
 #include "drill/linesfile.h"
 #include "drill/run.h"
+#include "support/drillfixture.h"
 #include "support/plaindisplay.h"
 
 namespace fs = std::filesystem;
@@ -16,9 +17,8 @@ using testing_support::U;
 
 TEST(SecondsToClock, MinutesAndSecondsThenWholeHours) {
   const std::pair<uint32_t, const char*> cases[] = {
-      {0, "00:00"},       {59, "00:59"},        {125, "02:05"},
-      {3599, "59:59"},    {3600, "1:00:00"},    {5400, "1:30:00"},
-      {86400, "24:00:00"}, {4294967295u, "1193046:28:15"}};
+      {0, "00:00"},      {59, "00:59"},     {125, "02:05"},      {3599, "59:59"},
+      {3600, "1:00:00"}, {5400, "1:30:00"}, {86400, "24:00:00"}, {4294967295u, "1193046:28:15"}};
   for (const auto& [t, text] : cases) EXPECT_EQ(drill::SecondsToClock(t), text) << t;
 }
 
@@ -39,44 +39,17 @@ TEST(Grade, RoundsToNearestWithTiesToEven) {
     int64_t grade;
   };
   const Case cases[] = {
-      {1, 1, 5}, {0, 1, 1},                       // one line: match, mismatch
+      {1, 1, 5},  {0, 1, 1},                           // one line: match, mismatch
       {8, 10, 4}, {5, 10, 2}, {7, 10, 4}, {0, 10, 1},  // 4.0, 2.5, 3.5, 0
-      {2, 3, 3},                                  // 3.333...
-      {3, 10, 2},                                 // 1.5
-      {9, 6, 7},                                  // 9 / (6 / 5) falls just below 7.5
-      {3, 30, 1},                                 // 0.5 rounds to 0, raised to 1
+      {2, 3, 3},                                       // 3.333...
+      {3, 10, 2},                                      // 1.5
+      {9, 6, 7},                                       // 9 / (6 / 5) falls just below 7.5
+      {3, 30, 1},                                      // 0.5 rounds to 0, raised to 1
   };
   for (const Case& c : cases) EXPECT_EQ(drill::Grade(c.p, c.n), c.grade) << c.p << "/" << c.n;
 }
 
-class Run : public ::testing::Test {
- protected:
-  static fs::path FreshFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path folder = fs::temp_directory_path() / (std::string("brisklet-run-") + info->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-  }
-  void SetUp() override { run->SetSeedSource([] { return 12345; }); }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  void WriteLines(const std::string& bytes, const std::string& name = "words.txt") {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
-  }
-  // Types the shown line, or a wrong one.
-  void Answer(bool right) {
-    d_.Type(right ? d_.Caption(Element::eWord) : "wrong!");
-    run->Next();
-  }
-  std::string C(Element e) { return d_.Caption(e); }
-
-  fs::path folder_ = FreshFolder();
-  PlainDisplay d_;
-  drill::DrillSettings settings_;
-  std::unique_ptr<drill::DrillRun> run =
-      std::make_unique<drill::DrillRun>(d_, settings_, folder_.string() + "/");
-};
+class Run : public testing_support::DrillFixture {};
 
 TEST_F(Run, TypicalRoadOfThreeLines) {
   WriteLines("one\r\ntwo\r\nthree\r\n");
@@ -118,8 +91,8 @@ TEST_F(Run, TypicalRoadOfThreeLines) {
   EXPECT_FALSE(d_[Element::bbNext].enabled);
   EXPECT_FALSE(d_[Element::Timer].enabled);
   EXPECT_EQ(run->Counters().Attempts, 3);
-  EXPECT_EQ(run->Counters().TypedChars, static_cast<int64_t>(run->Lines()[0].size() + 6 +
-                                                             run->Lines()[2].size()));
+  EXPECT_EQ(run->Counters().TypedChars,
+            static_cast<int64_t>(run->Lines()[0].size() + 6 + run->Lines()[2].size()));
   EXPECT_EQ(run->Statistics('.'),
             U("Статистика: \rКолич. символов в Бд: 11\rКолич. введенных символов: ") +
                 std::to_string(run->Counters().TypedChars) + U("\rСр. скорость: ") +

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,31 @@ namespace testing_support {
 
 inline std::string U(const char* utf8) { return cp1251::FromUtf8(utf8); }
 
+// Every display element, for checks of the whole screen.
+inline const std::vector<std::pair<drill::Element, const char*>>& AllElements() {
+  using E = drill::Element;
+  static const std::vector<std::pair<E, const char*>> all = {
+      {E::eWord, "eWord"},           {E::eInput, "eInput"},       {E::bbStart, "bbStart"},
+      {E::bbNext, "bbNext"},         {E::lblErrors, "lblErrors"}, {E::lblCorrect, "lblCorrect"},
+      {E::lblElapsed, "lblElapsed"}, {E::lblCount, "lblCount"},   {E::lblBdWords, "lblBdWords"},
+      {E::lblLimit, "lblLimit"},     {E::lblTime, "lblTime"},     {E::lblOcenka, "lblOcenka"},
+      {E::sbStats, "sbStats"},       {E::Timer, "Timer"}};
+  return all;
+}
+
 class PlainDisplay : public drill::Display {
  public:
   struct State {
     std::string caption;
     bool visible = true;
     bool enabled = true;
+    bool operator==(const State&) const = default;
+  };
+  // Everything a user sees: every element, the focus, the warnings shown.
+  struct Screen {
+    std::map<drill::Element, State> el;
+    std::optional<drill::Element> focus;
+    size_t warnings = 0;
   };
 
   // The window as it first appears.
@@ -49,6 +69,40 @@ class PlainDisplay : public drill::Display {
   }
 
   const State& operator[](drill::Element e) { return el[e]; }
+
+  Screen Snapshot() {
+    Screen s;
+    for (const auto& [e, name] : AllElements()) s.el[e] = el[e];
+    s.focus = focus;
+    s.warnings = warnings.size();
+    return s;
+  }
+  // What differs between `expected` and the screen now, element by element
+  // (Windows-1251 captions as UTF-8); empty when they agree.
+  std::string Differences(const Screen& expected) {
+    const Screen now = Snapshot();
+    std::ostringstream out;
+    auto name = [](std::optional<drill::Element> e) -> std::string {
+      if (!e) return "none";
+      for (const auto& [known, n] : AllElements())
+        if (known == *e) return n;
+      return "?";
+    };
+    for (const auto& [e, n] : AllElements()) {
+      const State& want = expected.el.at(e);
+      const State& got = now.el.at(e);
+      if (want.caption != got.caption)
+        out << n << " reads \"" << cp1251::ToUtf8(got.caption) << "\", not \""
+            << cp1251::ToUtf8(want.caption) << "\"\n";
+      if (want.visible != got.visible) out << n << (got.visible ? " shown\n" : " hidden\n");
+      if (want.enabled != got.enabled) out << n << (got.enabled ? " enabled\n" : " disabled\n");
+    }
+    if (expected.focus != now.focus)
+      out << "focus on " << name(now.focus) << ", not " << name(expected.focus) << "\n";
+    if (expected.warnings != now.warnings)
+      out << now.warnings << " warnings, not " << expected.warnings << "\n";
+    return out.str();
+  }
   void Type(std::string_view cpText) { el[drill::Element::eInput].caption = cpText; }
 
   std::map<drill::Element, State> el;

@@ -1,0 +1,354 @@
+// Each step of Start, Next, Stop and the tick, seen on the whole display:
+// a step left out, weakened or added shows as an element that differs.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "drill/errortext.h"
+#include "drill/linesfile.h"
+#include "drill/run.h"
+#include "support/drillfixture.h"
+#include "support/plaindisplay.h"
+
+using drill::Element;
+using testing_support::PlainDisplay;
+using testing_support::U;
+
+namespace {
+
+std::string NumberedLines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "line" + std::to_string(i) + "\r\n";
+  return text;
+}
+
+std::vector<std::string> Order(const drill::LineList& lines) {
+  std::vector<std::string> order;
+  for (size_t i = 0; i < lines.Count(); ++i) order.emplace_back(lines[i]);
+  return order;
+}
+
+}  // namespace
+
+class Steps : public testing_support::DrillFixture {
+ protected:
+  // Every element as it is now, to be changed into what a step must leave.
+  PlainDisplay::Screen Now() { return d_.Snapshot(); }
+  static void Set(PlainDisplay::Screen& s, Element e, const std::string& caption) {
+    s.el[e].caption = caption;
+  }
+};
+
+// --- the three ends of a run ---------------------------------------------
+
+enum class End { LastLine, Stop, TimeOut };
+
+struct EndCase {
+  const char* name;
+  End end;
+  const char* banner;
+  const char* grade;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class RunEnds : public Steps, public ::testing::WithParamInterface<EndCase> {};
+
+// Five lines; three answered with one error (and for the last-line end all
+// five, two wrong), then the end. Stop and the time-out grade the answers
+// less the errors: 2 of 5 gives 2, where the answers alone would give 3.
+// Whatever the end, the input box is emptied even when it holds text, the
+// grade and the statistics button come up, the run becomes idle, and no
+// other element changes; only the last Next moves the focus (to the input).
+TEST_P(RunEnds, LeaveTheRunIdleWithItsGrade) {
+  const EndCase& c = GetParam();
+  WriteLines(NumberedLines(5));
+  settings_.LimitMin = 0;
+  settings_.LimitSec = 10;
+  run->StartOrStop();
+  Answer(true), Answer(false), Answer(true);
+  for (int i = 0; i < 9; ++i) run->Tick();
+  if (c.end == End::LastLine) Answer(true);
+
+  d_.Type(c.end == End::LastLine ? "wrong!" : "half-typed");
+  d_.focus = c.end == End::Stop ? std::optional(Element::bbStart) : std::nullopt;
+  PlainDisplay::Screen want = Now();
+  Set(want, Element::eWord, U(c.banner));
+  Set(want, Element::eInput, "");
+  Set(want, Element::bbStart, U("Пуск"));
+  want.el[Element::bbNext].enabled = false;
+  want.el[Element::Timer].enabled = false;
+  want.el[Element::sbStats].visible = true;
+  want.el[Element::lblOcenka].visible = true;
+  Set(want, Element::lblOcenka, U(c.grade));
+  switch (c.end) {
+    case End::LastLine:
+      Set(want, Element::lblErrors, U("Ошибок: 2"));
+      Set(want, Element::lblElapsed, U("Осталось: 0"));
+      Set(want, Element::lblCorrect, U("Правильно: 3"));
+      want.focus = Element::eInput;
+      run->Next();
+      break;
+    case End::Stop:
+      run->StartOrStop();
+      break;
+    case End::TimeOut:
+      Set(want, Element::lblTime, "00:10");
+      run->Tick();
+      break;
+  }
+  EXPECT_EQ(d_.Differences(want), "");
+  EXPECT_FALSE(run->Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunEnds,
+    ::testing::Values(EndCase{"LastLine", End::LastLine, " << ввод закончен >> ", "Оценка: 3"},
+                      EndCase{"Stop", End::Stop, " << ввод прерван >> ", "Оценка: 2"},
+                      EndCase{"TimeOut", End::TimeOut, " << время истекло >> ", "Оценка: 2"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// --- Start -----------------------------------------------------------------
+
+struct StartCase {
+  const char* name;
+  uint32_t limitMin, limitSec;
+  uint32_t timeLimit;
+  const char* limitText;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartSteps : public Steps, public ::testing::WithParamInterface<StartCase> {};
+
+// A Start after an ended run, with other settings and another file: every
+// element takes its Start value, whatever the run before left there; the
+// grade label is hidden but keeps its text.
+TEST_P(StartSteps, EveryElementStartsAfresh) {
+  const StartCase& c = GetParam();
+  WriteLines("a\nb\n");
+  run->StartOrStop();
+  Answer(false);
+  run->Tick(), run->Tick(), run->Tick();
+  run->StartOrStop();
+
+  WriteLines(NumberedLines(7), "other.txt");
+  settings_.WordsFile = "other.txt";
+  settings_.LimitMin = c.limitMin;
+  settings_.LimitSec = c.limitSec;
+  d_.Type("typed while idle");
+  d_.focus = Element::bbStart;
+  PlainDisplay::Screen want = Now();
+  want.el[Element::lblOcenka].visible = false;
+  want.el[Element::sbStats].visible = false;
+  Set(want, Element::lblBdWords, U("Бд строк: other.txt"));
+  Set(want, Element::lblLimit, c.limitText);
+  Set(want, Element::lblCount, U("Всего строк в базе: 7"));
+  Set(want, Element::lblErrors, U("Ошибок: 0"));
+  Set(want, Element::lblCorrect, U("Правильно: 0"));
+  Set(want, Element::lblElapsed, U("Осталось: 7"));
+  Set(want, Element::lblTime, "00:00");
+  Set(want, Element::eInput, "");
+  Set(want, Element::bbStart, U("Стоп"));
+  want.el[Element::bbNext].enabled = true;
+  want.el[Element::Timer].enabled = true;
+  want.focus = Element::eInput;
+  run->StartOrStop();
+  Set(want, Element::eWord, std::string(run->Lines()[0]));
+  EXPECT_EQ(d_.Differences(want), "");
+  EXPECT_TRUE(run->Active());
+
+  const drill::RunCounters& k = run->Counters();
+  EXPECT_EQ(k.LinePos, 0u);
+  EXPECT_EQ(k.ErrorCount, 0u);
+  EXPECT_EQ(k.Elapsed, 0u);
+  EXPECT_EQ(k.Attempts, 0);
+  EXPECT_EQ(k.TypedChars, 0);
+  EXPECT_EQ(k.TimeLimit, c.timeLimit);
+  EXPECT_EQ(run->Lines().Count(), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, StartSteps,
+                         ::testing::Values(StartCase{"Defaults", 2, 0, 120, "02:00"},
+                                           StartCase{"NinetyMinutes", 90, 0, 5400, "1:30:00"},
+                                           StartCase{"MinusOneMinutesSaturates", 4294967295u, 0,
+                                                     4294967295u, "1193046:28:15"},
+                                           StartCase{"LargestSecondsAddUp", 71582788, 16,
+                                                     4294967295u, "1193046:28:15"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct FailCase {
+  const char* name;
+  bool earlierRun;
+  const char* file;  // nullptr: no lines file
+  const char* error;
+  bool ioError;
+};
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedStart : public Steps, public ::testing::WithParamInterface<FailCase> {};
+
+// A Start that cannot load hides the grade, empties the list, zeroes the
+// counters and shows the new file name and limit; every other element, the
+// text in the input box and the focus included, stays as it was.
+TEST_P(FailedStart, TouchesOnlyWhatComesBeforeTheLoad) {
+  const FailCase& c = GetParam();
+  if (c.earlierRun) {
+    WriteLines("a\nb\n");
+    run->StartOrStop();
+    Answer(true), Answer(false);
+    run->Tick();
+  }
+  settings_.WordsFile = "next.txt";
+  settings_.LimitMin = 3;
+  if (c.file) WriteLines(c.file, "next.txt");
+  d_.Type("typed while idle");
+  d_.focus = Element::bbStart;
+  PlainDisplay::Screen want = Now();
+  want.el[Element::lblOcenka].visible = false;
+  Set(want, Element::lblBdWords, U("Бд строк: next.txt"));
+  Set(want, Element::lblLimit, "03:00");
+  try {
+    run->StartOrStop();
+    ADD_FAILURE() << "Start succeeded";
+  } catch (const drill::IoError& e) {
+    EXPECT_TRUE(c.ioError);
+    EXPECT_STREQ(e.what(), c.error);
+  } catch (const std::runtime_error& e) {
+    EXPECT_FALSE(c.ioError);
+    EXPECT_STREQ(e.what(), c.error);
+  }
+  EXPECT_EQ(d_.Differences(want), "");
+  EXPECT_FALSE(run->Active());
+  EXPECT_EQ(run->Lines().Count(), 0u);
+  const drill::RunCounters& k = run->Counters();
+  EXPECT_EQ(k.LinePos + k.ErrorCount + k.Elapsed, 0u);
+  EXPECT_EQ(k.Attempts, 0);
+  EXPECT_EQ(k.TypedChars, 0);
+  EXPECT_EQ(k.TimeLimit, 180u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedStart,
+    ::testing::Values(FailCase{"MissingFirst", false, nullptr, "File not found", true},
+                      FailCase{"EmptyFirst", false, "", "List index out of bounds (0)", false},
+                      FailCase{"MissingAfterARun", true, nullptr, "File not found", true},
+                      FailCase{"EmptyAfterARun", true, "\x1a", "List index out of bounds (0)",
+                               false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The program's own seeds: two Starts of the same file give two orders.
+TEST_F(Steps, EachStartShufflesWithAFreshSeed) {
+  WriteLines(NumberedLines(20));
+  run = std::make_unique<drill::DrillRun>(d_, settings_, folder_.string() + "/");
+  std::set<std::vector<std::string>> orders;
+  for (int i = 0; i < 3; ++i) {
+    run->StartOrStop();
+    orders.insert(Order(run->Lines()));
+    run->StartOrStop();
+  }
+  EXPECT_EQ(orders.size(), 3u);
+}
+
+// --- Next and the tick during a run ------------------------------------------
+
+struct NextCase {
+  const char* name;
+  const char* typed;  // "=" types the shown line
+};
+void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
+
+class NextSteps : public Steps, public ::testing::WithParamInterface<NextCase> {};
+
+// Next on the second of four lines, after one wrong answer: the counts of
+// the line just answered, the next line, the input emptied and focused. An
+// empty press only warns and gives the focus back.
+TEST_P(NextSteps, AnswerTheShownLine) {
+  const NextCase& c = GetParam();
+  WriteLines(NumberedLines(4));
+  run->StartOrStop();
+  Answer(false);
+  const std::string typed = std::string(c.typed) == "=" ? C(Element::eWord) : c.typed;
+  d_.Type(typed);
+  d_.focus.reset();
+  PlainDisplay::Screen want = Now();
+  want.focus = Element::eInput;
+  const drill::RunCounters before = run->Counters();
+  drill::RunCounters after = before;
+  if (typed.empty()) {
+    want.warnings += 1;
+  } else {
+    after.Attempts += 1;
+    after.TypedChars += static_cast<int64_t>(typed.size());
+    after.LinePos += 1;
+    if (typed != C(Element::eWord)) after.ErrorCount += 1;
+    Set(want, Element::eWord, std::string(run->Lines()[2]));
+    Set(want, Element::eInput, "");
+    Set(want, Element::lblElapsed, U("Осталось: 2"));
+    Set(want, Element::lblCorrect, U("Правильно: ") + std::to_string(2 - after.ErrorCount));
+    Set(want, Element::lblErrors, U("Ошибок: ") + std::to_string(after.ErrorCount));
+  }
+  run->Next();
+  EXPECT_EQ(d_.Differences(want), "");
+  const drill::RunCounters& k = run->Counters();
+  EXPECT_EQ(k.Attempts, after.Attempts);
+  EXPECT_EQ(k.TypedChars, after.TypedChars);
+  EXPECT_EQ(k.LinePos, after.LinePos);
+  EXPECT_EQ(k.ErrorCount, after.ErrorCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, NextSteps,
+                         ::testing::Values(NextCase{"Right", "="}, NextCase{"Wrong", "line"},
+                                           NextCase{"Empty", ""}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A tick below the limit counts a second and shows it, nothing else.
+TEST_F(Steps, TickBelowTheLimitOnlyCounts) {
+  WriteLines(NumberedLines(3));
+  settings_.LimitMin = 61;
+  run->StartOrStop();
+  Answer(true);
+  d_.Type("half");
+  for (uint32_t t = 1; t <= 3600; ++t) {
+    PlainDisplay::Screen want = Now();
+    Set(want, Element::lblTime, drill::SecondsToClock(t));
+    run->Tick();
+    ASSERT_EQ(d_.Differences(want), "") << t;
+  }
+  EXPECT_EQ(C(Element::lblTime), "1:00:00");
+  EXPECT_EQ(run->Counters().Elapsed, 3600u);
+}
+
+// Errors are counted past 16 bits.
+TEST_F(Steps, ErrorsCountPastSixteenBits) {
+  const int n = 65536 + 2;
+  WriteLines(NumberedLines(n));
+  run->StartOrStop();
+  for (int i = 0; i < n; ++i) Answer(false);
+  EXPECT_EQ(run->Counters().ErrorCount, static_cast<uint32_t>(n));
+  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 65538"));
+  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 0"));
+  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 1"));
+}
+
+// --- the error box's text ----------------------------------------------------
+
+// A full stop is added unless the text ends in one or in a byte below it.
+TEST(ErrorBoxText, FullStopOnlyWhereNoneEnds) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"File not found", "File not found."},
+      {"Disk full.", "Disk full."},
+      {"List index out of bounds (0)", "List index out of bounds (0)"},
+      {"Stop!", "Stop!"},
+      {"a,", "a,"},
+      {"a ", "a "},
+      {"a-", "a-"},   // '-' is just below '.'
+      {"a/", "a/."},  // '/' is just above it
+      {"", "."},
+      {U("Неизвестная ошибка"), U("Неизвестная ошибка.")},
+  };
+  for (const auto& [message, shown] : cases)
+    EXPECT_EQ(drill::ErrorBoxText(message), shown) << message;
+}
