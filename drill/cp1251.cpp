@@ -8,6 +8,7 @@ namespace cp1251 {
 namespace {
 
 // Bytes 0x80..0xFF. 0xC0..0xFF are the contiguous Cyrillic block U+0410..U+044F.
+// clang-format off
 constexpr std::array<char16_t, 128> kUpper = {
     // 0x80
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -31,6 +32,7 @@ constexpr std::array<char16_t, 128> kUpper = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
+// clang-format on
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when malformed.
 size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {

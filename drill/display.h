@@ -8,9 +8,9 @@
 namespace drill {
 
 enum class Element {
-  eWord,       // the current line (its caption is the line Next compares with)
-  eInput,      // the input box
-  bbStart,     // Start/Stop (its caption says whether a run is active)
+  eWord,    // the current line (its caption is the line Next compares with)
+  eInput,   // the input box
+  bbStart,  // Start/Stop (its caption says whether a run is active)
   bbNext,
   lblErrors,
   lblCorrect,
@@ -19,9 +19,9 @@ enum class Element {
   lblBdWords,
   lblLimit,
   lblTime,
-  lblOcenka,   // the grade
-  sbStats,     // the statistics button
-  Timer,       // the run clock: enabled = ticking, a fresh period at each enable
+  lblOcenka,  // the grade
+  sbStats,    // the statistics button
+  Timer,      // the run clock: enabled = ticking, a fresh period at each enable
 };
 
 // All text is Windows-1251 bytes.

@@ -441,9 +441,8 @@ void TfMain::arrangeClockRows() {
 void TfMain::describeCurrentLine() {
   constexpr size_t kMostTold = 10000;
   const std::string_view line = eWordText_;
-  eInput->setAccessibleDescription(line.size() <= kMostTold
-                                       ? toQt(line)
-                                       : toQt(line.substr(0, kMostTold)) + QChar(0x2026));
+  eInput->setAccessibleDescription(
+      line.size() <= kMostTold ? toQt(line) : toQt(line.substr(0, kMostTold)) + QChar(0x2026));
 }
 
 // The end of a run and its grade, told once as an alert when the grade is

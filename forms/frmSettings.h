@@ -63,7 +63,7 @@ class TfSettings : public TDialogBase, public Ui::TfSettings {
 
   drill::DrillSettings& main_;
   std::string openFolder_;
-  QString lastChosen_;  // the full path chosen last in the open dialog
+  QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
 };
 

@@ -1,5 +1,3 @@
-#include "drill/cp1251.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -7,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "drill/cp1251.h"
 
 using namespace std::string_literals;
 
@@ -102,13 +102,13 @@ TEST(Cp1251Codec, AllBytesRoundTripThroughUtf8) {
 
 TEST(Cp1251Codec, WhatItCannotHoldBecomesQuestionMark) {
   const std::pair<std::string, std::string> cases[] = {
-      {"日本", "??"},                   // 3-byte characters: one "?" each
-      {"a😀b", "a?b"},                 // 4-byte
-      {"€№", "\x88\xB9"},               // both held
-      {"a\x80z", "a?z"},                // a stray continuation byte
-      {"\xE2\x82", "??"},               // cut short: each byte
-      {"\xC0\xAF", "??"},               // overlong "/"
-      {"\xED\xA0\x80", "???"},          // a surrogate
+      {"日本", "??"},           // 3-byte characters: one "?" each
+      {"a😀b", "a?b"},           // 4-byte
+      {"€№", "\x88\xB9"},       // both held
+      {"a\x80z", "a?z"},        // a stray continuation byte
+      {"\xE2\x82", "??"},       // cut short: each byte
+      {"\xC0\xAF", "??"},       // overlong "/"
+      {"\xED\xA0\x80", "???"},  // a surrogate
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::FromUtf8(in), out) << in;
 }
@@ -118,26 +118,26 @@ TEST(Cp1251Codec, IsUtf8) {
       {"", true},
       {"plain ascii", true},
       {"привет", true},
-      {"\xC2\x80", true},                  // smallest 2-byte
-      {"\xEF\xBF\xBF", true},              // U+FFFF
-      {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
-      {"abcdefg\xD0\xBF", true},           // a character across the 8-byte step
-      {"\x80", false},                     // continuation alone
-      {"\xD0", false},                     // cut short
+      {"\xC2\x80", true},          // smallest 2-byte
+      {"\xEF\xBF\xBF", true},      // U+FFFF
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+      {"abcdefg\xD0\xBF", true},   // a character across the 8-byte step
+      {"\x80", false},             // continuation alone
+      {"\xD0", false},             // cut short
       {"\xE2\x82", false},
-      {"abcdefgh\x80", false},             // after a run of ASCII
+      {"abcdefgh\x80", false},  // after a run of ASCII
       {"abcdefg\xD0", false},
-      {"\xC0\x80", false},                 // overlong
+      {"\xC0\x80", false},  // overlong
       {"\xC1\xBF", false},
       {"\xE0\x9F\xBF", false},
       {"\xF0\x8F\xBF\xBF", false},
-      {"\xED\xA0\x80", false},             // surrogates
+      {"\xED\xA0\x80", false},  // surrogates
       {"\xED\xBF\xBF", false},
-      {"\xF4\x90\x80\x80", false},         // above U+10FFFF
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xF5\x80\x80\x80", false},
       {"\xFE", false},
       {"\xFF", false},
-      {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251 "Привет"
+      {"\xCF\xF0\xE8\xE2\xE5\xF2", false},  // Windows-1251 "Привет"
   };
   for (const auto& [in, valid] : cases) EXPECT_EQ(cp1251::IsUtf8(in), valid) << in;
 }
@@ -145,13 +145,17 @@ TEST(Cp1251Codec, IsUtf8) {
 TEST(Cp1251Codec, FromOutsideText) {
   const std::pair<std::string, std::string> cases[] = {
       {"ascii only\r\n", "ascii only\r\n"},
-      {"\xCF\xF0\xE8\xE2\xE5\xF2", "\xCF\xF0\xE8\xE2\xE5\xF2"},           // already ours
-      {"Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},                             // UTF-8
-      {"\xEF\xBB\xBFПривет", "\xCF\xF0\xE8\xE2\xE5\xF2"},                 // its mark dropped
-      {"\xEF\xBB\xBF" "abc", "abc"},                                      // mark before ASCII
-      {"\xEF\xBB\xBF\xCF\xF0", "\xEF\xBB\xBF\xCF\xF0"},                   // not UTF-8: kept
-      {"Привет\xFF", "Привет\xFF"},                                       // one bad byte: as is
-      {"a\xEF\xBB\xBF" "b", "a?b"},                                       // a mark inside
+      {"\xCF\xF0\xE8\xE2\xE5\xF2", "\xCF\xF0\xE8\xE2\xE5\xF2"},  // already ours
+      {"Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},                    // UTF-8
+      {"\xEF\xBB\xBFПривет", "\xCF\xF0\xE8\xE2\xE5\xF2"},        // its mark dropped
+      {"\xEF\xBB\xBF"
+       "abc",
+       "abc"},                                           // mark before ASCII
+      {"\xEF\xBB\xBF\xCF\xF0", "\xEF\xBB\xBF\xCF\xF0"},  // not UTF-8: kept
+      {"Привет\xFF", "Привет\xFF"},                      // one bad byte: as is
+      {"a\xEF\xBB\xBF"
+       "b",
+       "a?b"},  // a mark inside
       {"\0\x1A\r\n"s, "\0\x1A\r\n"s},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::FromOutsideText(in), out) << in;

@@ -23,7 +23,6 @@ namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-
 bool isWhite(const QImage& img, int x, int y) {
   return QColor(img.pixel(x, y)) == QColor(Qt::white);
 }

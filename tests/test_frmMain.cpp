@@ -160,8 +160,8 @@ class TestMainWindow : public QObject {
       if (l != w_->eWord) l->adjustSize();
     w_->lblOcenka->show();
     w_->sbStats->show();
-    for (const char* banner : {"<< нажмите Пуск >>", " << ввод закончен >> ", " << ввод прерван >> ",
-                               " << время истекло >> "})
+    for (const char* banner : {"<< нажмите Пуск >>", " << ввод закончен >> ",
+                               " << ввод прерван >> ", " << время истекло >> "})
       QVERIFY2(w_->eWord->fontMetrics().horizontalAdvance(u(banner)) <= w_->eWord->width(), banner);
     for (QPushButton* b : w_->findChildren<QPushButton*>())
       QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 12 <= b->width());
@@ -180,8 +180,10 @@ class TestMainWindow : public QObject {
     opt.initFrom(w_->grpInfo);
     opt.text = w_->grpInfo->title();
     opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect contents = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, w_->grpInfo);
-    const QRect title = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w_->grpInfo);
+    const QRect contents = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                       QStyle::SC_GroupBoxContents, w_->grpInfo);
+    const QRect title = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                    QStyle::SC_GroupBoxLabel, w_->grpInfo);
     for (QWidget* k : w_->grpInfo->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       QVERIFY2(contents.contains(k->geometry()), qPrintable(k->objectName()));
       QVERIFY2(!title.intersects(k->geometry()), qPrintable(k->objectName()));
@@ -193,22 +195,28 @@ class TestMainWindow : public QObject {
     w_->sbStats->show();
     w_->bbNext->setEnabled(true);
     for (QWidget* c : w_->findChildren<QWidget*>()) {
-      if (c->isWindow() || c->objectName().startsWith("Bevel") || c->objectName().startsWith("qt_")) continue;
+      if (c->isWindow() || c->objectName().startsWith("Bevel") || c->objectName().startsWith("qt_"))
+        continue;
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
       QVERIFY(a);
       QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(c->objectName()));
-      if (auto* tb = qobject_cast<QToolButton*>(c)) QCOMPARE(a->text(QAccessible::Name), tb->toolTip());
-      if (qobject_cast<QAbstractButton*>(c)) QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+      if (auto* tb = qobject_cast<QToolButton*>(c))
+        QCOMPARE(a->text(QAccessible::Name), tb->toolTip());
+      if (qobject_cast<QAbstractButton*>(c))
+        QVERIFY(a->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
     }
     // A label's name follows its text.
     w_->eWord->setText("abc");
-    QCOMPARE(QAccessible::queryAccessibleInterface(w_->eWord)->text(QAccessible::Name), QString("abc"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w_->eWord)->text(QAccessible::Name),
+             QString("abc"));
   }
 
   // --- start-up and a run ---------------------------------------------------
 
   void firstShow() {
-    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"), "[Dravik]\nTimeLimit_Min=5\nWords_File=мои.txt\n"));
+    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"),
+                                    "[Dravik]\nTimeLimit_Min=5\nWords_File=мои.txt\n"));
     open();
     QCOMPARE(w_->LimitMin, 5u);
     QCOMPARE(w_->LimitSec, 0u);
@@ -292,7 +300,8 @@ class TestMainWindow : public QObject {
   // A run ends by the clock: ticks come from the real timer, one a second.
   void clockTicksAndTimesOut() {
     words("a\nb\n");
-    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"), "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=2\n"));
+    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"),
+                                    "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=2\n"));
     open(/*realClock=*/true);
     QCOMPARE(w_->Timer->interval(), 1000);
     start();
@@ -310,7 +319,8 @@ class TestMainWindow : public QObject {
   // when the box closes, Next only gives the input box the focus.
   void tickEndsRunWhileWarningIsOpen() {
     words("a\nb\n");
-    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"), "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=1\n"));
+    QVERIFY(windowtest::writeCp1251(path("brisklet.ini"),
+                                    "[Dravik]\nTimeLimit_Min=0\nTimeLimit_Sec=1\n"));
     open();
     start();
     BoxCloser boxes;
@@ -384,7 +394,8 @@ class TestMainWindow : public QObject {
     QTest::newRow("Ctrl+Enter") << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
     QTest::newRow("Shift+Enter") << true << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
     QTest::newRow("Alt+Enter") << true << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
-    QTest::newRow("Enter while idle") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    QTest::newRow("Enter while idle")
+        << false << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
   }
 
   void enterKeys() {
@@ -431,7 +442,8 @@ class TestMainWindow : public QObject {
     QTest::newRow("Ctrl+X cut") << int(Qt::Key_X) << ctrl << QString("\x18");
     QTest::newRow("Ctrl+Z undo") << int(Qt::Key_Z) << ctrl << QString("\x1a");
     QTest::newRow("Ctrl+Y redo") << int(Qt::Key_Y) << ctrl << QString("\x19");
-    QTest::newRow("Ctrl+Shift+Z redo") << int(Qt::Key_Z) << (ctrl | int(Qt::ShiftModifier)) << QString("\x1a");
+    QTest::newRow("Ctrl+Shift+Z redo")
+        << int(Qt::Key_Z) << (ctrl | int(Qt::ShiftModifier)) << QString("\x1a");
     QTest::newRow("Ctrl+A select all") << int(Qt::Key_A) << ctrl << QString("\x01");
     QTest::newRow("Ctrl+D delete") << int(Qt::Key_D) << ctrl << QString("\x04");
     QTest::newRow("Ctrl+E end") << int(Qt::Key_E) << ctrl << QString("\x05");
@@ -442,8 +454,10 @@ class TestMainWindow : public QObject {
     QTest::newRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << ctrl << QString("\x7f");
     QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << ctrl << QString();
     QTest::newRow("Ctrl+Cyrillic") << int(0x0416) << ctrl << u("ж");
-    QTest::newRow("Ctrl+Alt+letter (Windows AltGr)") << int(Qt::Key_E) << (ctrl | int(Qt::AltModifier)) << u("€");
-    QTest::newRow("Ctrl+Shift+letter") << int(Qt::Key_B) << (ctrl | int(Qt::ShiftModifier)) << QString("B");
+    QTest::newRow("Ctrl+Alt+letter (Windows AltGr)")
+        << int(Qt::Key_E) << (ctrl | int(Qt::AltModifier)) << u("€");
+    QTest::newRow("Ctrl+Shift+letter")
+        << int(Qt::Key_B) << (ctrl | int(Qt::ShiftModifier)) << QString("B");
   }
 
   // With Ctrl held the box types nothing and runs none of its Ctrl commands:
@@ -458,8 +472,10 @@ class TestMainWindow : public QObject {
     QTest::keyClick(w_->eInput, Qt::Key_Left, Qt::ShiftModifier);  // select "ef"
     QApplication::clipboard()->setText("clip");
     const int cursor = w_->eInput->cursorPosition();
-    QTest::sendKeyEvent(QTest::Press, w_->eInput, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
-    QTest::sendKeyEvent(QTest::Release, w_->eInput, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Press, w_->eInput, Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Release, w_->eInput, Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
     QCOMPARE(w_->eInput->text(), QString("abc def"));
     QCOMPARE(w_->eInput->cursorPosition(), cursor);
     QCOMPARE(w_->eInput->selectedText(), QString("ef"));
@@ -500,7 +516,9 @@ class TestMainWindow : public QObject {
       const QString xdotool = QStandardPaths::findExecutable("xdotool");
       if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
       const QPoint g = w_->eInput->mapToGlobal(at) * w_->devicePixelRatio();
-      QCOMPARE(QProcess::execute(xdotool, {"mousemove", QString::number(g.x()), QString::number(g.y()), "click", "3"}), 0);
+      QCOMPARE(QProcess::execute(xdotool, {"mousemove", QString::number(g.x()),
+                                           QString::number(g.y()), "click", "3"}),
+               0);
       QTRY_COMPARE(menus.count, 1);
       QTRY_VERIFY(w_->eInput->hasFocus());
       QCOMPARE(QProcess::execute(xdotool, {"key", "Menu"}), 0);
@@ -514,8 +532,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w_->eInput->hasFocus());
     QApplication::processEvents();
     QVERIFY(!QApplication::activePopupWidget());
-    for (QMenu* m : w_->findChildren<QMenu*>())
-      QVERIFY(!m->isVisible());
+    for (QMenu* m : w_->findChildren<QMenu*>()) QVERIFY(!m->isVisible());
     QTest::keyClick(w_->eInput, Qt::Key_Menu);
     QApplication::processEvents();
     QVERIFY(!QApplication::activePopupWidget());
@@ -540,7 +557,8 @@ class TestMainWindow : public QObject {
     const drill::LineList& lines = w_->Run().Lines();
     QCOMPARE(lines.Count(), size_t{3});
     QStringList order;
-    for (size_t i = 0; i < lines.Count(); ++i) order << QString::fromStdString(std::string(lines[i]));
+    for (size_t i = 0; i < lines.Count(); ++i)
+      order << QString::fromStdString(std::string(lines[i]));
     QCOMPARE(boxes.seen[1].text, u("Строки из Бд: ") + order.join(", ") + ".");
     QVERIFY(w_->eInput->text().isEmpty());
 
@@ -561,13 +579,17 @@ class TestMainWindow : public QObject {
     QVERIFY(inkWidth(w_->eWord->grab().toImage()) > plain);
     w_->SetCaption(drill::Element::eWord, "a\tb");
     QCOMPARE(w_->Caption(drill::Element::eWord), std::string("a\tb"));
-    QVERIFY(inkWidth(w_->eWord->grab().toImage()) > plain + w_->eWord->fontMetrics().horizontalAdvance(' '));
+    QVERIFY(inkWidth(w_->eWord->grab().toImage()) >
+            plain + w_->eWord->fontMetrics().horizontalAdvance(' '));
 
-    const QString longLine = u("длинная строка из многих слов, которая не помещается в одну строку поля");
+    const QString longLine =
+        u("длинная строка из многих слов, которая не помещается в одну строку поля");
     w_->SetCaption(drill::Element::eWord, cp1251::FromUtf8(longLine.toStdString()));
     QCOMPARE(w_->eWord->size(), QSize(161, 13));
     QCOMPARE(w_->eWord->toolTip(), longLine);
-    QVERIFY(w_->eWord->fontMetrics().boundingRect(QRect(0, 0, 161, 1000), Qt::TextWordWrap, longLine).height() > 13);
+    QVERIFY(w_->eWord->fontMetrics()
+                .boundingRect(QRect(0, 0, 161, 1000), Qt::TextWordWrap, longLine)
+                .height() > 13);
 
     BoxCloser boxes;
     brisklet::showPlainBox(std::string("x&y, z\0w.", 9));
@@ -580,12 +602,18 @@ class TestMainWindow : public QObject {
     QTest::addColumn<int>("ticks");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("speed");
-    QTest::newRow("10 in 3 s, ru") << 10 << 3 << "ru_RU" << "3,3";
-    QTest::newRow("10 in 3 s, C") << 10 << 3 << "C" << "3.3";
-    QTest::newRow("5 in 4 s") << 5 << 4 << "ru_RU" << "1,3";
-    QTest::newRow("23 in 20 s") << 23 << 20 << "ru_RU" << "1,2";
-    QTest::newRow("37 before a tick") << 37 << 0 << "ru_RU" << "37";
-    QTest::newRow("123 before a tick") << 123 << 0 << "ru_RU" << "1,2E2";
+    QTest::newRow("10 in 3 s, ru") << 10 << 3 << "ru_RU"
+                                   << "3,3";
+    QTest::newRow("10 in 3 s, C") << 10 << 3 << "C"
+                                  << "3.3";
+    QTest::newRow("5 in 4 s") << 5 << 4 << "ru_RU"
+                              << "1,3";
+    QTest::newRow("23 in 20 s") << 23 << 20 << "ru_RU"
+                                << "1,2";
+    QTest::newRow("37 before a tick") << 37 << 0 << "ru_RU"
+                                      << "37";
+    QTest::newRow("123 before a tick") << 123 << 0 << "ru_RU"
+                                       << "1,2E2";
   }
 
   // The statistics box: its four lines, and the speed in the user's notation.
@@ -606,8 +634,9 @@ class TestMainWindow : public QObject {
     BoxCloser boxes;
     QTest::mouseClick(w_->sbStats, Qt::LeftButton);
     QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].text, u("Статистика: \nКолич. символов в Бд: 6\nКолич. введенных символов: ") +
-                                     QString::number(typed) + u("\nСр. скорость: ") + speed + u(" симв./сек"));
+    QCOMPARE(boxes.seen[0].text,
+             u("Статистика: \nКолич. символов в Бд: 6\nКолич. введенных символов: ") +
+                 QString::number(typed) + u("\nСр. скорость: ") + speed + u(" симв./сек"));
   }
 
   // The list of 100,000 lines opens in the scrolling box, text whole.

@@ -2,13 +2,14 @@
 // main window's first paint, and the resident memory then.
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "clock.h"
 
@@ -28,7 +29,9 @@ inline long residentKb() {
 // CLOCK_MONOTONIC time at which the bench driver started the process.
 class FirstPaint : public QObject {
  public:
-  FirstPaint(QWidget* window, long long launchNs) : launchNs_(launchNs) { window->installEventFilter(this); }
+  FirstPaint(QWidget* window, long long launchNs) : launchNs_(launchNs) {
+    window->installEventFilter(this);
+  }
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint && !seen_) {
       seen_ = true;
