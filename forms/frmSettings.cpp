@@ -37,9 +37,6 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
   a11y::pressOnEnter(sbSettings);
   setDialogBorder(QSize(273, 137));
 
-  // Labels size themselves to their text.
-  for (QLabel* l : findChildren<QLabel*>()) l->adjustSize();
-
   for (QLineEdit* box : {static_cast<QLineEdit*>(eMin), static_cast<QLineEdit*>(eSec)}) {
     box->installEventFilter(this);
     // Every typed character must reach the digits filter as a key, and no
@@ -51,6 +48,14 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
   connect(sbSettings, &QToolButton::clicked, this, &TfSettings::sbSettingsClick);
   connect(bbOK, &QPushButton::clicked, this, &TfSettings::bbOKClick);
   connect(bbCancel, &QPushButton::clicked, this, &TfSettings::bbCancelClick);
+}
+
+// The labels are sized to their texts at the first showing, not at
+// start-up, where nobody sees them yet.
+void TfSettings::beforeShowing() {
+  if (labelsFitted_) return;
+  labelsFitted_ = true;
+  for (QLabel* l : findChildren<QLabel*>()) l->adjustSize();
 }
 
 TfSettings::~TfSettings() {

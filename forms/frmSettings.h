@@ -41,6 +41,7 @@ class TfSettings : public TDialogBase, public Ui::TfSettings {
   void bbCancelClick();
 
  protected:
+  void beforeShowing() override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +66,7 @@ class TfSettings : public TDialogBase, public Ui::TfSettings {
   std::string openFolder_;
   QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
+  bool labelsFitted_ = false;
 };
 
 // The program's settings dialog, created at start-up after the main window.
