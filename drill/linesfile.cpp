@@ -14,6 +14,7 @@
 #include <string>
 
 #include "drill/cp1251.h"
+#include "drill/descriptor.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -553,21 +554,6 @@ void LineBuilder::Shuffle(uint64_t seed) {
 
 namespace {
 
-// The file descriptor of one load, closed on every path.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // What the reader brought in: the text's bytes from where it began to
 // `end`, and the errno of the read that failed, or 0.
 struct ReadResult {
@@ -744,7 +730,7 @@ void LoadLines(LineList& lines, const std::string& folder, std::string_view word
     const int err = errno;
     throw IoError(err == ENOENT ? MissingCode(name) : IoCodeFromErrno(err));
   }
-  const FileHandle file(fd);
+  const Descriptor file(fd);
   struct stat st;
   if (::fstat(file.get(), &st) != 0) throw IoError(IoCodeFromErrno(errno));
   // A folder, a FIFO or a device is refused as Windows refuses a folder;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "drill/cp1251.h"
+#include "drill/descriptor.h"
 #include "settings/ini.h"
 
 namespace settings {
@@ -51,26 +52,7 @@ std::string wordsFileText(const std::string& words) {
   return words;
 }
 
-// A descriptor closed when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes it now; false when close reports an error (a write that failed
-  // late, on some file systems).
-  bool close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+using drill::Descriptor;
 
 // Opens a regular file; -1 with errno set otherwise. Non-blocking, so that a
 // pipe or a device in the file's place cannot hang the program.
