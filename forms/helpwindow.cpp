@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/msgbox.h"
 
@@ -63,6 +65,13 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   // Links are followed here: pages in the browser, other addresses by the
   // desktop.
   Page->setOpenLinks(false);
+  // The links' blue, where it reads on the page's background: the pages
+  // give links no colour of their own, and the text browser would take the
+  // palette's blue as it is.
+  const QPalette palette = Page->palette();
+  const QColor link =
+      a11y::readableOn(palette.color(QPalette::Link), palette.color(QPalette::Base));
+  Page->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(link.name()));
   auto* split = new QSplitter(this);
   split->addWidget(Contents);
   split->addWidget(Page);

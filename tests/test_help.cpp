@@ -1,6 +1,7 @@
 // Help and links that always answer: the desktop's CHM viewer when it has
 // one, else the program's own help window; a box with the address when
 // nothing opens a link.
+#include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include "app/startup.h"
+#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/helpwindow.h"
 #include "support/windowtest.h"
@@ -163,6 +165,30 @@ class TestHelp : public QObject {
     // Another address goes to the desktop.
     emit w->Page->anchorClicked(QUrl("https://www.example.org/"));
     QCOMPARE(opened_, QList<QUrl>{QUrl("https://www.example.org/")});
+  }
+
+  // Under a dark palette the pages' links keep the contrast text needs:
+  // the link pixels as drawn, against the page's background.
+  void linksReadableInADarkPalette() {
+    const QPalette original = QApplication::palette();
+    QPalette dark(QColor(238, 238, 236), QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(42, 42, 42));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    QApplication::setPalette(dark);
+    HelpWindow* w = HelpWindow::showFor(owner_);
+    const QImage page = w->Page->viewport()->grab().toImage();
+    QApplication::setPalette(original);
+    const QColor background(page.pixel(2, 2));
+    // The links are the page's only blue: its most readable blue pixel is
+    // the core of a link's letters.
+    double best = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor c(page.pixel(x, y));
+        if (c.blue() > c.red() + 60 && c.blue() > c.green() + 30)
+          best = qMax(best, a11y::contrast(c, background));
+      }
+    QVERIFY2(best >= a11y::kReadable, qPrintable(QString::number(best)));
   }
 
   // Every link of every page, and its style sheet, is compiled in.
