@@ -1,5 +1,6 @@
 #include "forms/dialogbase.h"
 
+#include <QGroupBox>
 #include <QHideEvent>
 #include <QRect>
 
@@ -42,11 +43,25 @@ void TDialogBase::setDialogBorder(QSize client) {
 
 void TDialogBase::setVisible(bool visible) {
   if (visible && !isVisible()) {
+    if (!framed_) frameGroupBoxes();
     // Placed before Qt would centre it.
     place_.place(*this, mainWindow_);
     beforeShowing();
   }
   QDialog::setVisible(visible);
+}
+
+// The group boxes' titles sit on their frame lines, as on Windows. The style
+// sheet that draws them so waits for the first showing: a style sheet costs
+// its parse and a style of its own, which start-up need not pay for a dialog
+// nobody sees yet.
+void TDialogBase::frameGroupBoxes() {
+  framed_ = true;
+  static const QString sheet = QStringLiteral(
+      "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }\n"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; "
+      "padding: 0px 2px; }");
+  for (QGroupBox* box : findChildren<QGroupBox*>()) box->setStyleSheet(sheet);
 }
 
 void TDialogBase::hideEvent(QHideEvent* event) {

@@ -38,6 +38,9 @@ class TDialogBase : public QDialog {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void frameGroupBoxes();
+
   QWidget* mainWindow_;
   DialogPlace place_;
+  bool framed_ = false;
 };
