@@ -99,15 +99,8 @@ QRect areaIn(const QWidget* w) {
 
 // Columns from the first to the last that hold ink in `area`.
 int inkWidth(const QImage& img, const QRect& area, const QColor& background) {
-  int first = -1, last = -1;
-  for (int x = area.left(); x <= area.right(); ++x)
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      if (a11y::contrast(QColor(img.pixel(x, y)), background) > 1.5) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-  return first < 0 ? 0 : last - first + 1;
+  return windowtest::inkWidth(img, area,
+                              [&](QRgb p) { return a11y::contrast(QColor(p), background) > 1.5; });
 }
 
 }  // namespace

@@ -44,15 +44,8 @@ class ContextMenuCounter : public QObject {
 
 // Columns of `img` that hold ink (pixels darker than the background).
 int inkWidth(const QImage& img) {
-  int first = -1, last = -1;
-  for (int x = 0; x < img.width(); ++x)
-    for (int y = 0; y < img.height(); ++y)
-      if (qAlpha(img.pixel(x, y)) > 128 && qGray(img.pixel(x, y)) < 128) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-  return first < 0 ? 0 : last - first + 1;
+  return windowtest::inkWidth(img, img.rect(),
+                              [](QRgb p) { return qAlpha(p) > 128 && qGray(p) < 128; });
 }
 
 }  // namespace

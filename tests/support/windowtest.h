@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +36,21 @@ inline bool writeCp1251(const QString& path, std::string_view utf8) {
   const std::string bytes = cp1251::FromUtf8(utf8);
   return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
          static_cast<qint64>(bytes.size());
+}
+
+// Columns from the first to the last in `area` of `img` that hold a pixel
+// `isInk` takes for ink; 0 when none does.
+inline int inkWidth(const QImage& img, const QRect& area, const std::function<bool(QRgb)>& isInk) {
+  int first = -1, last = -1;
+  const QRect r = area.intersected(img.rect());
+  for (int x = r.left(); x <= r.right(); ++x)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      if (isInk(img.pixel(x, y))) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
 }
 
 struct SeenBox {
