@@ -461,7 +461,7 @@ std::string TfMain::Caption(Element e) const {
   QWidget* w = widgetOf(e);
   if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return fromQt(b->text());
-  if (auto* edit = qobject_cast<QLineEdit*>(w)) return fromQt(edit->text());
+  if (auto* edit = qobject_cast<TInputEdit*>(w)) return fromQt(edit->text());
   return {};
 }
 
@@ -486,7 +486,7 @@ void TfMain::SetCaption(Element e, std::string_view text) {
     fitLabel(l);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(shown);
-  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+  } else if (auto* edit = qobject_cast<TInputEdit*>(w)) {
     edit->setText(shown);
   }
   if (e == Element::lblOcenka && lblOcenka->isVisible()) announceResult();

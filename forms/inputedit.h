@@ -1,14 +1,138 @@
-// The input box: a line edit with the 2-pixel etched frame (outer line
-// sunken, inner line raised) instead of the style's sunken border.
+// The input box where the user types the current line. A line may run to
+// megabytes, so the box lays out and draws only the part it shows: typing,
+// pasting and moving the caret cost the same in a short line and a huge one.
+// It has the etched frame of the program's edit boxes.
 #pragma once
 
-#include <QLineEdit>
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QString>
+#include <QWidget>
+#include <memory>
 
-class TInputEdit : public QLineEdit {
+class QTextLayout;
+
+class TInputEdit : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
+  Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+
  public:
   explicit TInputEdit(QWidget* parent = nullptr);
+  ~TInputEdit() override;
+
+  QString text() const { return text_; }
+  void setText(const QString& text);  // the caret goes to the end
+  void clear() { setText(QString()); }
+
+  bool isReadOnly() const { return readOnly_; }
+  void setReadOnly(bool readOnly);
+
+  int cursorPosition() const { return int(cursor_); }
+  void setCursorPosition(int position);
+
+  bool hasSelectedText() const { return anchor_ != cursor_; }
+  QString selectedText() const;
+  int selectionStart() const;  // -1 without a selection
+  int selectionEnd() const;    // -1 without a selection
+  // From `start`, `length` characters; a negative length selects leftwards.
+  void setSelection(int start, int length);
+  void selectAll();
+  void deselect();
+
+  // What typing or pasting does: replaces the selection, or inserts at the caret.
+  void insert(const QString& text);
+  // Replaces the characters from `from` to `to` (an editing request from
+  // outside the keyboard, such as a screen reader's).
+  void replace(int from, int to, const QString& text);
+  void copy() const;
+  void cut();
+  void paste(QClipboard::Mode mode = QClipboard::Clipboard);
+
+  // Where a character is drawn and which character is at a point, in the
+  // box's own coordinates; a character out of view has an empty rectangle.
+  QRect characterRect(int position) const;
+  int positionAt(QPointF point) const;
+  QRect cursorRect() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ signals:
+  void textChanged(const QString& text);
+  void textEdited(const QString& text);  // changed by the user, not by setText()
+  void cursorPositionChanged(int oldPosition, int newPosition);
+  void selectionChanged();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  // The text as shown: the text with the input method's unfinished text at
+  // the caret. Positions below are in it unless they say otherwise.
+  qsizetype shownLength() const { return text_.size() + preedit_.size(); }
+  qsizetype shownCaret() const { return cursor_ + preeditCaret_; }
+  qsizetype toShown(qsizetype textPos) const {
+    return textPos <= cursor_ ? textPos : textPos + preedit_.size();
+  }
+  qsizetype toText(qsizetype shownPos) const;
+  QString shownSlice(qsizetype from, qsizetype length) const;
+  // Lays out the shown text from `from` until `width` pixels or `to` are
+  // reached, whichever is later, or the text ends.
+  void layOut(QTextLayout& layout, qsizetype from, qreal width, qsizetype to) const;
+  const QTextLayout& viewLayout() const;
+  QRectF textArea() const;
+  qreal baseline() const;
+  qreal xOf(qsizetype shownPos) const;  // in the box; may lie outside it
+
+  void scrollToCaret();
+  void alignRight(qsizetype shownPos, qreal edge);
+  void changed();  // after any change of what is shown
+
+  void moveCursor(qsizetype position, bool mark);
+  void removeSelection();
+  void replaceRange(qsizetype from, qsizetype to, const QString& text, bool byUser);
+  void backspace();
+  void del();
+  void offerSelection() const;  // to X11's middle-button paste
+  void restartBlink();
+
+  qsizetype graphemeBefore(qsizetype pos) const;
+  qsizetype graphemeAfter(qsizetype pos) const;
+  qsizetype wordBefore(qsizetype pos) const;
+  qsizetype wordAfter(qsizetype pos) const;
+
+  QString text_;
+  qsizetype cursor_ = 0;
+  qsizetype anchor_ = 0;
+  bool readOnly_ = false;
+
+  QString preedit_;
+  qsizetype preeditCaret_ = 0;
+  bool preeditCaretShown_ = true;
+
+  // The view: the shown text from first_, of which the first offset_ pixels
+  // lie left of the text area.
+  qsizetype first_ = 0;
+  qreal offset_ = 0;
+  mutable std::unique_ptr<QTextLayout> layout_;  // from first_; null when stale
+
+  QBasicTimer blink_;
+  QBasicTimer tripleClick_;  // runs for a double click's time after one
+  QPointF tripleClickAt_;
+  bool caretOn_ = false;
+  bool selecting_ = false;
 };

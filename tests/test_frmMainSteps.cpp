@@ -1,7 +1,6 @@
 // The run's steps where the window adds to them: the input box's text, the
 // focus, the clock, and what a failed Start leaves on the real window.
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +10,7 @@
 
 #include "app/startup.h"
 #include "forms/frmMain.h"
+#include "forms/inputedit.h"
 #include "support/windowtest.h"
 
 using windowtest::BoxCloser;
@@ -79,7 +79,7 @@ class TestMainSteps : public QObject {
         text = l->text();
       else if (auto* b = qobject_cast<QAbstractButton*>(c))
         text = b->text();
-      else if (auto* e = qobject_cast<QLineEdit*>(c))
+      else if (auto* e = qobject_cast<TInputEdit*>(c))
         text = e->text();
       all[c->objectName()] = {text, c->isVisible(), c->isEnabled()};
     }

@@ -18,8 +18,8 @@
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
 #include "forms/desktop.h"
+#include "forms/etchededit.h"
 #include "forms/frmSettings.h"
-#include "forms/inputedit.h"
 #include "support/windowtest.h"
 
 using windowtest::typeText;
@@ -95,7 +95,7 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(QFontInfo(dlg_->font()).pixelSize(), 11);
     for (QLineEdit* box :
          {static_cast<QLineEdit*>(dlg_->eMin), static_cast<QLineEdit*>(dlg_->eSec)}) {
-      QVERIFY(qobject_cast<TInputEdit*>(box));  // the input box's etched frame
+      QVERIFY(qobject_cast<TEtchedEdit*>(box));  // the input box's etched frame
       QVERIFY(!box->hasFrame());
       QCOMPARE(QFontInfo(box->font()).pixelSize(), 13);
     }

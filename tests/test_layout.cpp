@@ -15,6 +15,7 @@
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
+#include "forms/inputedit.h"
 
 namespace {
 
@@ -207,6 +208,8 @@ class TestLayout : public QObject {
       QVERIFY2(fm.horizontalAdvance(text) <= c->width() - 8, "text clipped");
     } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
       QCOMPARE(e->text(), text);
+    } else if (auto* input = qobject_cast<TInputEdit*>(c)) {
+      QCOMPARE(input->text(), text);
     }
   }
 

@@ -6,7 +6,8 @@
 //   window_bench line KIND MB  one line of MB megabytes (KIND spaces: words;
 //                              run: no space; tabs: tabs only; fields: words
 //                              between tabs; mixed: all of these): Start,
-//                              hover, paste, a key typed, Next, the line list
+//                              hover, paste, keys and a click in the input
+//                              box, Next, the line list
 //   window_bench tabs N        one line of N tabs (the same steps)
 //   window_bench grab DIR N    pictures of the line list box of N lines
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -189,6 +191,28 @@ class Bench {
       QTest_keyClick(w_->eInput, Qt::Key_Backspace, Qt::NoModifier);
     });
     print("End, two Backspaces", key);
+    auto keys = [this](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
+      return timed(*w_, [&] {
+        for (auto [k, mods] : list) QTest_keyClick(w_->eInput, k, mods);
+      });
+    };
+    print("Home, End", keys({{Qt::Key_Home, {}}, {Qt::Key_End, {}}}));
+    print("Ctrl+Left, Ctrl+Right",
+          keys({{Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}));
+    const double click = timed(*w_, [this] {
+      const QPoint middle = w_->eInput->rect().center();
+      const QPoint global = w_->eInput->mapToGlobal(middle);
+      QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
+                        {});
+      QApplication::sendEvent(w_->eInput, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, {}, {});
+      QApplication::sendEvent(w_->eInput, &release);
+    });
+    print("click in the box", click);
+    print("Shift+Home, Shift+End (selects)",
+          keys({{Qt::Key_Home, Qt::ShiftModifier}, {Qt::Key_End, Qt::ShiftModifier}}));
+    print("Ctrl+Insert (copies the selection)", keys({{Qt::Key_Insert, Qt::ControlModifier}}));
+    print("Shift+Home, Delete", keys({{Qt::Key_Home, Qt::ShiftModifier}, {Qt::Key_Delete, {}}}));
     w_->eInput->setText(line);
     const double next = timed(*w_, [&] { w_->bbNext->click(); });
     std::printf("  %-34s %9.4f s  (%s)\n", "Next (compares the line)", next,

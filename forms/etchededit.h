@@ -1,0 +1,26 @@
+// The look both kinds of edit box share: the 2-pixel etched frame (outer
+// line sunken, inner line raised) instead of the style's sunken border.
+#pragma once
+
+#include <QLineEdit>
+
+class QPainter;
+
+namespace brisklet {
+
+// The box's face and its etched frame: the face before the text, the frame
+// after it.
+void fillEditFace(QPainter& p, const QWidget& box);
+void drawEtchedFrame(QPainter& p, const QWidget& box);
+
+}  // namespace brisklet
+
+// A one-line edit box with the etched frame: the settings' number boxes.
+class TEtchedEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TEtchedEdit(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
