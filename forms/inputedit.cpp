@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
@@ -190,6 +191,7 @@ TInputEdit::TInputEdit(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setBackgroundRole(QPalette::Base);
   setCursor(Qt::IBeamCursor);
+  setAcceptDrops(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -636,7 +638,8 @@ void TInputEdit::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(group, QPalette::Text));
   v.draw(&p, origin, formats);
   const qsizetype caret = shownCaret() - first_;
-  if (hasFocus() && caretOn_ && preeditCaretShown_ && !readOnly_ && caret >= 0 && caret <= n)
+  const bool caretShown = (hasFocus() && caretOn_ && preeditCaretShown_) || dropping_;
+  if (caretShown && !readOnly_ && caret >= 0 && caret <= n)
     v.drawCursor(&p, origin, int(caret),
                  style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
   p.restore();
@@ -746,6 +749,38 @@ void TInputEdit::mouseDoubleClickEvent(QMouseEvent* e) {
   offerSelection();
   tripleClick_.start(QApplication::doubleClickInterval(), this);
   tripleClickAt_ = e->position();
+}
+
+// Text dragged from elsewhere goes in where it is dropped, as a paste
+// would; the caret shows where while it is dragged over the box.
+void TInputEdit::dragEnterEvent(QDragEnterEvent* e) {
+  if (!readOnly_ && e->mimeData()->hasText())
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TInputEdit::dragMoveEvent(QDragMoveEvent* e) {
+  if (readOnly_ || !e->mimeData()->hasText()) return e->ignore();
+  moveCursor(positionAt(e->position()), false);
+  dropping_ = true;
+  update();
+  e->acceptProposedAction();
+}
+
+void TInputEdit::dragLeaveEvent(QDragLeaveEvent*) {
+  dropping_ = false;
+  update();
+}
+
+void TInputEdit::dropEvent(QDropEvent* e) {
+  dropping_ = false;
+  update();
+  const QString dropped = e->mimeData()->text();
+  if (readOnly_ || dropped.isEmpty()) return e->ignore();
+  moveCursor(positionAt(e->position()), false);
+  insert(dropped);
+  e->acceptProposedAction();
 }
 
 // Tabbing into the box selects what it holds, so that typing replaces it;

@@ -76,6 +76,10 @@ class TInputEdit : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
@@ -135,4 +139,5 @@ class TInputEdit : public QWidget {
   QPointF tripleClickAt_;
   bool caretOn_ = false;
   bool selecting_ = false;
+  bool dropping_ = false;  // text is dragged over the box
 };

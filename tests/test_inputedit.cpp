@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <memory>
 #include <tuple>
@@ -252,6 +253,36 @@ class TestInputEdit : public QObject {
                                 .arg(describe(states[2]), describe(states[3]), describe(states[0]),
                                      describe(states[1]))));
       }
+    }
+  }
+
+  // Text dropped on the box goes in where QLineEdit puts it.
+  void dropsAsQLineEdit() {
+    QMimeData data;
+    data.setText("ёж");
+    for (int x : {0, 30, 150, 296}) {
+      QList<State> states;
+      for (QWidget* w : {static_cast<QWidget*>(pair_->line), static_cast<QWidget*>(pair_->input)}) {
+        if (auto* l = qobject_cast<QLineEdit*>(w))
+          l->setText("съешь же ещё этих");
+        else
+          static_cast<TInputEdit*>(w)->setText("съешь же ещё этих");
+        w->repaint();
+        const QPoint at(x, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &drop);
+        QVERIFY(drop.isAccepted());
+        states << stateOf(w);
+      }
+      QVERIFY2(states[1] == states[0],
+               qPrintable(QString("at %1: %2, QLineEdit: %3")
+                              .arg(x)
+                              .arg(describe(states[1]), describe(states[0]))));
     }
   }
 
