@@ -472,7 +472,7 @@ void TInputEdit::layOut(QTextLayout& layout, qsizetype from, qreal width, qsizet
 const QTextLayout& TInputEdit::viewLayout() const {
   if (!layout_) {
     layout_ = std::make_unique<QTextLayout>();
-    layOut(*layout_, first_, offset_ + textArea().width() + 1, first_);
+    layOut(*layout_, first_, offset_ + textArea().width() + kMarginX, first_);
   }
   return *layout_;
 }

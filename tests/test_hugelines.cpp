@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,7 +110,7 @@ class TestHugeLines : public QObject {
     QVERIFY(tipLabel->height() <= screen.height() / 2 + 20);
     QToolTip::hideText();
 
-    // Pasted whole, past QLineEdit's default cap, and compared whole.
+    // Pasted whole, past an edit box's usual 32,767 characters, and compared whole.
     QApplication::clipboard()->setText(brisklet::toQt(line));
     QTest::keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(w_->eInput->text().size(), qsizetype(line.size()));
