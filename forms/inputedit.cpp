@@ -45,7 +45,7 @@ bool isSpace(QChar c) {
 bool isSeparator(QChar c) {
   static constexpr auto kMarks = [] {
     std::array<bool, 128> marks{};
-    for (char m : std::string_view(".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\")) marks[size_t(m)] = true;
+    for (char16_t m : std::u16string_view(u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\")) marks[m] = true;
     return marks;
   }();
   return c.unicode() < kMarks.size() && kMarks[c.unicode()];

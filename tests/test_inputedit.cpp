@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
@@ -425,7 +426,7 @@ class TestInputEdit : public QObject {
     QCOMPARE(t->cursorPosition(), 1);
     int start = -1, end = -1;
     t->selection(0, &start, &end);
-    QCOMPARE(QPair(start, end), QPair(1, 2));
+    QCOMPARE(std::pair(start, end), std::pair(1, 2));
     QCOMPARE(t->text(0, 2), QString("ко"));
     const QRect second = t->characterRect(1);
     QVERIFY(!second.isEmpty());
