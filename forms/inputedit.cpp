@@ -201,8 +201,6 @@ TInputEdit::~TInputEdit() = default;
 
 void TInputEdit::setText(const QString& text) {
   const bool same = text == text_;
-  const qsizetype oldCursor = cursor_;
-  const bool hadSelection = hasSelectedText();
   const QString old = notifyAccessibility() && !same ? text_ : QString();
   preedit_.clear();
   preeditCaret_ = 0;
@@ -218,8 +216,6 @@ void TInputEdit::setText(const QString& text) {
     }
     emit textChanged(text_);
   }
-  if (oldCursor != cursor_) emit cursorPositionChanged(int(oldCursor), int(cursor_));
-  if (hadSelection) emit selectionChanged();
 }
 
 void TInputEdit::setReadOnly(bool readOnly) {
@@ -262,13 +258,13 @@ void TInputEdit::deselect() { moveCursor(cursor_, false); }
 
 void TInputEdit::insert(const QString& text) {
   const auto [from, to] = std::minmax(anchor_, cursor_);
-  replaceRange(from, to, text, true);
+  replaceRange(from, to, text);
 }
 
 void TInputEdit::replace(int from, int to, const QString& text) {
   const qsizetype a = std::clamp<qsizetype>(from, 0, text_.size());
   const qsizetype b = std::clamp<qsizetype>(to, a, text_.size());
-  replaceRange(a, b, text, true);
+  replaceRange(a, b, text);
 }
 
 void TInputEdit::copy() const {
@@ -298,40 +294,33 @@ void TInputEdit::moveCursor(qsizetype position, bool mark) {
   const bool hadSelection = hasSelectedText();
   cursor_ = position;
   if (!mark) anchor_ = position;
-  if (oldCursor == cursor_ && hadSelection == hasSelectedText() && !hadSelection) {
+  if (oldCursor == cursor_ && !hadSelection && !hasSelectedText()) {
     restartBlink();
     return;
   }
   changed();
+  if (!notifyAccessibility()) return;
   if (oldCursor != cursor_) {
-    if (notifyAccessibility()) {
-      QAccessibleTextCursorEvent e(this, int(cursor_));
-      QAccessible::updateAccessibility(&e);
-    }
-    emit cursorPositionChanged(int(oldCursor), int(cursor_));
+    QAccessibleTextCursorEvent e(this, int(cursor_));
+    QAccessible::updateAccessibility(&e);
   }
   if (hadSelection || hasSelectedText()) {
-    if (notifyAccessibility()) {
-      QAccessibleTextSelectionEvent e(this, std::max(selectionStart(), 0),
-                                      std::max(selectionEnd(), 0));
-      QAccessible::updateAccessibility(&e);
-    }
-    emit selectionChanged();
+    QAccessibleTextSelectionEvent e(this, std::max(selectionStart(), 0),
+                                    std::max(selectionEnd(), 0));
+    QAccessible::updateAccessibility(&e);
   }
 }
 
 void TInputEdit::removeSelection() {
   const auto [from, to] = std::minmax(anchor_, cursor_);
-  replaceRange(from, to, QString(), true);
+  replaceRange(from, to, QString());
 }
 
-void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text, bool byUser) {
+void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text) {
   if (from == to && text.isEmpty()) {
     moveCursor(from, false);
     return;
   }
-  const qsizetype oldCursor = cursor_;
-  const bool hadSelection = hasSelectedText();
   const QString removed = notifyAccessibility() ? text_.mid(from, to - from) : QString();
   text_.replace(from, to - from, text);
   cursor_ = anchor_ = from + text.size();
@@ -349,9 +338,6 @@ void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text,
     QAccessible::updateAccessibility(&e);
   }
   emit textChanged(text_);
-  if (byUser) emit textEdited(text_);
-  if (oldCursor != cursor_) emit cursorPositionChanged(int(oldCursor), int(cursor_));
-  if (hadSelection) emit selectionChanged();
 }
 
 void TInputEdit::backspace() {
@@ -359,12 +345,12 @@ void TInputEdit::backspace() {
   if (cursor_ == 0) return;
   qsizetype from = cursor_ - 1;
   if (from > 0 && text_.at(from).isLowSurrogate() && text_.at(from - 1).isHighSurrogate()) --from;
-  replaceRange(from, cursor_, QString(), true);
+  replaceRange(from, cursor_, QString());
 }
 
 void TInputEdit::del() {
   if (hasSelectedText()) return removeSelection();
-  if (cursor_ < text_.size()) replaceRange(cursor_, graphemeAfter(cursor_), QString(), true);
+  if (cursor_ < text_.size()) replaceRange(cursor_, graphemeAfter(cursor_), QString());
 }
 
 // The caret steps over whole characters as a reader sees them; only the
@@ -529,7 +515,6 @@ void TInputEdit::scrollToCaret() {
     if (first_ + n >= total && v.lineAt(0).cursorToX(int(n)) - offset_ < width)
       alignRight(total, width - 1);
   }
-  layout_.reset();
 }
 
 // Scrolls so that the shown position `pos` is `edge` pixels into the text
@@ -828,7 +813,7 @@ void TInputEdit::inputMethodEvent(QInputMethodEvent* e) {
     // before it or after it.
     const qsizetype caret =
         start <= 0 ? cursor_ + e->commitString().size() - std::min(-start, to - from) : cursor_;
-    replaceRange(from, to, e->commitString(), true);
+    replaceRange(from, to, e->commitString());
     moveCursor(std::clamp<qsizetype>(caret, 0, text_.size()), false);
   }
   for (const QInputMethodEvent::Attribute& a : e->attributes()) {

@@ -61,9 +61,6 @@ class TInputEdit : public QWidget {
 
  signals:
   void textChanged(const QString& text);
-  void textEdited(const QString& text);  // changed by the user, not by setText()
-  void cursorPositionChanged(int oldPosition, int newPosition);
-  void selectionChanged();
 
  protected:
   bool event(QEvent* event) override;
@@ -108,7 +105,7 @@ class TInputEdit : public QWidget {
 
   void moveCursor(qsizetype position, bool mark);
   void removeSelection();
-  void replaceRange(qsizetype from, qsizetype to, const QString& text, bool byUser);
+  void replaceRange(qsizetype from, qsizetype to, const QString& text);
   void backspace();
   void del();
   void offerSelection() const;  // to X11's middle-button paste
