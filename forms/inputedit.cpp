@@ -508,7 +508,9 @@ void TInputEdit::scrollToCaret() {
       offset_ = 0;
     }
   }
-  // (A pixel short of the caret's place, as QLineEdit does.)
+  // Text hidden at the left while room is empty at the right: the line's
+  // end moves to the right edge, a pixel short of the caret's place there,
+  // as in any line edit of the desktop.
   if (first_ > 0 || offset_ > 0) {
     const QTextLayout& v = viewLayout();
     const qsizetype n = v.text().size();
