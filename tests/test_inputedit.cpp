@@ -100,6 +100,7 @@ struct Pair {
     window.show();
     window.activateWindow();
   }
+  QList<QWidget*> both() const { return {line, input}; }
 };
 
 // Alike but for the antialiasing of text drawn a fraction of a pixel apart:
@@ -236,12 +237,9 @@ class TestInputEdit : public QObject {
     for (const QString& text : {QString("съешь же ещё этих"), longLine()}) {
       for (int x : {0, 3, 6, 40, 41, 150, 290, 296}) {
         QList<State> states;
-        for (QWidget* w :
-             {static_cast<QWidget*>(pair_->line), static_cast<QWidget*>(pair_->input)}) {
-          if (auto* l = qobject_cast<QLineEdit*>(w))
-            l->setText(text);
-          else
-            static_cast<TInputEdit*>(w)->setText(text);
+        for (QWidget* w : pair_->both()) {
+          QVERIFY(w->setProperty("text", text));  // both boxes' text property
+          QCOMPARE(stateOf(w).text, text);
           w->repaint();  // QLineEdit scrolls when it paints
           QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(x, 10));
           states << stateOf(w);
@@ -263,11 +261,8 @@ class TestInputEdit : public QObject {
     data.setText("ёж");
     for (int x : {0, 30, 150, 296}) {
       QList<State> states;
-      for (QWidget* w : {static_cast<QWidget*>(pair_->line), static_cast<QWidget*>(pair_->input)}) {
-        if (auto* l = qobject_cast<QLineEdit*>(w))
-          l->setText("съешь же ещё этих");
-        else
-          static_cast<TInputEdit*>(w)->setText("съешь же ещё этих");
+      for (QWidget* w : pair_->both()) {
+        w->setProperty("text", QString("съешь же ещё этих"));
         w->repaint();
         const QPoint at(x, 10);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -327,12 +322,9 @@ class TestInputEdit : public QObject {
       }
       pair_->window.setPalette(palette);
       std::vector<QImage> pictures;
-      for (QWidget* w : {static_cast<QWidget*>(pair_->line), static_cast<QWidget*>(pair_->input)}) {
+      for (QWidget* w : pair_->both()) {
         w->setEnabled(true);
-        if (auto* l = qobject_cast<QLineEdit*>(w))
-          l->setText(text);
-        else
-          static_cast<TInputEdit*>(w)->setText(text);
+        QVERIFY(w->setProperty("text", text));  // both boxes' text property
         w->setFocus();
         w->repaint();  // QLineEdit scrolls when it paints, as it does between keys
         for (const QString& step : steps) {
