@@ -62,37 +62,114 @@ void showAddressBox(const QUrl& url) {
 }
 
 // Asks xdg-mime, one type after another, for the desktop's default
-// application; `answer` gets whether there is one. The process runs beside
+// application; the answer gets whether there is one. The process runs beside
 // the event loop, so the window goes on answering meanwhile.
-void askDefaultApplication(QObject* context, QStringList types, std::function<void(bool)> answer) {
-  if (types.isEmpty()) {
-    answer(false);
-    return;
+//
+// The question belongs to its owner's window. Once that window is closed or
+// destroyed, or the program quits, it is dropped: the process is killed
+// without waiting for its answer and the answer is never given, so that no
+// box opens on a window that is going away.
+class DefaultApplicationQuery : public QObject {
+ public:
+  static void ask(QWidget* owner, QStringList types, std::function<void(bool)> answer) {
+    if (types.isEmpty()) {
+      answer(false);
+      return;
+    }
+    new DefaultApplicationQuery(owner, std::move(types), std::move(answer));
   }
-  auto* process = new QProcess(context);
-  auto done = std::make_shared<bool>(false);
-  const auto finish = [process, done, types, context, answer](bool found) {
-    if (*done) return;
-    *done = true;
-    process->deleteLater();
-    if (found)
-      answer(true);
-    else
-      askDefaultApplication(context, types.mid(1), answer);
-  };
-  QObject::connect(process, &QProcess::finished, context, [process, finish](int code) {
-    finish(code == 0 && !process->readAllStandardOutput().trimmed().isEmpty());
-  });
-  QObject::connect(process, &QProcess::errorOccurred, context,
-                   [finish](QProcess::ProcessError error) {
-                     // Only a failed start has no finished() after it.
-                     if (error == QProcess::FailedToStart) finish(false);
-                   });
-  // xdg-mime answers at once; one that hangs is given up on.
-  QTimer::singleShot(5000, process, [process] { process->kill(); });
-  process->start(QStringLiteral("xdg-mime"),
-                 {QStringLiteral("query"), QStringLiteral("default"), types.first()});
-}
+
+  ~DefaultApplicationQuery() override { endProcess(); }
+
+ private:
+  DefaultApplicationQuery(QWidget* owner, QStringList types, std::function<void(bool)> answer)
+      : QObject(owner ? static_cast<QObject*>(owner) : qApp),
+        types_(std::move(types)),
+        answer_(std::move(answer)) {
+    if (owner) {
+      window_ = owner->window();
+      window_->installEventFilter(this);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &DefaultApplicationQuery::drop);
+    askNext();
+  }
+
+  void askNext() {
+    process_ = new QProcess(this);
+    // Queued, so that the answer never runs inside QProcess's own signal or
+    // inside the destructor of whatever owns the process. A call still
+    // queued for an earlier process is told apart by its number.
+    const int asked = ++asked_;
+    connect(
+        process_, &QProcess::finished, this,
+        [this, asked](int code, QProcess::ExitStatus status) {
+          if (asked != asked_ || !process_) return;
+          heard(status == QProcess::NormalExit && code == 0 &&
+                !process_->readAllStandardOutput().trimmed().isEmpty());
+        },
+        Qt::QueuedConnection);
+    connect(
+        process_, &QProcess::errorOccurred, this,
+        [this, asked](QProcess::ProcessError error) {
+          // Only a failed start has no finished() after it.
+          if (asked == asked_ && process_ && error == QProcess::FailedToStart) heard(false);
+        },
+        Qt::QueuedConnection);
+    // xdg-mime answers at once; one that hangs is given up on.
+    QTimer::singleShot(5000, process_, [process = process_] { process->kill(); });
+    process_->start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), types_.first()});
+  }
+
+  void heard(bool found) {
+    endProcess();
+    if (QCoreApplication::closingDown()) return drop();
+    types_.removeFirst();
+    if (!found && !types_.isEmpty()) return askNext();
+    // The owner may go away while the answer shows its boxes: the answer
+    // keeps its own guard, and this object leaves the owner first.
+    if (window_) window_->removeEventFilter(this);
+    setParent(nullptr);
+    deleteLater();
+    const auto answer = std::move(answer_);
+    answer_ = nullptr;
+    answer(found);
+  }
+
+  // The window hides when it is closed; a window minimised by the user
+  // hides too, but spontaneously, and its question still stands.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Hide && !event->spontaneous()) drop();
+    return false;
+  }
+
+  void drop() {
+    endProcess();
+    answer_ = nullptr;
+    if (window_) window_->removeEventFilter(this);
+    deleteLater();
+  }
+
+  // Ends the process without a word from it: no signal of it reaches this
+  // object any more, and a process still running is killed, so that its
+  // destructor only reaps it.
+  void endProcess() {
+    QProcess* process = std::exchange(process_, nullptr);
+    if (!process) return;
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+      process->kill();
+      process->waitForFinished(1000);
+    }
+    delete process;
+  }
+
+  QStringList types_;
+  std::function<void(bool)> answer_;
+  QPointer<QWidget> window_;
+  QProcess* process_ = nullptr;
+  int asked_ = 0;
+};
 
 std::function<void()>& beepFunction() {
   static std::function<void()> f;
@@ -109,7 +186,11 @@ bool openUrl(const QUrl& url) {
 
 void openHelp(const QString& helpFile, QWidget* owner) {
   const QPointer<QWidget> guard(owner);
-  const auto withViewer = [guard, helpFile](bool hasViewer) {
+  // A window that closes while the missing-file box is up gets no help
+  // window after it.
+  const bool shown = owner && owner->window()->isVisible();
+  const auto withViewer = [guard, shown, helpFile](bool hasViewer) {
+    const auto gone = [&] { return shown && (!guard || !guard->window()->isVisible()); };
     QWidget* parent = guard.data();
     if (hasViewer) {
       if (QFileInfo(helpFile).isFile()) {
@@ -122,6 +203,8 @@ void openHelp(const QString& helpFile, QWidget* owner) {
                         QMessageBox::Ok, boxOwner(parent));
         box.setObjectName("MissingHelpBox");
         box.exec();
+        if (gone()) return;
+        parent = guard.data();
       }
     }
     brisklet::HelpWindow::showFor(parent);
@@ -132,9 +215,8 @@ void openHelp(const QString& helpFile, QWidget* owner) {
   }
   // Debian's shared-mime-info names the type of .chm files
   // application/vnd.ms-htmlhelp; older viewers declare its alias only.
-  askDefaultApplication(
-      owner ? static_cast<QObject*>(owner) : qApp,
-      {QStringLiteral("application/vnd.ms-htmlhelp"), QStringLiteral("application/x-chm")},
+  DefaultApplicationQuery::ask(
+      owner, {QStringLiteral("application/vnd.ms-htmlhelp"), QStringLiteral("application/x-chm")},
       withViewer);
 }
 

@@ -1,7 +1,10 @@
 // Help and links that always answer: the desktop's CHM viewer when it has
 // one, else the program's own help window; a box with the address when
 // nothing opens a link.
+#include <signal.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
@@ -9,12 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
+#include <memory>
 
 #include "app/startup.h"
 #include "forms/access.h"
 #include "forms/desktop.h"
+#include "forms/frmMain.h"
 #include "forms/helpwindow.h"
 #include "support/windowtest.h"
 
@@ -131,6 +137,78 @@ class TestHelp : public QObject {
     QTRY_VERIFY(!opened_.isEmpty() || helpWindow() != nullptr);
     QCOMPARE(opened_.size(), handedToViewer ? 1 : 0);
     QCOMPARE(helpWindow() != nullptr, !handedToViewer);
+  }
+
+  // The main window closed or destroyed while xdg-mime is still asked, or
+  // has answered but the answer is not yet read: the question is dropped at
+  // once, its process ended, and no box or help window follows.
+  void closingWhileTheViewerIsAskedForDropsTheQuestion_data() {
+    QTest::addColumn<bool>("destroy");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("closed while asking") << false << false;
+    QTest::newRow("destroyed while asking") << true << false;
+    QTest::newRow("closed with the answer unread") << false << true;
+    QTest::newRow("destroyed with the answer unread") << true << true;
+  }
+
+  void closingWhileTheViewerIsAskedForDropsTheQuestion() {
+    QFETCH(bool, destroy);
+    QFETCH(bool, answered);
+    QTemporaryDir dir;  // no help file in it: an answer would bring a box
+    const QString pidFile = dir.filePath("xdg-mime.pid");
+    QFile script(dir.filePath("xdg-mime"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // Names a viewer, at once or only after a long while.
+    script.write(QString("#!/bin/sh\necho $$ > '%1.new'\nmv '%1.new' '%1'\n%2echo xchm.desktop\n")
+                     .arg(pidFile, answered ? "" : "sleep 30\n")
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct PathGuard {
+      QByteArray old = qgetenv("PATH");
+      ~PathGuard() { qputenv("PATH", old); }
+    } guard;
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
+
+    windowtest::BoxCloser closer;
+    auto w = std::make_unique<TfMain>((dir.path() + '/').toStdString());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::mouseClick(w->sbHelp, Qt::LeftButton);
+    // Waits without running the event loop, so that an answer given stays
+    // unread until the window goes.
+    pid_t pid = 0;
+    const auto state = [&] {
+      QFile stat(QString("/proc/%1/stat").arg(pid));
+      if (!stat.open(QIODevice::ReadOnly)) return '?';
+      const QByteArray text = stat.readAll();
+      const qsizetype paren = text.lastIndexOf(')');
+      return paren >= 0 && paren + 2 < text.size() ? text[paren + 2] : '?';
+    };
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      QFile pidText(pidFile);
+      if (!pid && pidText.open(QIODevice::ReadOnly)) pid = pidText.readAll().trimmed().toInt();
+      // A process that has ended but is not reaped is a zombie: 'Z'.
+      if (pid > 0 && (!answered || state() == 'Z')) break;
+      QVERIFY2(waited.elapsed() < 20000, "xdg-mime was not asked");
+      QThread::msleep(5);
+    }
+    if (destroy)
+      w.reset();
+    else
+      w->close();
+    // The process was killed or reaped, not waited for: it is gone the
+    // moment the window is.
+    QVERIFY(::kill(pid, 0) != 0);
+    // Whatever was queued is delivered now, and must do nothing.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(closer.seen.isEmpty());
+    for (QWidget* top : QApplication::topLevelWidgets())
+      QVERIFY2(!qobject_cast<HelpWindow*>(top) || !top->isVisible(), "a help window opened");
+    if (w) QVERIFY(w->findChild<HelpWindow*>() == nullptr);
   }
 
   void helpWindowShowsThePagesWithTheirContents() {
