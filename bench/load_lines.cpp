@@ -6,8 +6,6 @@
 //   (M: what the line list holds; P: the process's peak resident memory, VmHWM)
 //   load_lines start FILE         the same, and prints what it added to the
 //     resident memory: "lines N file_bytes S added_kib A"
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/measure.h"
 #include "bench/wordsfile.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
@@ -24,12 +23,7 @@ namespace {
 
 // The peak resident memory of this program since its start. Not getrusage:
 // its maximum carries over from the process that ran exec, a shell of any size.
-long ResidentKib() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
+using bench::residentKib;
 
 long PeakKib() {
   std::ifstream status("/proc/self/status");
@@ -66,10 +60,10 @@ int main(int argc, char** argv) {
       const std::filesystem::path file = std::filesystem::absolute(argv[2]);
       const std::string folder = file.parent_path().string() + "/", name = file.filename().string();
       drill::LineList lines;
-      const long before = ResidentKib();
+      const long before = residentKib();
       drill::LoadLines(lines, folder, name, drill::ClockSeed());
       std::printf("lines %zu file_bytes %ju added_kib %ld\n", lines.Count(),
-                  static_cast<uintmax_t>(std::filesystem::file_size(file)), ResidentKib() - before);
+                  static_cast<uintmax_t>(std::filesystem::file_size(file)), residentKib() - before);
       return 0;
     }
   } catch (const std::exception& e) {

@@ -28,7 +28,7 @@ class ReportTimer : public QObject {
         painted_ = true;
         QDialog* box = qobject_cast<QDialog*>(w->window());
         QTimer::singleShot(0, box, [this, box] {
-          seconds = double(startupprobe::monotonicNs() - start_) / 1e9;
+          seconds = double(bench::monotonicNs() - start_) / 1e9;
           box->accept();
         });
       }
@@ -37,7 +37,7 @@ class ReportTimer : public QObject {
   }
   void run(QWidget* input) {
     painted_ = false;
-    start_ = startupprobe::monotonicNs();
+    start_ = bench::monotonicNs();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier,
                     QStringLiteral("z"));
     QApplication::sendEvent(input, &press);

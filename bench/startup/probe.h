@@ -2,8 +2,6 @@
 // main window's first paint, and the resident memory then.
 #pragma once
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -11,18 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "clock.h"
+#include "bench/measure.h"
 
 namespace startupprobe {
 
-inline long residentKb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using bench::residentKib;
 
 // On the window's first paint: once the whole window has been painted,
 // prints "<ms since launch> <RSS kB>" and quits. `launchNs` is the
@@ -37,7 +28,7 @@ class FirstPaint : public QObject {
       seen_ = true;
       // The children are painted in the same pass; report when it is over.
       QTimer::singleShot(0, [this] {
-        std::printf("%.3f %ld\n", double(monotonicNs() - launchNs_) / 1e6, residentKb());
+        std::printf("%.3f %ld\n", double(bench::monotonicNs() - launchNs_) / 1e6, residentKib());
         std::fflush(stdout);
         QCoreApplication::exit(0);
       });
@@ -51,7 +42,7 @@ class FirstPaint : public QObject {
 };
 
 inline long long launchArg(int argc, char** argv) {
-  return argc > 1 ? std::atoll(argv[1]) : monotonicNs();
+  return argc > 1 ? std::atoll(argv[1]) : bench::monotonicNs();
 }
 
 }  // namespace startupprobe

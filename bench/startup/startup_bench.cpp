@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
+#include "bench/measure.h"
 
 extern char** environ;
 
@@ -61,7 +61,7 @@ struct Sample {
 };
 
 bool launch(const std::string& program, Sample& s, std::vector<std::string> args = {}) {
-  args.push_back(std::to_string(startupprobe::monotonicNs()));
+  args.push_back(std::to_string(bench::monotonicNs()));
   const std::string line = run(program, args);
   return std::sscanf(line.c_str(), "%lf %ld", &s.ms, &s.rssKb) == 2;
 }

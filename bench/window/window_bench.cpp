@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench/measure.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
@@ -39,20 +40,8 @@
 
 namespace {
 
-double now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-long residentKb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * 4;
-}
+using bench::residentKib;
+double now() { return bench::monotonicSeconds(); }
 
 // Seconds from `action` to the end of the window's repaint.
 double timed(QWidget& w, const std::function<void()>& action) {
@@ -135,26 +124,26 @@ class Bench {
   }
 
   double start() {
-    const long before = residentKb();
+    const long before = residentKib();
     const double s = timed(*w_, [this] { w_->bbStart->click(); });
     w_->Timer->stop();
     std::printf("  %-34s %9.4f s  resident +%ld kB\n", "Start (allowed to take longer)", s,
-                residentKb() - before);
+                residentKib() - before);
     return s;
   }
 
   void lineList(int times) {
     ModalTimer box;
-    const long before = residentKb();
+    const long before = residentKib();
     long open = 0;
-    box.whileOpen = [&](QWidget*) { open = std::max(open, residentKb()); };
+    box.whileOpen = [&](QWidget*) { open = std::max(open, residentKib()); };
     std::vector<double> t;
     for (int i = 0; i < times; ++i) {
       t.push_back(box.run([this] { w_->N1->trigger(); }));
       if (i == 0) print("line list, first showing", t[0]);
     }
     print("line list", statsOf(t));
-    const long after = residentKb();
+    const long after = residentKib();
     std::printf("  %-34s %9ld kB before, %ld kB open, %ld kB after closing (%+.1f %%)\n",
                 "line list memory", before, open, after,
                 100.0 * double(after - before) / double(before));
