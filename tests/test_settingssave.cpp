@@ -258,6 +258,54 @@ TEST_F(SettingsSaveKilled, AtEveryCallOfEveryWayTheFileStaysWhole) {
   }
 }
 
+// The copy that a killed save leaves puts back only what that save changed:
+// a file changed otherwise since is left as it is, and a loader that may
+// not write the file reads the old settings and leaves the copy to a later
+// save that may.
+TEST_F(SettingsSaveKilled, CopyUndoesOnlyTheKilledSave) {
+  const Shape c{.name = "HardLinked", .hardLinked = true, .inPlace = true};
+  const std::string newBytes = *settings::SaveToBytes(kNewSettings, kOld);
+  // The first call at which a kill leaves the file part written.
+  const auto killPartWay = [&] {
+    for (int n = 1; n < 200; ++n) {
+      prepare(c);
+      unprivileged::HandOver(ini_);
+      if (!syscallkill::Run(
+               n, [&] { settings::Save(kNewSettings, ini_); }, true)
+               .killed)
+        break;
+      const std::optional<std::string> now = contents(ini_);
+      if (now != kOld && now != newBytes) return true;
+    }
+    return false;
+  };
+
+  ASSERT_TRUE(killPartWay());
+  const std::string edited = "[Dravik]\r\nTimeLimit_Min=9\r\n";
+  std::ofstream(ini_, std::ios::binary) << edited;  // the same file, written over
+  DrillSettings s;
+  settings::Load(s, ini_);
+  EXPECT_TRUE(same(s, {9, 0, "words.txt"}));
+  EXPECT_EQ(contents(ini_), edited);
+  EXPECT_EQ(files(folder_), (std::vector<std::string>{"brisklet.ini", "other.ini"}));
+
+  ASSERT_TRUE(killPartWay());
+  const std::optional<std::string> torn = contents(ini_);
+  ASSERT_EQ(::chmod(ini_.c_str(), 0444), 0);
+  unprivileged::Run([&] {
+    DrillSettings loaded;
+    settings::Load(loaded, ini_);
+    EXPECT_TRUE(same(loaded, kOldSettings));
+    EXPECT_EQ(contents(ini_), torn);
+    EXPECT_FALSE(settings::Save(kNewSettings, ini_));
+    EXPECT_EQ(contents(ini_), torn);
+    ASSERT_EQ(::chmod(ini_.c_str(), 0644), 0);
+    EXPECT_TRUE(settings::Save(kNewSettings, ini_));
+    EXPECT_EQ(contents(ini_), newBytes);
+    EXPECT_EQ(files(folder_), (std::vector<std::string>{"brisklet.ini", "other.ini"}));
+  });
+}
+
 // Processes that save different settings into one file at the same moment,
 // through its two names: the file ends as one of them saved it, whole.
 TEST_F(SettingsSaveOnDisk, ProcessesSavingAtOnceLeaveAWholeFile) {
