@@ -212,13 +212,15 @@ TEST_F(SettingsSaveKilled, AtEveryCallOfEveryWayTheFileStaysWhole) {
 
       const std::optional<std::string> onDisk = contents(ini_);
       const bool torn = c.exists && onDisk != kOld && onDisk != newBytes;
+      const bool firstTorn = torn && !tornOnDisk;
       tornOnDisk = tornOnDisk || torn;
       leftBehind = leftBehind || files(folder_).size() > (onDisk ? names.size() : 0) ||
                    !files(cache_).empty();
       expectWholeAfterLoad(c, newBytes, before);
 
       // A load killed while it puts the old bytes back: the next load does.
-      if (torn) {
+      // The load takes the same steps whatever the save left.
+      if (firstTorn) {
         for (int m = 1;; ++m) {
           SCOPED_TRACE("load killed at call " + std::to_string(m));
           prepare(c);

@@ -9,8 +9,12 @@
 //   }
 //
 // The child is traced (ptrace) from the start of the body; its calls are
-// counted on entry, and the call it is killed at never runs. The body must
-// not use the test's assertions: its outcome is for the parent to check.
+// counted on entry, and the call it is killed at never runs. Calls that only
+// manage the process's memory or ask after it are let through uncounted:
+// they change no file, and their number varies from one run to the next in
+// a sanitizer's build, which would make the nth call another each time. The
+// body must not use the test's assertions: its outcome is for the parent
+// to check.
 #pragma once
 
 #include <grp.h>
@@ -100,6 +104,29 @@ inline std::string CallName(long call) {
   }
 }
 
+// Whether a kill at `call` can leave the files otherwise than a kill at the
+// call before it.
+inline bool Counted(long call) {
+  switch (call) {
+    case SYS_mmap:
+    case SYS_munmap:
+    case SYS_mprotect:
+    case SYS_madvise:
+    case SYS_mremap:
+    case SYS_brk:
+    case SYS_getpid:
+    case SYS_gettid:
+    case SYS_sigaltstack:
+    case SYS_rt_sigprocmask:
+    case SYS_rt_sigaction:
+    case SYS_futex:
+    case SYS_sched_yield:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // Runs `body` in a child killed on entry to its nth system call (see above);
 // with `asUser`, when the test runs as root, the child first drops to
 // uid/gid 65534, so that access rules hold for it.
@@ -144,7 +171,9 @@ inline Result Run(int nth, const std::function<void()>& body, bool asUser = fals
     }
     __ptrace_syscall_info info{};
     ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || ++calls != nth) continue;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !Counted(static_cast<long>(info.entry.nr)) ||
+        ++calls != nth)
+      continue;
     result.killed = true;
     result.call = static_cast<long>(info.entry.nr);
     ::kill(child, SIGKILL);
