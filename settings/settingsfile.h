@@ -35,9 +35,10 @@ void Load(drill::DrillSettings& s, const std::string& path);
 // symbolic link in its place, which keeps pointing at the file saved (the
 // file is created where a link points at none). False on failure.
 //
-// The file holds the old bytes or the new ones, whole, whatever happens:
-// the save holds a lock on the file throughout, so that saves and loads of
-// other instances wait for it. A file that cannot be replaced by a new one
+// After a load, the file holds the old bytes or the new ones, whole, even
+// when the save was killed at any step or other instances saved at the same
+// time: the save holds a lock on the file throughout, so that saves and
+// loads of other instances wait for it. A file that cannot be replaced by a new one
 // (it has other names, its owner cannot be kept, its folder takes no new
 // file) is written over, after a copy of its old bytes has been put on the
 // disk beside it, or in the user's cache folder where its own folder takes
