@@ -1,12 +1,13 @@
 // The settings file's save on disk, in every shape the file can take (none,
 // a file, one with another hard link, a symbolic link to it or to nothing, a
 // chain of links, a loop, a name near the length limit, a folder in its place), with at most one of
-// the save's system calls failing (ENOSPC, EACCES, EIO, EPERM, EINTR) and
+// the save's system calls failing (ENOSPC, EACCES, EIO, EPERM, EINTR, and
+// EWOULDBLOCK, which for the lock is another instance holding it) and
 // writes cut short. A failed save leaves every file and link as it was, byte
-// for byte, with no other file beside them; a save that succeeds writes the
-// expected bytes and keeps the file's owner, group, mode and links; with no
-// fault a save that can be written succeeds, and a load through the same
-// name gives back the settings saved.
+// for byte, with no other file beside them or in the cache folder; a save
+// that succeeds writes the expected bytes and keeps the file's owner, group,
+// mode and links; with no fault a save that can be written succeeds, and a
+// load through the same name gives back the settings saved.
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
@@ -35,25 +36,37 @@ using settings::detail::FileOps;
 
 namespace {
 
-// One folder for the whole run, emptied before each input; in memory where
+// A folder for the whole run, emptied before each input; in memory where
 // there is a tmpfs, so that the inputs go fast.
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string name =
+        ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+         "brisklet-fuzz-XXXXXX")
+            .string();
+    CHECK(::mkdtemp(name.data()) != nullptr);
+    path = name;
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// The settings file's folder.
 const fs::path& folder() {
-  static const struct Folder {
-    fs::path path;
-    Folder() {
-      std::string name =
-          ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-           "brisklet-fuzz-XXXXXX")
-              .string();
-      CHECK(::mkdtemp(name.data()) != nullptr);
-      path = name;
-    }
-    ~Folder() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } folder;
+  static const Folder folder;
   return folder.path;
+}
+
+// The user's cache folder, where the save keeps a copy of the old bytes when
+// the file's folder takes no new file.
+const fs::path& cache() {
+  static const Folder cache;
+  static const bool set = ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1) == 0;
+  CHECK(set);
+  return cache.path;
 }
 
 std::optional<std::string> contents(const fs::path& path) {
@@ -64,16 +77,16 @@ std::optional<std::string> contents(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> names() {
+std::vector<std::string> names(const fs::path& top = folder()) {
   std::vector<std::string> all;
-  for (const auto& entry : fs::recursive_directory_iterator(folder()))
-    all.push_back(entry.path().lexically_relative(folder()).string());
+  for (const auto& entry : fs::recursive_directory_iterator(top))
+    all.push_back(entry.path().lexically_relative(top).string());
   std::sort(all.begin(), all.end());
   return all;
 }
 
 enum Shape { File, NoFile, HardLinked, Link, Dangling, Chain, Loop, Folder, kShapes };
-enum Step { None, Open, Write, Reserve, Chown, Chmod, Sync, Rename, kSteps };
+enum Step { None, Open, Write, Reserve, Chown, Chmod, Truncate, Sync, Rename, Lock, kSteps };
 
 // The fault: the `nth` call of `step` fails once with `error`.
 struct Fault {
@@ -96,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fault fault;
   fault.step = static_cast<Step>(in.ConsumeIntegralInRange<int>(0, kSteps - 1));
   fault.nth = in.ConsumeIntegralInRange(1, 4);
-  const int errors[] = {ENOSPC, EACCES, EIO, EPERM, EINTR};
+  const int errors[] = {ENOSPC, EACCES, EIO, EPERM, EINTR, EWOULDBLOCK};
   fault.error = errors[in.ConsumeIntegralInRange<size_t>(0, std::size(errors) - 1)];
   const size_t longestWrite = in.ConsumeIntegralInRange<size_t>(0, 64);  // 0: no limit
   const bool otherOwner = in.ConsumeBool() && ::geteuid() == 0;
@@ -107,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.WordsFile = in.ConsumeRandomLengthString(64);
   const std::string old = in.ConsumeRemainingBytesAsString();
 
-  for (const auto& entry : fs::directory_iterator(folder())) fs::remove_all(entry.path());
+  for (const fs::path& top : {folder(), cache()})
+    for (const auto& entry : fs::directory_iterator(top)) fs::remove_all(entry.path());
   const fs::path& f = folder();
   fs::create_directory(f / "sub");
   const std::string longName = std::string(248, 'n') + ".ini";
@@ -164,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ops.reserve = [&](int fd, off_t n) { return fault.now(Reserve) ? -1 : real.reserve(fd, n); };
   ops.chown = [&](int fd, uid_t u, gid_t g) { return fault.now(Chown) ? -1 : ::fchown(fd, u, g); };
   ops.chmod = [&](int fd, mode_t m) { return fault.now(Chmod) ? -1 : ::fchmod(fd, m); };
+  ops.truncate = [&](int fd, off_t n) { return fault.now(Truncate) ? -1 : ::ftruncate(fd, n); };
+  ops.lock = [&](int fd, int operation) { return fault.now(Lock) ? -1 : real.lock(fd, operation); };
   // Nothing here needs to outlast the process.
   ops.sync = [&](int) { return fault.now(Sync) ? -1 : 0; };
   ops.rename = [&](const char* a, const char* b) {
@@ -180,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::sort(namesAfter.begin(), namesAfter.end());
   }
   CHECK(names() == namesAfter);
+  for (const std::string& name : names(cache())) CHECK(fs::is_directory(cache() / name));
   CHECK(contents(target) == (saved ? expected : existed ? std::optional(old) : std::nullopt));
   if (saved) {
     // Loaded back through the same links, the settings are those saved.

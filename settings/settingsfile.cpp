@@ -1,11 +1,20 @@
 #include "settings/settingsfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <utility>
+#include <vector>
 
 #include "drill/cp1251.h"
 #include "drill/descriptor.h"
@@ -127,7 +136,8 @@ void syncFolder(const std::string& path) {
 // A new file in `folder`, created exclusively, so that no other file is
 // touched before the rename. Its name is short whatever the saved file's
 // name, so that a name near the length limit still saves; it is returned in
-// `name`.
+// `name`. The name holds the process's id, so that a later save can tell
+// the temporary of a killed save from that of a save under way.
 int createTemp(const detail::FileOps& ops, const std::string& folder, mode_t mode,
                std::string& name) {
   static unsigned counter = 0;
@@ -140,17 +150,223 @@ int createTemp(const detail::FileOps& ops, const std::string& folder, mode_t mod
   return -1;
 }
 
-enum class Outcome { Saved, Failed, NotKept };
+// Digits only, as a number that fits `T`.
+template <typename T>
+std::optional<T> number(std::string_view text) {
+  T value{};
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The process that made the temporary `name` (as createTemp names them).
+std::optional<pid_t> tempOwner(std::string_view name) {
+  constexpr std::string_view prefix = ".brisklet-";
+  constexpr std::string_view suffix = ".tmp";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos || !number<unsigned>(name.substr(dash + 1)))
+    return std::nullopt;
+  const std::optional<pid_t> pid = number<pid_t>(name.substr(0, dash));
+  if (!pid || *pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// Whether the process `pid` runs; one of another user's runs too.
+bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Removes the temporaries that killed saves left in `folder`: those whose
+// process no longer runs. Any other save's are left to it.
+void removeStaleTemps(const std::string& folder) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::optional<pid_t> pid = tempOwner(entry->d_name);
+    if (pid && *pid != ::getpid() && !running(*pid)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// The user's cache folder for this program, with its slash; "" when there
+// is no home to put it in.
+std::string cacheFolder() {
+  std::string base;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+    base = cache;
+  else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    base = std::string(home) + "/.cache";
+  else
+    return {};
+  if (base.back() != '/') base += '/';
+  return base + "brisklet/";
+}
+
+// Makes `folder` and any missing folder above it, each the user's alone.
+bool makeFolders(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    if (::mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ---------------------------------------------------------------------------
+// The lock. Every load and save holds flock's lock on the file for its whole
+// length, so that none reads a file that another is writing, and saves of
+// several instances follow one another. flock locks the file itself, so it
+// holds across the file's hard links; the system drops it when its holder
+// ends, killed or not.
+
+constexpr auto kLockWait = std::chrono::seconds(3);
+
+int lockWaiting(int fd, int operation) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  long pauseNs = 1000000;
+  for (;;) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return -1;
+    const timespec pause{0, pauseNs};
+    ::nanosleep(&pause, nullptr);
+    pauseNs = std::min(pauseNs * 2, 20000000L);
+  }
+}
+
+// The file at `target`, open for reading and locked with `operation`, once
+// `target` is still its name: a save that replaced the file while this one
+// waited leaves the lock of the file it replaced. `st` is the file as it is
+// once locked; `locked` is false where the file system keeps no locks. -1
+// with errno set otherwise: ENOENT for no file, EWOULDBLOCK for a lock held
+// too long.
+int openLocked(const detail::FileOps& ops, const std::string& target, int operation,
+               struct stat& st, bool& locked) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = openRegular(ops, target, O_RDONLY, st);
+    if (fd < 0) return -1;
+    locked = ops.lock(fd, operation) == 0;
+    if (!locked && errno == EWOULDBLOCK) {
+      ::close(fd);
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+    struct stat named {};
+    if (::stat(target.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino && ::fstat(fd, &st) == 0)
+      return fd;
+    ::close(fd);
+  }
+  errno = EWOULDBLOCK;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// The copy of the old bytes. A file written over is first copied, whole, so
+// that a save killed part way can be undone: the copy is made through a
+// temporary that takes its name once it is on the disk (so it is whole or
+// absent), and is removed once the file's new bytes are. It is named after
+// the file's device and inode, which every name of the file shares, and
+// lies beside the file, where whoever may write the file finds it, or in the
+// user's cache folder where the file's folder takes no new file. It holds
+// the new bytes too, so that a save killed after it had written them all is
+// not undone, and a file that someone changed since is left alone.
+
+constexpr std::string_view kCopyMark = "brisklet-old-bytes/1";
+
+std::string copyName(const struct stat& st) {
+  return ".brisklet-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".old";
+}
+
+uint64_t checksum(std::string_view a, std::string_view b) {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (const std::string_view part : {a, b}) {
+    for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  }
+  return hash;
+}
+
+struct Copy {
+  std::string path;
+  pid_t pid = 0;  // of the save that made it
+  std::string old;
+  std::string fresh;
+};
+
+// The folders where a copy of `target` may lie.
+std::vector<std::string> copyFolders(const std::string& target) {
+  std::vector<std::string> folders = {folderOf(target)};
+  const std::string cache = cacheFolder();
+  if (!cache.empty() && cache != folders.front()) folders.push_back(cache);
+  return folders;
+}
+
+// The copy at `path` of the file `file`, when it is one, whole, and made by
+// someone who could have written the file anyway: its owner, root, the
+// file's owner, or (having given it the file's group) a member of a group
+// that may write the file.
+std::optional<Copy> readCopy(const std::string& path, const struct stat& file) {
+  struct stat st {};
+  Descriptor in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const bool trusted = st.st_uid == ::geteuid() || st.st_uid == 0 || st.st_uid == file.st_uid ||
+                       (st.st_gid == file.st_gid && (file.st_mode & S_IWGRP));
+  std::string text;
+  if (!trusted || !readAll(in.get(), text)) return std::nullopt;
+
+  const size_t end = text.find('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::vector<std::string_view> fields;
+  for (std::string_view head(text.data(), end); !head.empty();) {
+    const size_t space = std::min(head.find(' '), head.size());
+    fields.push_back(head.substr(0, space));
+    head.remove_prefix(std::min(space + 1, head.size()));
+  }
+  if (fields.size() != 7 || fields[0] != kCopyMark) return std::nullopt;
+  const auto pid = number<pid_t>(fields[1]);
+  const auto dev = number<uint64_t>(fields[2]);
+  const auto ino = number<uint64_t>(fields[3]);
+  const auto oldSize = number<size_t>(fields[4]);
+  const auto freshSize = number<size_t>(fields[5]);
+  const auto sum = number<uint64_t>(fields[6]);
+  const std::string_view body = std::string_view(text).substr(end + 1);
+  if (!pid || !dev || !ino || !oldSize || !freshSize || !sum || *dev != file.st_dev ||
+      *ino != file.st_ino || *oldSize > body.size() || body.size() - *oldSize != *freshSize)
+    return std::nullopt;
+  Copy copy{path, *pid, std::string(body.substr(0, *oldSize)), std::string(body.substr(*oldSize))};
+  if (checksum(copy.old, copy.fresh) != *sum) return std::nullopt;
+  return copy;
+}
+
+// Whether `now` is what writing `fresh` over `old` from the start can leave
+// when cut short: a byte of one or the other at each place, and zeros where
+// the room for a longer file was reserved, no longer than the longer.
+bool partWritten(std::string_view now, std::string_view old, std::string_view fresh) {
+  if (now.size() > std::max(old.size(), fresh.size())) return false;
+  for (size_t i = 0; i < now.size(); ++i) {
+    const char c = now[i];
+    if ((i < old.size() && c == old[i]) || (i < fresh.size() && c == fresh[i]) ||
+        (i >= old.size() && c == '\0'))
+      continue;
+    return false;
+  }
+  return true;
+}
+
+enum class Outcome { Saved, Failed, InPlace };
 
 // Writes `bytes` to a new file that then takes `target`'s name. With `old`
 // (the file there now), the new file first gets its owner, group and mode;
-// NotKept, with nothing changed, when it cannot.
+// InPlace, with nothing changed, when it cannot, or when the folder takes no
+// new file: the file is then written over.
 Outcome replaceWhole(const detail::FileOps& ops, const std::string& target, std::string_view bytes,
                      const struct stat* old) {
   std::string tempName;
   // Private until it has the old file's mode.
   Descriptor out(createTemp(ops, folderOf(target), old ? 0600 : 0666, tempName));
-  if (out.get() < 0) return Outcome::Failed;
+  if (out.get() < 0)
+    return old && (errno == EACCES || errno == EPERM) ? Outcome::InPlace : Outcome::Failed;
   const auto dropTemp = [&](Outcome outcome) {
     if (out.get() >= 0) out.close();
     ::unlink(tempName.c_str());
@@ -164,7 +380,7 @@ Outcome replaceWhole(const detail::FileOps& ops, const std::string& target, std:
                        ops.chown(out.get(), old->st_uid, old->st_gid) == 0) &&
                       // After the owner, which may clear the set-id bits.
                       ops.chmod(out.get(), old->st_mode & 07777) == 0;
-    if (!kept) return dropTemp(Outcome::NotKept);
+    if (!kept) return dropTemp(Outcome::InPlace);
   }
 
   bool ok = writeAll(out.get(), bytes, ops) && ops.sync(out.get()) == 0;
@@ -179,13 +395,93 @@ Outcome replaceWhole(const detail::FileOps& ops, const std::string& target, std:
 
 bool writeFromStart(int fd, std::string_view bytes, const detail::FileOps& ops) {
   return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes, ops) &&
-         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ops.sync(fd) == 0;
+         ops.truncate(fd, static_cast<off_t>(bytes.size())) == 0 && ops.sync(fd) == 0;
+}
+
+// Gives the copy of the file `st` the file's group and its owner's and
+// group's read and write bits, so that whoever may write the file can put
+// the copy back. Best effort: a copy that stays private is as safe.
+void shareLikeFile(const detail::FileOps& ops, int fd, const struct stat& st) {
+  const uid_t owner = ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  (void)ops.chown(fd, owner, st.st_gid);
+  (void)ops.chmod(fd, (st.st_mode & 0660) | 0600);
+}
+
+// Puts the copy of `old`, with `fresh`, of the file `st` (whose name is
+// `target`) on the disk; its path, or nullopt when it cannot be made.
+std::optional<std::string> keepCopy(const detail::FileOps& ops, const std::string& target,
+                                    const struct stat& st, std::string_view old,
+                                    std::string_view fresh) {
+  std::string text = std::string(kCopyMark) + " " + std::to_string(::getpid()) + " " +
+                     std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+                     std::to_string(old.size()) + " " + std::to_string(fresh.size()) + " " +
+                     std::to_string(checksum(old, fresh)) + "\n";
+  text.append(old).append(fresh);
+  for (const bool inCache : {false, true}) {
+    const std::string folder = inCache ? cacheFolder() : folderOf(target);
+    if (inCache && (folder.empty() || !makeFolders(folder))) return std::nullopt;
+    std::string tempName;
+    Descriptor out(createTemp(ops, folder, 0600, tempName));
+    if (out.get() < 0) {
+      if (!inCache && (errno == EACCES || errno == EPERM)) continue;
+      return std::nullopt;
+    }
+    if (!inCache) shareLikeFile(ops, out.get(), st);
+    bool ok = writeAll(out.get(), text, ops) && ops.sync(out.get()) == 0;
+    ok = out.close() && ok;
+    const std::string name = folder + copyName(st);
+    if (ok && ops.rename(tempName.c_str(), name.c_str()) == 0) {
+      // On the disk before the first byte of the file changes.
+      syncFolder(name);
+      return name;
+    }
+    ::unlink(tempName.c_str());
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Writes `bytes` over the file `target` (still the file `st`).
+bool writeOver(const detail::FileOps& ops, const std::string& target, const struct stat& st,
+               std::string_view bytes) {
+  struct stat now {};
+  Descriptor fd(openRegular(ops, target, O_WRONLY, now));
+  return fd.get() >= 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+         writeFromStart(fd.get(), bytes, ops);
+}
+
+// Undoes what a killed save left of the file `st` (named `target`), whose
+// bytes now are `bytes`, by the copies it left: a file that such a save had
+// only partly written gets its old bytes back, and each copy that is done
+// with is removed. A copy is used only by the one holding the file's lock,
+// or, where the file system keeps no locks, once its save no longer runs;
+// otherwise, and where the file cannot be written, `bytes` becomes what the
+// file held before that save, and the file and the copy stay. False when
+// the file is not whole on the disk.
+bool mend(const detail::FileOps& ops, const std::string& target, const struct stat& st, bool locked,
+          std::string& bytes) {
+  bool whole = true;
+  for (const std::string& folder : copyFolders(target)) {
+    const std::optional<Copy> copy = readCopy(folder + copyName(st), st);
+    if (!copy) continue;
+    const bool mine = locked || !running(copy->pid);
+    const bool cut = bytes != copy->fresh && partWritten(bytes, copy->old, copy->fresh);
+    if (cut && bytes != copy->old && !(mine && writeOver(ops, target, st, copy->old))) {
+      bytes = copy->old;
+      whole = false;
+      continue;
+    }
+    if (cut) bytes = copy->old;
+    if (mine) ::unlink(copy->path.c_str());
+  }
+  return whole;
 }
 
 // Writes `bytes` over the file `target`, whose bytes now are `old`, keeping
-// the file itself with its owner, group, mode and every name it has. The room
-// is reserved first, so that a full disk fails before a byte changes; a
-// write that fails later puts the old bytes back.
+// the file itself with its owner, group, mode and every name it has. A copy
+// of the old bytes is made first, so that a kill at any point can be undone;
+// then the room is reserved, so that a full disk fails before a byte
+// changes; a write that fails later puts the old bytes back.
 bool rewriteInPlace(const detail::FileOps& ops, const std::string& target,
                     const struct stat& oldStat, std::string_view old, std::string_view bytes) {
   struct stat st {};
@@ -193,13 +489,24 @@ bool rewriteInPlace(const detail::FileOps& ops, const std::string& target,
   if (fd.get() < 0) return false;
   // Another file put in its place since it was read is left alone.
   if (st.st_dev != oldStat.st_dev || st.st_ino != oldStat.st_ino) return false;
+  const std::optional<std::string> copy = keepCopy(ops, target, oldStat, old, bytes);
+  if (!copy) return false;
+  // The copy goes once the file is whole on the disk again.
+  const auto done = [&](bool saved) {
+    ::unlink(copy->c_str());
+    return saved;
+  };
   if (ops.reserve(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
     // A reservation that fell back to growing the file may have grown it.
-    (void)::ftruncate(fd.get(), static_cast<off_t>(old.size()));
+    struct stat now {};
+    if (::fstat(fd.get(), &now) == 0 && now.st_size == static_cast<off_t>(old.size()))
+      return done(false);
+    if (ops.truncate(fd.get(), static_cast<off_t>(old.size())) == 0 && ops.sync(fd.get()) == 0)
+      return done(false);
     return false;
   }
-  if (writeFromStart(fd.get(), bytes, ops)) return true;
-  (void)writeFromStart(fd.get(), old, ops);
+  if (writeFromStart(fd.get(), bytes, ops)) return done(true);
+  if (writeFromStart(fd.get(), old, ops)) return done(false);
   return false;
 }
 
@@ -273,12 +580,21 @@ std::optional<std::string> SaveToBytes(const drill::DrillSettings& s, std::strin
 }
 
 void Load(drill::DrillSettings& s, const std::string& path) {
+  const detail::FileOps ops;
+  const std::string target = linkedFile(path).value_or(path);
   std::string bytes;
   struct stat st {};
-  const int fd = openRegular(detail::FileOps(), path, O_RDONLY, st);
+  bool locked = false;
+  int fd = openLocked(ops, target, LOCK_EX, st, locked);
+  // A save that holds the lock so long has stopped; its file is read as it
+  // was before it.
+  if (fd < 0 && errno == EWOULDBLOCK) fd = openRegular(ops, target, O_RDONLY, st);
   if (fd >= 0) {
-    if (!readAll(fd, bytes)) bytes.clear();
-    ::close(fd);
+    const Descriptor in(fd);
+    if (!readAll(fd, bytes))
+      bytes.clear();
+    else
+      mend(ops, target, st, locked, bytes);
   }
   LoadFromBytes(s, bytes);
 }
@@ -295,27 +611,30 @@ FileOps::FileOps()
       reserve(reserveRoom),
       chown(::fchown),
       chmod(::fchmod),
+      truncate(::ftruncate),
       sync(::fsync),
-      rename(::rename) {}
+      rename(::rename),
+      lock(lockWaiting) {}
 
 bool SaveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops) {
   const std::optional<std::string> target = linkedFile(path);
   if (!target) return false;
+  for (const std::string& folder : copyFolders(*target)) removeStaleTemps(folder);
 
-  // The old file, to keep everything in it but our three keys. A file that
-  // is there but cannot be read, or that we may not write, is left alone.
+  // The old file, to keep everything in it but our three keys, locked until
+  // the save is done. A file that is there but cannot be read, or that we
+  // may not write, is left alone.
   std::string old;
   struct stat oldStat {};
-  bool existed = false;
-  {
-    Descriptor in(openRegular(ops, *target, O_RDONLY, oldStat));
-    if (in.get() >= 0) {
-      if (!readAll(in.get(), old)) return false;
-      if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) return false;
-      existed = true;
-    } else if (errno != ENOENT) {
-      return false;
-    }
+  bool locked = false;
+  const Descriptor in(openLocked(ops, *target, LOCK_EX, oldStat, locked));
+  if (in.get() < 0 && errno != ENOENT) return false;
+  const bool existed = in.get() >= 0;
+  if (existed) {
+    if (!readAll(in.get(), old)) return false;
+    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) return false;
+    // Never saved on top of what a killed save left part written.
+    if (!mend(ops, *target, oldStat, locked, old)) return false;
   }
 
   const std::optional<std::string> bytes = SaveToBytes(s, old);
@@ -327,7 +646,7 @@ bool SaveWith(const drill::DrillSettings& s, const std::string& path, const File
   // file is written over instead.
   if (oldStat.st_nlink == 1) {
     const Outcome outcome = replaceWhole(ops, *target, *bytes, &oldStat);
-    if (outcome != Outcome::NotKept) return outcome == Outcome::Saved;
+    if (outcome != Outcome::InPlace) return outcome == Outcome::Saved;
   }
   return rewriteInPlace(ops, *target, oldStat, old, *bytes);
 }

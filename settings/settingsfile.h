@@ -25,14 +25,26 @@ inline constexpr std::string_view kFileName = "brisklet.ini";
 std::optional<uint32_t> ParseInt(std::string_view text);
 
 // Fills the three settings from the file at `path`; a missing file, section,
-// key or a value that does not convert gives that setting's default.
+// key or a value that does not convert gives that setting's default. A file
+// that a killed save left part written is read (and, where it may be, put
+// back) as it was before that save; see Save.
 void Load(drill::DrillSettings& s, const std::string& path);
 
 // Writes the three settings into the file at `path`, keeping everything else
 // in it and what the file is: its owner, group, mode and hard links, and a
 // symbolic link in its place, which keeps pointing at the file saved (the
-// file is created where a link points at none). The old file is replaced
-// whole or not at all. False on failure.
+// file is created where a link points at none). False on failure.
+//
+// After a load, the file holds the old bytes or the new ones, whole, even
+// when the save was killed at any step or other instances saved at the same
+// time: the save holds a lock on the file throughout, so that saves and
+// loads of other instances wait for it. A file that cannot be replaced by a new one
+// (it has other names, its owner cannot be kept, its folder takes no new
+// file) is written over, after a copy of its old bytes has been put on the
+// disk beside it, or in the user's cache folder where its own folder takes
+// no file; a load or a save that finds such a copy left by a save that was
+// killed puts the old bytes back. A save also removes the temporary files
+// that killed saves left in the file's folder.
 bool Save(const drill::DrillSettings& s, const std::string& path);
 
 // Load on the bytes of a settings file. A Words_File value that is valid
@@ -60,8 +72,14 @@ struct FileOps {
   std::function<int(int fd, off_t size)> reserve;
   std::function<int(int fd, uid_t owner, gid_t group)> chown;
   std::function<int(int fd, mode_t mode)> chmod;
+  std::function<int(int fd, off_t size)> truncate;
   std::function<int(int fd)> sync;
   std::function<int(const char* from, const char* to)> rename;
+  // Takes flock's lock `operation` (LOCK_SH or LOCK_EX) on the open file,
+  // waiting while another process holds it, for some seconds at most: then
+  // -1 with EWOULDBLOCK. Any other failure says that the file system keeps
+  // no locks.
+  std::function<int(int fd, int operation)> lock;
 };
 
 bool SaveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops);

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "drill/cp1251.h"
+#include "drill/descriptor.h"
 #include "drill/drillsettings.h"
 #include "settings/settingsfile.h"
 #include "support/unprivileged.h"
@@ -38,19 +41,30 @@ void expectSame(const DrillSettings& actual, const DrillSettings& expected) {
   EXPECT_EQ(actual.WordsFile, expected.WordsFile);
 }
 
-// A fresh folder per test, holding the settings file's path.
+// A fresh folder per test, holding the settings file's path, and a fresh
+// cache folder for the user.
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "brisklet-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    folder_ = name;
+    for (fs::path* folder : {&folder_, &cache_}) {
+      std::string name = (fs::temp_directory_path() / "brisklet-settings-XXXXXX").string();
+      ASSERT_NE(::mkdtemp(name.data()), nullptr);
+      *folder = name;
+    }
     ini_ = (folder_ / "brisklet.ini").string();
+    if (const char* cache = std::getenv("XDG_CACHE_HOME")) oldCache_ = cache;
+    ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
   }
   void TearDown() override {
-    std::error_code ec;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(folder_, ec);
+    if (oldCache_)
+      ::setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CACHE_HOME");
+    for (const fs::path& folder : {folder_, cache_}) {
+      std::error_code ec;
+      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+      fs::remove_all(folder, ec);
+    }
   }
 
   void writeIni(const std::string& bytes) const { std::ofstream(ini_, std::ios::binary) << bytes; }
@@ -68,7 +82,9 @@ class SettingsFile : public ::testing::Test {
   }
 
   fs::path folder_;
+  fs::path cache_;
   std::string ini_;
+  std::optional<std::string> oldCache_;
 };
 
 // ---------------------------------------------------------------------------
@@ -498,6 +514,7 @@ TEST_F(SettingsFile, FaultKeepsOldFileOnEitherWay) {
          ops.write = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
        },
        false, false},
+      // Writing over needs a copy of the old bytes, made in a new file.
       {"CannotCreate",
        [](FileOps& ops) {
          ops.open = [](const char* path, int flags, mode_t mode) {
@@ -505,7 +522,7 @@ TEST_F(SettingsFile, FaultKeepsOldFileOnEitherWay) {
            return ::open(path, flags, mode);
          };
        },
-       true, false},
+       true, true},
       {"CannotOpenForWriting",
        [](FileOps& ops) {
          ops.open = [](const char* path, int flags, mode_t mode) {
@@ -530,11 +547,25 @@ TEST_F(SettingsFile, FaultKeepsOldFileOnEitherWay) {
          ops.sync = [fail = failOnce(EIO)](int fd) mutable { return fail() ? -1 : ::fsync(fd); };
        },
        true, true},
+      // The copy of the old bytes takes its name by a rename too.
       {"RenameDenied",
        [](FileOps& ops) {
          ops.rename = [](const char*, const char*) { return errno = EACCES, -1; };
        },
-       true, false},
+       true, true},
+      {"TruncateFails",
+       [&](FileOps& ops) {
+         ops.truncate = [fail = failOnce(EIO)](int fd, off_t size) mutable {
+           return fail() ? -1 : ::ftruncate(fd, size);
+         };
+       },
+       false, true},
+      // Another instance that holds the file's lock and does not let go.
+      {"LockHeldElsewhere",
+       [](FileOps& ops) { ops.lock = [](int, int) { return errno = EWOULDBLOCK, -1; }; }, true,
+       true},
+      {"NoLocksOnThisFileSystem",
+       [](FileOps& ops) { ops.lock = [](int, int) { return errno = ENOLCK, -1; }; }, false, false},
       // A mode or an owner that the new file cannot get: the file is written over.
       {"ModeNotGiven",
        [](FileOps& ops) { ops.chmod = [](int, mode_t) { return errno = EPERM, -1; }; }, false,
@@ -624,16 +655,86 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
   EXPECT_TRUE(names().empty());
 }
 
-// Root writes anywhere, so these run as a user.
-TEST_F(SettingsFile, ReadOnlyFolderKeepsOldFile) {
+// Root writes anywhere, so these run as a user. A writable file in a folder
+// that takes no new file is written over, its old bytes kept meanwhile in
+// the user's cache folder; with no cache folder to be had it stays as it is.
+TEST_F(SettingsFile, ReadOnlyFolderSavesInPlace) {
   unprivileged::HandOver(folder_);
+  unprivileged::HandOver(cache_);
   unprivileged::Run([this] {
     writeIni(kDefaultsFile);
     ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
-    EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
-    EXPECT_EQ(readIni(), kDefaultsFile);
+    struct stat before {};
+    ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
+    for (const DrillSettings& s : {DrillSettings{3, 4, "w"}, DrillSettings{3, 4, "w"}}) {
+      EXPECT_TRUE(settings::Save(s, ini_));
+      DrillSettings loaded = stale();
+      settings::Load(loaded, ini_);
+      expectSame(loaded, s);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+    for (const auto& entry : fs::recursive_directory_iterator(cache_))
+      EXPECT_TRUE(entry.is_directory()) << entry.path();
+
+    const std::string saved = readIni();
+    const char* home = std::getenv("HOME");
+    const std::optional<std::string> oldHome =
+        home ? std::optional<std::string>(home) : std::nullopt;
+    ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", "/nonexistent", 1);
+    EXPECT_FALSE(settings::Save({5, 6, "v"}, ini_));
+    EXPECT_EQ(readIni(), saved);
+    if (oldHome)
+      ::setenv("HOME", oldHome->c_str(), 1);
+    else
+      ::unsetenv("HOME");
   });
+}
+
+// A save removes the temporaries that killed saves left in the folder, and
+// only those: a temporary of a process that runs, or any other name, stays.
+TEST_F(SettingsFile, SaveRemovesTemporariesOfEndedProcesses) {
+  std::fflush(nullptr);
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string gone = std::to_string(ended);
+  const std::string mine = std::to_string(::getpid());
+  const std::vector<std::string> kept = {
+      ".brisklet-" + mine + "-3.tmp",       // this process
+      ".brisklet-1-0.tmp",                  // another user's, running
+      ".brisklet-" + gone + "-0.tmp.keep",  // not a name this program gives
+      "brisklet-" + gone + "-0.tmp",
+      ".brisklet-" + gone + "-x.tmp",
+      ".brisklet-0-0.tmp",
+  };
+  writeIni(kDefaultsFile);
+  for (const std::string& name : kept) std::ofstream(folder_ / name) << "x";
+  for (const char* name : {"-0.tmp", "-17.tmp"})
+    std::ofstream(folder_ / (".brisklet-" + gone + name)) << "x";
+  ASSERT_TRUE(settings::Save({3, 4, "w"}, ini_));
+  std::vector<std::string> expected = kept;
+  expected.push_back("brisklet.ini");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+}
+
+// Another instance that holds the file and does not let it go (stopped in
+// the middle of its save): a load reads the file after a while all the
+// same, and a save gives up, leaving the file as it is.
+TEST_F(SettingsFile, LockHeldForeverDelaysOnly) {
+  writeIni("[Dravik]\r\nTimeLimit_Min=5\r\n");
+  const drill::Descriptor held(::open(ini_.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  DrillSettings s = stale();
+  settings::Load(s, ini_);
+  expectSame(s, {5, 0, kWords});
+  EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
+  EXPECT_EQ(readIni(), "[Dravik]\r\nTimeLimit_Min=5\r\n");
 }
 
 TEST_F(SettingsFile, ReadOnlyFileKeptAsIs) {
