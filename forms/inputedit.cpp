@@ -1,7 +1,6 @@
 #include "forms/inputedit.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -9,13 +8,11 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include "forms/etchededit.h"
+#include "forms/inputaccessible.h"
 
 namespace {
 
@@ -31,25 +28,8 @@ constexpr qsizetype kMostLaidOut = qsizetype{1} << 16;
 // A caret this far past the first character shown is out of view without
 // measuring.
 constexpr qsizetype kNear = 2048;
-// The longest character cluster the caret steps over at once.
-constexpr qsizetype kLongestCluster = 64;
 // How much of the text around the caret an input method is told.
 constexpr qsizetype kSurrounding = 1000;
-
-// Words for Ctrl+Left, Ctrl+Right and the double click: runs between
-// spaces, where each run of these punctuation marks is a word of its own.
-bool isSpace(QChar c) {
-  return c == u' ' || c == u'\t' || c == QChar::Nbsp || c == QChar::LineSeparator;
-}
-
-bool isSeparator(QChar c) {
-  static constexpr auto kMarks = [] {
-    std::array<bool, 128> marks{};
-    for (char16_t m : std::u16string_view(u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\")) marks[m] = true;
-    return marks;
-  }();
-  return c.unicode() < kMarks.size() && kMarks[c.unicode()];
-}
 
 // What a key may type: printable text, but nothing with Ctrl alone or
 // Ctrl+Shift (those are commands); Ctrl+Alt is AltGr on Windows keyboards.
@@ -94,98 +74,10 @@ bool isEditingKey(const QKeyEvent& e) {
 
 bool notifyAccessibility() { return QAccessible::isActive(); }
 
-// What a screen reader reads and edits: the text, caret and selection.
-class InputAccessible : public QAccessibleWidget,
-                        public QAccessibleTextInterface,
-                        public QAccessibleEditableTextInterface {
- public:
-  explicit InputAccessible(TInputEdit* w) : QAccessibleWidget(w, QAccessible::EditableText) {}
-
-  void* interface_cast(QAccessible::InterfaceType t) override {
-    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    if (t == QAccessible::EditableTextInterface)
-      return static_cast<QAccessibleEditableTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(t);
-  }
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return edit()->text();
-    return QAccessibleWidget::text(t);
-  }
-  void setText(QAccessible::Text t, const QString& text) override {
-    if (t != QAccessible::Value) return QAccessibleWidget::setText(t, text);
-    if (!edit()->isReadOnly()) edit()->setText(text);
-  }
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.editable = !edit()->isReadOnly();
-    s.readOnly = edit()->isReadOnly();
-    s.selectableText = true;
-    return s;
-  }
-
-  void selection(int index, int* start, int* end) const override {
-    *start = *end = 0;
-    if (index != 0 || !edit()->hasSelectedText()) return;
-    *start = edit()->selectionStart();
-    *end = edit()->selectionEnd();
-  }
-  int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
-  void addSelection(int start, int end) override { setSelection(0, start, end); }
-  void removeSelection(int index) override {
-    if (index == 0) edit()->deselect();
-  }
-  void setSelection(int index, int start, int end) override {
-    if (index == 0) edit()->setSelection(start, end - start);
-  }
-  int cursorPosition() const override { return edit()->cursorPosition(); }
-  void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
-  QString text(int start, int end) const override {
-    const QString all = edit()->text();
-    start = std::clamp(start, 0, int(all.size()));
-    end = std::clamp(end, start, int(all.size()));
-    return all.mid(start, end - start);
-  }
-  int characterCount() const override { return int(edit()->text().size()); }
-  QRect characterRect(int offset) const override {
-    const QRect r = edit()->characterRect(offset);
-    return r.isEmpty() ? r : QRect(edit()->mapToGlobal(r.topLeft()), r.size());
-  }
-  int offsetAtPoint(const QPoint& point) const override {
-    return edit()->positionAt(edit()->mapFromGlobal(point));
-  }
-  void scrollToSubstring(int start, int end) override {
-    edit()->setCursorPosition(end);
-    edit()->setCursorPosition(start);
-  }
-  QString attributes(int offset, int* start, int* end) const override {
-    *start = *end = offset;
-    return {};
-  }
-
-  void deleteText(int start, int end) override { replaceText(start, end, {}); }
-  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
-  void replaceText(int start, int end, const QString& text) override {
-    if (!edit()->isReadOnly()) edit()->replace(start, end, text);
-  }
-
- private:
-  TInputEdit* edit() const { return static_cast<TInputEdit*>(widget()); }
-};
-
-QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("TInputEdit") && object && object->isWidgetType())
-    return new InputAccessible(static_cast<TInputEdit*>(object));
-  return nullptr;
-}
-
 }  // namespace
 
 TInputEdit::TInputEdit(QWidget* parent) : QWidget(parent) {
-  static const bool installed = [] {
-    QAccessible::installFactory(accessibleFactory);
-    return true;
-  }();
-  (void)installed;
+  brisklet::installInputAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -200,21 +92,18 @@ TInputEdit::~TInputEdit() = default;
 // ---- the text and the caret ----
 
 void TInputEdit::setText(const QString& text) {
-  const bool same = text == text_;
-  const QString old = notifyAccessibility() && !same ? text_ : QString();
-  preedit_.clear();
-  preeditCaret_ = 0;
-  text_ = text;
-  cursor_ = anchor_ = text_.size();
+  const bool same = text == line_.text();
+  const QString old = notifyAccessibility() && !same ? line_.text() : QString();
+  line_.setText(text);
   first_ = 0;
   offset_ = 0;
   changed();
   if (!same) {
     if (notifyAccessibility()) {
-      QAccessibleTextUpdateEvent e(this, 0, old, text_);
+      QAccessibleTextUpdateEvent e(this, 0, old, line_.text());
       QAccessible::updateAccessibility(&e);
     }
-    emit textChanged(text_);
+    emit textChanged(line_.text());
   }
 }
 
@@ -226,44 +115,34 @@ void TInputEdit::setReadOnly(bool readOnly) {
 }
 
 void TInputEdit::setCursorPosition(int position) {
-  moveCursor(std::clamp<qsizetype>(position, 0, text_.size()), false);
-}
-
-QString TInputEdit::selectedText() const {
-  const auto [from, to] = std::minmax(anchor_, cursor_);
-  return text_.mid(from, to - from);
+  moveCursor(std::clamp<qsizetype>(position, 0, line_.size()), false);
 }
 
 int TInputEdit::selectionStart() const {
-  return hasSelectedText() ? int(std::min(anchor_, cursor_)) : -1;
+  return hasSelectedText() ? int(line_.selectionStart()) : -1;
 }
 
-int TInputEdit::selectionEnd() const {
-  return hasSelectedText() ? int(std::max(anchor_, cursor_)) : -1;
-}
+int TInputEdit::selectionEnd() const { return hasSelectedText() ? int(line_.selectionEnd()) : -1; }
 
 void TInputEdit::setSelection(int start, int length) {
-  const qsizetype from = std::clamp<qsizetype>(start, 0, text_.size());
-  const qsizetype to = std::clamp<qsizetype>(qsizetype{start} + length, 0, text_.size());
-  anchor_ = from;
-  moveCursor(to, true);
+  line_.setAnchor(start);
+  moveCursor(std::clamp<qsizetype>(qsizetype{start} + length, 0, line_.size()), true);
 }
 
 void TInputEdit::selectAll() {
-  anchor_ = 0;
-  moveCursor(text_.size(), true);
+  line_.setAnchor(0);
+  moveCursor(line_.size(), true);
 }
 
-void TInputEdit::deselect() { moveCursor(cursor_, false); }
+void TInputEdit::deselect() { moveCursor(line_.cursor(), false); }
 
 void TInputEdit::insert(const QString& text) {
-  const auto [from, to] = std::minmax(anchor_, cursor_);
-  replaceRange(from, to, text);
+  replaceRange(line_.selectionStart(), line_.selectionEnd(), text);
 }
 
 void TInputEdit::replace(int from, int to, const QString& text) {
-  const qsizetype a = std::clamp<qsizetype>(from, 0, text_.size());
-  const qsizetype b = std::clamp<qsizetype>(to, a, text_.size());
+  const qsizetype a = std::clamp<qsizetype>(from, 0, line_.size());
+  const qsizetype b = std::clamp<qsizetype>(to, a, line_.size());
   replaceRange(a, b, text);
 }
 
@@ -290,18 +169,17 @@ void TInputEdit::offerSelection() const {
 }
 
 void TInputEdit::moveCursor(qsizetype position, bool mark) {
-  const qsizetype oldCursor = cursor_;
+  const qsizetype oldCursor = line_.cursor();
   const bool hadSelection = hasSelectedText();
-  cursor_ = position;
-  if (!mark) anchor_ = position;
-  if (oldCursor == cursor_ && !hadSelection && !hasSelectedText()) {
+  line_.moveCursor(position, mark);
+  if (oldCursor == line_.cursor() && !hadSelection && !hasSelectedText()) {
     restartBlink();
     return;
   }
   changed();
   if (!notifyAccessibility()) return;
-  if (oldCursor != cursor_) {
-    QAccessibleTextCursorEvent e(this, int(cursor_));
+  if (oldCursor != line_.cursor()) {
+    QAccessibleTextCursorEvent e(this, int(line_.cursor()));
     QAccessible::updateAccessibility(&e);
   }
   if (hadSelection || hasSelectedText()) {
@@ -312,8 +190,7 @@ void TInputEdit::moveCursor(qsizetype position, bool mark) {
 }
 
 void TInputEdit::removeSelection() {
-  const auto [from, to] = std::minmax(anchor_, cursor_);
-  replaceRange(from, to, QString());
+  replaceRange(line_.selectionStart(), line_.selectionEnd(), QString());
 }
 
 void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text) {
@@ -321,9 +198,8 @@ void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text)
     moveCursor(from, false);
     return;
   }
-  const QString removed = notifyAccessibility() ? text_.mid(from, to - from) : QString();
-  text_.replace(from, to - from, text);
-  cursor_ = anchor_ = from + text.size();
+  const QString removed = notifyAccessibility() ? line_.text().mid(from, to - from) : QString();
+  line_.replace(from, to, text);
   changed();
   if (notifyAccessibility()) {
     if (!removed.isEmpty()) {
@@ -334,103 +210,28 @@ void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text)
       QAccessibleTextInsertEvent e(this, int(from), text);
       QAccessible::updateAccessibility(&e);
     }
-    QAccessibleTextCursorEvent e(this, int(cursor_));
+    QAccessibleTextCursorEvent e(this, int(line_.cursor()));
     QAccessible::updateAccessibility(&e);
   }
-  emit textChanged(text_);
+  emit textChanged(line_.text());
 }
 
 void TInputEdit::backspace() {
   if (hasSelectedText()) return removeSelection();
-  if (cursor_ == 0) return;
-  qsizetype from = cursor_ - 1;
-  if (from > 0 && text_.at(from).isLowSurrogate() && text_.at(from - 1).isHighSurrogate()) --from;
-  replaceRange(from, cursor_, QString());
+  if (line_.cursor() == 0) return;
+  replaceRange(line_.backspaceFrom(line_.cursor()), line_.cursor(), QString());
 }
 
 void TInputEdit::del() {
   if (hasSelectedText()) return removeSelection();
-  if (cursor_ < text_.size()) replaceRange(cursor_, graphemeAfter(cursor_), QString());
-}
-
-// The caret steps over whole characters as a reader sees them; only the
-// characters around it are examined, however long the line.
-qsizetype TInputEdit::graphemeAfter(qsizetype pos) const {
-  if (pos >= text_.size()) return text_.size();
-  const qsizetype end = std::min(text_.size(), pos + kLongestCluster);
-  QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, QStringView(text_).sliced(pos, end - pos));
-  const qsizetype next = f.toNextBoundary();
-  return next > 0 ? pos + next : end;
-}
-
-qsizetype TInputEdit::graphemeBefore(qsizetype pos) const {
-  if (pos <= 0) return 0;
-  const qsizetype start = std::max<qsizetype>(0, pos - kLongestCluster);
-  QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme,
-                        QStringView(text_).sliced(start, pos - start));
-  f.toEnd();
-  const qsizetype previous = f.toPreviousBoundary();
-  return previous >= 0 ? start + previous : start;
-}
-
-// Ctrl+Right goes to the start of the next word, Ctrl+Left to the start of
-// this or the previous one.
-qsizetype TInputEdit::wordAfter(qsizetype pos) const {
-  const qsizetype n = text_.size();
-  if (pos < n && isSeparator(text_.at(pos))) {
-    while (pos < n && isSeparator(text_.at(pos))) ++pos;
-  } else {
-    while (pos < n && !isSpace(text_.at(pos)) && !isSeparator(text_.at(pos))) ++pos;
-  }
-  while (pos < n && isSpace(text_.at(pos))) ++pos;
-  return pos;
-}
-
-qsizetype TInputEdit::wordBefore(qsizetype pos) const {
-  while (pos > 0 && isSpace(text_.at(pos - 1))) --pos;
-  if (pos > 0 && isSeparator(text_.at(pos - 1))) {
-    while (pos > 0 && isSeparator(text_.at(pos - 1))) --pos;
-  } else {
-    while (pos > 0 && !isSpace(text_.at(pos - 1)) && !isSeparator(text_.at(pos - 1))) --pos;
-  }
-  return pos;
+  if (line_.cursor() < line_.size())
+    replaceRange(line_.cursor(), line_.graphemeAfter(line_.cursor()), QString());
 }
 
 // ---- what is shown ----
 
-qsizetype TInputEdit::toText(qsizetype shownPos) const {
-  if (shownPos <= cursor_) return shownPos;
-  if (shownPos < cursor_ + preedit_.size()) return cursor_;
-  return shownPos - preedit_.size();
-}
-
-// Control characters are shown as spaces, as a line has no room for them.
-QString TInputEdit::shownSlice(qsizetype from, qsizetype length) const {
-  QString s;
-  s.reserve(length);
-  const QStringView text(text_);
-  const qsizetype to = from + length;
-  const qsizetype caret = cursor_;
-  const qsizetype afterPreedit = caret + preedit_.size();
-  if (from < caret) s += text.sliced(from, std::min(to, caret) - from);
-  if (to > caret && from < afterPreedit) {
-    const qsizetype a = std::max(from, caret) - caret;
-    const qsizetype b = std::min(to, afterPreedit) - caret;
-    s += QStringView(preedit_).sliced(a, b - a);
-  }
-  if (to > afterPreedit) {
-    const qsizetype a = std::max(from, afterPreedit) - preedit_.size();
-    s += text.sliced(a, to - preedit_.size() - a);
-  }
-  for (QChar& c : s)
-    if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator ||
-        c == QChar::ParagraphSeparator)
-      c = u' ';
-  return s;
-}
-
 void TInputEdit::layOut(QTextLayout& layout, qsizetype from, qreal width, qsizetype to) const {
-  const qsizetype total = shownLength();
+  const qsizetype total = line_.shownLength();
   const qreal average = std::max<qreal>(1, QFontMetricsF(font()).averageCharWidth());
   qsizetype n = std::max(to - from, qsizetype(width / average) + 16);
   QTextOption option;
@@ -439,9 +240,10 @@ void TInputEdit::layOut(QTextLayout& layout, qsizetype from, qreal width, qsizet
   option.setWrapMode(QTextOption::NoWrap);
   for (;;) {
     n = std::min(n, total - from);
-    QString slice = shownSlice(from, n);
+    QString slice = line_.shownSlice(from, n);
     // Never end between the two halves of a character.
-    if (from + n < total && n > 0 && slice.back().isHighSurrogate()) slice = shownSlice(from, ++n);
+    if (from + n < total && n > 0 && slice.back().isHighSurrogate())
+      slice = line_.shownSlice(from, ++n);
     layout.clearLayout();
     layout.setFont(font());
     layout.setTextOption(option);
@@ -487,11 +289,10 @@ qreal TInputEdit::xOf(qsizetype shownPos) const {
 void TInputEdit::scrollToCaret() {
   layout_.reset();
   const qreal width = textArea().width() - 1;  // the caret's pixel fits too
-  const qsizetype total = shownLength();
-  const qsizetype caret = shownCaret();
+  const qsizetype total = line_.shownLength();
+  const qsizetype caret = line_.shownCaret();
   first_ = std::clamp<qsizetype>(first_, 0, total);
-  if (first_ > 0 && first_ < total && text_.size() == total && text_.at(first_).isLowSurrogate())
-    --first_;
+  if (line_.splitsPair(first_)) --first_;
   if (caret < first_) {
     first_ = caret;
     offset_ = 0;
@@ -527,7 +328,7 @@ void TInputEdit::alignRight(qsizetype pos, qreal edge) {
   qsizetype back = qsizetype(width / average) + 16;
   for (;;) {
     qsizetype from = std::max<qsizetype>(0, pos - back);
-    if (from > 0 && text_.size() == shownLength() && text_.at(from).isLowSurrogate()) --from;
+    if (line_.splitsPair(from)) --from;
     QTextLayout l;
     layOut(l, from, 0, pos);
     const qreal x = l.lineAt(0).cursorToX(int(pos - from));
@@ -554,12 +355,12 @@ void TInputEdit::changed() {
 }
 
 QRect TInputEdit::characterRect(int position) const {
-  if (position < 0 || position >= text_.size()) return {};
-  const qsizetype shown = toShown(position);
+  if (position < 0 || position >= line_.size()) return {};
+  const qsizetype shown = line_.toShown(position);
   const QTextLayout& v = viewLayout();
   if (shown < first_ || shown >= first_ + v.text().size()) return {};
   const qreal left = xOf(shown);
-  const qreal right = xOf(toShown(graphemeAfter(position)));
+  const qreal right = xOf(line_.toShown(line_.graphemeAfter(position)));
   return QRectF(left, baseline(), std::max<qreal>(1, right - left), fontMetrics().height())
       .toAlignedRect();
 }
@@ -567,18 +368,18 @@ QRect TInputEdit::characterRect(int position) const {
 int TInputEdit::positionAt(QPointF point) const {
   const QRectF area = textArea();
   const qreal x = point.x() - area.left() + offset_;
-  if (x < 0 && first_ > 0) return int(graphemeBefore(toText(first_)));
+  if (x < 0 && first_ > 0) return int(line_.graphemeBefore(line_.toText(first_)));
   const QTextLayout& v = viewLayout();
   const qsizetype n = v.text().size();
   const QTextLine line = v.lineAt(0);
-  if (first_ + n < shownLength() && x > line.cursorToX(int(n)))
-    return int(graphemeAfter(toText(first_ + n)));
-  return int(toText(first_ + line.xToCursor(x)));
+  if (first_ + n < line_.shownLength() && x > line.cursorToX(int(n)))
+    return int(line_.graphemeAfter(line_.toText(first_ + n)));
+  return int(line_.toText(first_ + line.xToCursor(x)));
 }
 
 QRect TInputEdit::cursorRect() const {
   const int w = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-  return QRectF(xOf(shownCaret()), baseline(), std::max(1, w), fontMetrics().height())
+  return QRectF(xOf(line_.shownCaret()), baseline(), std::max(1, w), fontMetrics().height())
       .toAlignedRect();
 }
 
@@ -612,20 +413,19 @@ void TInputEdit::paintEvent(QPaintEvent*) {
     QTextCharFormat selected;
     selected.setBackground(palette().brush(group, QPalette::Highlight));
     selected.setForeground(palette().brush(group, QPalette::HighlightedText));
-    const auto [from, to] = std::minmax(anchor_, cursor_);
-    addRange(toShown(from), toShown(to), selected);
+    addRange(line_.toShown(line_.selectionStart()), line_.toShown(line_.selectionEnd()), selected);
   }
-  if (!preedit_.isEmpty()) {
+  if (!line_.preedit().isEmpty()) {
     QTextCharFormat unfinished;
     unfinished.setFontUnderline(true);
-    addRange(cursor_, cursor_ + preedit_.size(), unfinished);
+    addRange(line_.cursor(), line_.cursor() + line_.preedit().size(), unfinished);
   }
   p.save();
   p.setClipRect(QRectF(rect()).marginsRemoved(kClipMargins));
   p.setPen(palette().color(group, QPalette::Text));
   v.draw(&p, origin, formats);
-  const qsizetype caret = shownCaret() - first_;
-  const bool caretShown = (hasFocus() && caretOn_ && preeditCaretShown_) || dropping_;
+  const qsizetype caret = line_.shownCaret() - first_;
+  const bool caretShown = (hasFocus() && caretOn_ && line_.preeditCaretShown()) || dropping_;
   if (caretShown && !readOnly_ && caret >= 0 && caret <= n)
     v.drawCursor(&p, origin, int(caret),
                  style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
@@ -663,10 +463,14 @@ void TInputEdit::keyPressEvent(QKeyEvent* e) {
     const bool collapse = hasSelectedText() && !shift && !ctrl;
     qsizetype to = 0;
     if (key == Qt::Key_Left)
-      to = collapse ? selectionStart() : ctrl ? wordBefore(cursor_) : graphemeBefore(cursor_);
+      to = collapse ? line_.selectionStart()
+           : ctrl   ? line_.wordBefore(line_.cursor())
+                    : line_.graphemeBefore(line_.cursor());
     if (key == Qt::Key_Right)
-      to = collapse ? selectionEnd() : ctrl ? wordAfter(cursor_) : graphemeAfter(cursor_);
-    if (key == Qt::Key_End) to = text_.size();
+      to = collapse ? line_.selectionEnd()
+           : ctrl   ? line_.wordAfter(line_.cursor())
+                    : line_.graphemeAfter(line_.cursor());
+    if (key == Qt::Key_End) to = line_.size();
     moveCursor(to, shift);
     if (shift) offerSelection();
   } else if (plain && !ctrl && key == Qt::Key_Backspace) {
@@ -726,11 +530,8 @@ void TInputEdit::mouseReleaseEvent(QMouseEvent* e) {
 // after it.
 void TInputEdit::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
-  const qsizetype at = positionAt(e->position());
-  const qsizetype from = wordBefore(std::min(at + 1, text_.size()));
-  qsizetype to = wordAfter(from);
-  while (to > at && to > from && text_.at(to - 1).isSpace()) --to;
-  anchor_ = from;
+  const auto [from, to] = line_.wordAt(positionAt(e->position()));
+  line_.setAnchor(from);
   moveCursor(to, true);
   selecting_ = false;
   offerSelection();
@@ -799,47 +600,50 @@ void TInputEdit::inputMethodEvent(QInputMethodEvent* e) {
     e->ignore();
     return;
   }
-  const qsizetype surroundingStart = std::max<qsizetype>(0, cursor_ - kSurrounding);
-  const bool hadPreedit = !preedit_.isEmpty();
-  preedit_.clear();
-  preeditCaret_ = 0;
-  preeditCaretShown_ = true;
+  const qsizetype surroundingStart = std::max<qsizetype>(0, line_.cursor() - kSurrounding);
+  const bool hadPreedit = !line_.preedit().isEmpty();
+  line_.setPreedit(QString(), 0, true);
   if (hasSelectedText() &&
       (!e->commitString().isEmpty() || !e->preeditString().isEmpty() || e->replacementLength() > 0))
     removeSelection();
   if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
     const qsizetype start = e->replacementStart();
-    const qsizetype from = std::clamp<qsizetype>(cursor_ + start, 0, text_.size());
-    const qsizetype to = std::clamp<qsizetype>(from + e->replacementLength(), from, text_.size());
+    const qsizetype cursor = line_.cursor();
+    const qsizetype from = std::clamp<qsizetype>(cursor + start, 0, line_.size());
+    const qsizetype to = std::clamp<qsizetype>(from + e->replacementLength(), from, line_.size());
     // The caret keeps its place in the text when what is replaced lies
     // before it or after it.
     const qsizetype caret =
-        start <= 0 ? cursor_ + e->commitString().size() - std::min(-start, to - from) : cursor_;
+        start <= 0 ? cursor + e->commitString().size() - std::min(-start, to - from) : cursor;
     replaceRange(from, to, e->commitString());
-    moveCursor(std::clamp<qsizetype>(caret, 0, text_.size()), false);
+    moveCursor(std::clamp<qsizetype>(caret, 0, line_.size()), false);
   }
   for (const QInputMethodEvent::Attribute& a : e->attributes()) {
     if (a.type == QInputMethodEvent::Selection) {
-      anchor_ = std::clamp<qsizetype>(surroundingStart + a.start, 0, text_.size());
-      moveCursor(std::clamp<qsizetype>(anchor_ + a.length, 0, text_.size()), true);
+      line_.setAnchor(surroundingStart + a.start);
+      moveCursor(std::clamp<qsizetype>(line_.anchor() + a.length, 0, line_.size()), true);
     }
   }
-  preedit_ = e->preeditString();
-  preeditCaret_ = preedit_.size();
+  const QString preedit = e->preeditString();
+  qsizetype preeditCaret = preedit.size();
+  bool preeditCaretShown = true;
   for (const QInputMethodEvent::Attribute& a : e->attributes()) {
     if (a.type == QInputMethodEvent::Cursor) {
-      preeditCaret_ = std::clamp<qsizetype>(a.start, 0, preedit_.size());
-      preeditCaretShown_ = a.length != 0;
+      preeditCaret = a.start;
+      preeditCaretShown = a.length != 0;
     }
   }
-  if (hadPreedit || !preedit_.isEmpty()) changed();
+  line_.setPreedit(preedit, preeditCaret, preeditCaretShown);
+  if (hadPreedit || !preedit.isEmpty()) changed();
   e->accept();
 }
 
 QVariant TInputEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   // Of a huge line an input method is told only the text around the caret.
-  const qsizetype from = std::max<qsizetype>(0, cursor_ - kSurrounding);
-  const qsizetype to = std::min(text_.size(), cursor_ + kSurrounding);
+  const QString& text = line_.text();
+  const qsizetype cursor = line_.cursor();
+  const qsizetype from = std::max<qsizetype>(0, cursor - kSurrounding);
+  const qsizetype to = std::min(text.size(), cursor + kSurrounding);
   switch (query) {
     case Qt::ImEnabled:
       return isEnabled() && !readOnly_;
@@ -847,20 +651,20 @@ QVariant TInputEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
       return QRectF(cursorRect());
     case Qt::ImAnchorRectangle: {
       const QRect c = cursorRect();
-      return QRectF(xOf(toShown(anchor_)), c.top(), c.width(), c.height());
+      return QRectF(xOf(line_.toShown(line_.anchor())), c.top(), c.width(), c.height());
     }
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
-      return int(cursor_ - from);
+      return int(cursor - from);
     case Qt::ImAnchorPosition:
-      return int(std::clamp(anchor_, from, to) - from);
+      return int(std::clamp(line_.anchor(), from, to) - from);
     case Qt::ImSurroundingText:
-      return text_.mid(from, to - from);
+      return text.mid(from, to - from);
     case Qt::ImTextBeforeCursor:
-      return text_.mid(from, cursor_ - from);
+      return text.mid(from, cursor - from);
     case Qt::ImTextAfterCursor:
-      return text_.mid(cursor_, to - cursor_);
+      return text.mid(cursor, to - cursor);
     case Qt::ImCurrentSelection:
       return selectedText();
     case Qt::ImReadOnly:

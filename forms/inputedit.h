@@ -1,7 +1,9 @@
-// The input box where the user types the current line. A line may run to
-// megabytes, so the box lays out and draws only the part it shows: typing,
-// pasting and moving the caret cost the same in a short line and a huge one.
-// It has the etched frame of the program's edit boxes.
+// The input box where the user types the current line: the view of an
+// InputLine (inputline.h, which also says what is left out on purpose). A
+// line may run to megabytes, so the box lays out and draws only the part it
+// shows: typing, pasting and moving the caret cost the same in a short line
+// and a huge one. It has the etched frame of the program's edit boxes; what a
+// screen reader sees of it is in inputaccessible.h.
 #pragma once
 
 #include <QBasicTimer>
@@ -9,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+
+#include "forms/inputline.h"
 
 class QTextLayout;
 
@@ -21,18 +25,18 @@ class TInputEdit : public QWidget {
   explicit TInputEdit(QWidget* parent = nullptr);
   ~TInputEdit() override;
 
-  QString text() const { return text_; }
+  QString text() const { return line_.text(); }
   void setText(const QString& text);  // the caret goes to the end
   void clear() { setText(QString()); }
 
   bool isReadOnly() const { return readOnly_; }
   void setReadOnly(bool readOnly);
 
-  int cursorPosition() const { return int(cursor_); }
+  int cursorPosition() const { return int(line_.cursor()); }
   void setCursorPosition(int position);
 
-  bool hasSelectedText() const { return anchor_ != cursor_; }
-  QString selectedText() const;
+  bool hasSelectedText() const { return line_.hasSelection(); }
+  QString selectedText() const { return line_.selectedText(); }
   int selectionStart() const;  // -1 without a selection
   int selectionEnd() const;    // -1 without a selection
   // From `start`, `length` characters; a negative length selects leftwards.
@@ -82,15 +86,8 @@ class TInputEdit : public QWidget {
   void timerEvent(QTimerEvent* event) override;
 
  private:
-  // The text as shown: the text with the input method's unfinished text at
-  // the caret. Positions below are in it unless they say otherwise.
-  qsizetype shownLength() const { return text_.size() + preedit_.size(); }
-  qsizetype shownCaret() const { return cursor_ + preeditCaret_; }
-  qsizetype toShown(qsizetype textPos) const {
-    return textPos <= cursor_ ? textPos : textPos + preedit_.size();
-  }
-  qsizetype toText(qsizetype shownPos) const;
-  QString shownSlice(qsizetype from, qsizetype length) const;
+  // Positions below are in the text as shown (with the input method's
+  // unfinished text at the caret) unless they say otherwise.
   // Lays out the shown text from `from` until `width` pixels or `to` are
   // reached, whichever is later, or the text ends.
   void layOut(QTextLayout& layout, qsizetype from, qreal width, qsizetype to) const;
@@ -111,19 +108,8 @@ class TInputEdit : public QWidget {
   void offerSelection() const;  // to X11's middle-button paste
   void restartBlink();
 
-  qsizetype graphemeBefore(qsizetype pos) const;
-  qsizetype graphemeAfter(qsizetype pos) const;
-  qsizetype wordBefore(qsizetype pos) const;
-  qsizetype wordAfter(qsizetype pos) const;
-
-  QString text_;
-  qsizetype cursor_ = 0;
-  qsizetype anchor_ = 0;
+  brisklet::InputLine line_;
   bool readOnly_ = false;
-
-  QString preedit_;
-  qsizetype preeditCaret_ = 0;
-  bool preeditCaretShown_ = true;
 
   // The view: the shown text from first_, of which the first offset_ pixels
   // lie left of the text area.
