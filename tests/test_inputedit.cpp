@@ -60,14 +60,25 @@ struct State {
   int cursor;
   QString selected;
   QString clipboard;
+  QString primary;  // X11's selection, for the middle button; empty elsewhere
   bool operator==(const State&) const = default;
 };
 
 QString describe(const State& s) {
-  return QString("text \"%1\", caret %2, selected \"%3\", clipboard \"%4\"")
+  return QString("text \"%1\", caret %2, selected \"%3\", clipboard \"%4\", primary \"%5\"")
       .arg(s.text.size() > 40 ? QString("%1 characters").arg(s.text.size()) : s.text)
       .arg(s.cursor)
-      .arg(s.selected, s.clipboard);
+      .arg(s.selected, s.clipboard, s.primary);
+}
+
+QString primarySelection() {
+  QClipboard* c = QApplication::clipboard();
+  return c->supportsSelection() ? c->text(QClipboard::Selection) : QString();
+}
+
+void setPrimarySelection(const QString& text) {
+  QClipboard* c = QApplication::clipboard();
+  if (c->supportsSelection()) c->setText(text, QClipboard::Selection);
 }
 
 QFont boxFont() {
@@ -134,9 +145,11 @@ class TestInputEdit : public QObject {
 
   State stateOf(QWidget* w) const {
     if (auto* l = qobject_cast<QLineEdit*>(w))
-      return {l->text(), l->cursorPosition(), l->selectedText(), QApplication::clipboard()->text()};
+      return {l->text(), l->cursorPosition(), l->selectedText(), QApplication::clipboard()->text(),
+              primarySelection()};
     auto* e = static_cast<TInputEdit*>(w);
-    return {e->text(), e->cursorPosition(), e->selectedText(), QApplication::clipboard()->text()};
+    return {e->text(), e->cursorPosition(), e->selectedText(), QApplication::clipboard()->text(),
+            primarySelection()};
   }
   // The box's picture with its caret where it is, drawn without blinking.
   QImage picture(QWidget* w) const {
@@ -202,11 +215,14 @@ class TestInputEdit : public QObject {
     pair_->line->setText(text);
     pair_->input->setText(text);
     QApplication::clipboard()->setText(QString::fromUtf8("вставка😀"));
+    setPrimarySelection(QString());
     for (const QString& step : steps) {
       const QString before = QApplication::clipboard()->text();
+      const QString primaryBefore = primarySelection();
       press(pair_->line, step);
       const State expected = stateOf(pair_->line);
       QApplication::clipboard()->setText(before);
+      setPrimarySelection(primaryBefore);
       press(pair_->input, step);
       const State got = stateOf(pair_->input);
       QVERIFY2(got == expected,
@@ -240,10 +256,13 @@ class TestInputEdit : public QObject {
         for (QWidget* w : pair_->both()) {
           QVERIFY(w->setProperty("text", text));  // both boxes' text property
           QCOMPARE(stateOf(w).text, text);
+          setPrimarySelection(QString());
           w->repaint();  // QLineEdit scrolls when it paints
           QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(x, 10));
           states << stateOf(w);
+          // A double click ends with the button's release, as a user's does.
           QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(x, 10));
+          QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(x, 10));
           states << stateOf(w);
         }
         QVERIFY2(states.mid(2) == states.mid(0, 2),
