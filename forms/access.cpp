@@ -100,9 +100,27 @@ class LinkAccessible : public QAccessibleWidget {
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// The notification that announce() shows and hides: a child of the window
+// with no size, no focus and no mouse, hidden but for the moment it tells.
+class Notice : public QWidget {
+ public:
+  explicit Notice(QWidget* window) : QWidget(window) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
+    hide();
+  }
+};
+
+class NoticeAccessible : public QAccessibleWidget {
+ public:
+  explicit NoticeAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* w = static_cast<QWidget*>(object);
+  if (dynamic_cast<Notice*>(w)) return new NoticeAccessible(w);
   if (className == QLatin1String("TLinkLabel")) return new LinkAccessible(w);
   if (className == QLatin1String("TAlertLabel")) return new AlertAccessible(w);
   return nullptr;
@@ -110,6 +128,11 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
 
 std::function<void(QLabel*)>& announceObserver() {
   static std::function<void(QLabel*)> observer;
+  return observer;
+}
+
+std::function<void(QWidget*, const QString&)>& announcementObserver() {
+  static std::function<void(QWidget*, const QString&)> observer;
   return observer;
 }
 
@@ -164,6 +187,27 @@ void announce(QLabel* label) {
 
 void setAnnounceObserver(std::function<void(QLabel*)> observer) {
   announceObserver() = std::move(observer);
+}
+
+void announce(QWidget* window, const QString& text) {
+  if (!window || text.isEmpty()) return;
+  if (announcementObserver()) announcementObserver()(window, text);
+  Notice* notice = nullptr;
+  for (QObject* child : window->children())
+    if ((notice = dynamic_cast<Notice*>(child))) break;
+  if (!notice) {
+    installFactory();
+    notice = new Notice(window);
+  }
+  // The name change drops the old text from the screen reader's cache; the
+  // showing has it read.
+  notice->setAccessibleName(text);
+  notice->show();
+  notice->hide();
+}
+
+void setAnnouncementObserver(std::function<void(QWidget*, const QString&)> observer) {
+  announcementObserver() = std::move(observer);
 }
 
 }  // namespace a11y

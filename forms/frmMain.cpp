@@ -292,15 +292,24 @@ void TfMain::guarded(Handler&& handler) {
 }
 
 void TfMain::bbStartClick() {
+  const BeforeStep before = beforeStep(false);
   guarded([this] { run_.StartOrStop(); });
+  tellStep(before);
 }
 
 void TfMain::bbNextClick() {
+  // An empty input only gets the warning box, which speaks for itself; a
+  // tick may end the run while the box is open, and tells that itself.
+  const bool answering = run_.Active() && !eInput->text().isEmpty();
+  const BeforeStep before = beforeStep(answering);
   guarded([this] { run_.Next(); });
+  if (answering) tellStep(before);
 }
 
 void TfMain::TimerTimer() {
+  const BeforeStep before = beforeStep(false);
   guarded([this] { run_.Tick(); });
+  tellStep(before);
 }
 
 void TfMain::bbCloseClick() { close(); }
@@ -436,14 +445,17 @@ void TfMain::arrangeClockRows() {
   lblBdWords->fitWidth(lblTimeText->x() - kGap + 1 - lblBdWords->x());
 }
 
-// The input box describes what to type, so a screen reader reads the line
-// when the focus is in the box; of a huge line, as much as anyone listens to.
-void TfMain::describeCurrentLine() {
+// The current line as a screen reader is told it: of a huge line, as much
+// as anyone listens to.
+QString TfMain::toldLine() const {
   constexpr size_t kMostTold = 10000;
   const std::string_view line = eWordText_;
-  eInput->setAccessibleDescription(
-      line.size() <= kMostTold ? toQt(line) : toQt(line.substr(0, kMostTold)) + QChar(0x2026));
+  return line.size() <= kMostTold ? toQt(line) : toQt(line.substr(0, kMostTold)) + QChar(0x2026);
 }
+
+// The input box describes what to type, so a screen reader reads the line
+// when the focus comes into the box.
+void TfMain::describeCurrentLine() { eInput->setAccessibleDescription(toldLine()); }
 
 // The end of a run and its grade, told once as an alert when the grade is
 // written: the banner of eWord and the grade's text.
@@ -454,6 +466,36 @@ void TfMain::announceResult() {
   if (!banner.isEmpty()) banner[0] = banner[0].toUpper();
   lblOcenka->setAccessibleName(banner + QStringLiteral(". ") + lblOcenka->text());
   a11y::announce(lblOcenka);
+}
+
+TfMain::BeforeStep TfMain::beforeStep(bool answering) const {
+  return {run_.Active(), answering, run_.Counters().ErrorCount, bbStart->hasFocus(),
+          bbStart->text()};
+}
+
+// Once the step is done, so that nothing the step does after it cuts the
+// speech short, one announcement of everything it changed that the user
+// needs: the caption of «Пуск»/«Стоп» where that button has the focus (as a
+// screen reader tells the new name of the control in focus), whether the
+// answer was right, and the line to type next or how the run ended with its
+// grade.
+void TfMain::tellStep(const BeforeStep& before) {
+  if (closing_) return;
+  const bool active = run_.Active();
+  QStringList told;
+  if (before.startFocused && bbStart->text() != before.startCaption) told << bbStart->text();
+  if (before.answering) {
+    static const QString right = brisklet::fromUtf8Literal("Верно");
+    static const QString wrong = brisklet::fromUtf8Literal("Неверно");
+    told << (run_.Counters().ErrorCount != before.errors
+                 ? wrong + QStringLiteral(". ") + lblErrors->text()
+                 : right);
+  }
+  if (active && (before.answering || !before.active))
+    told << lblCurWord->text() + QLatin1Char(' ') + toldLine();
+  else if (!active && before.active)
+    told << lblOcenka->accessibleName();
+  a11y::announce(this, told.join(QStringLiteral(". ")));
 }
 
 std::string TfMain::Caption(Element e) const {

@@ -81,8 +81,20 @@ class TfMain : public QWidget,
   QWidget* widgetOf(drill::Element e) const;
   void fitLabel(QLabel* label);
   void arrangeClockRows();
+  QString toldLine() const;
   void describeCurrentLine();
   void announceResult();
+  // What a screen reader is told after Start, an answer, Stop and the tick
+  // that ends a run: the state before the step, and the step's news.
+  struct BeforeStep {
+    bool active;
+    bool answering;  // Next with text to answer
+    uint32_t errors;
+    bool startFocused;
+    QString startCaption;
+  };
+  BeforeStep beforeStep(bool answering) const;
+  void tellStep(const BeforeStep& before);
   void centreOnScreen();
   // Runs a handler; an error is shown in the standard error box, never
   // passed on to Qt's event loop, and nothing runs once closing has begun.

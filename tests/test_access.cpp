@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
@@ -102,6 +103,24 @@ int inkWidth(const QImage& img, const QRect& area, const QColor& background) {
   return windowtest::inkWidth(img, area,
                               [&](QRgb p) { return a11y::contrast(QColor(p), background) > 1.5; });
 }
+
+// Records the events of the given types that an object receives while the
+// log lives.
+class EventLog : public QObject {
+ public:
+  EventLog(QObject* object, QList<QEvent::Type> types, QList<QEvent::Type>* log)
+      : types_(std::move(types)), log_(log) {
+    object->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (types_.contains(event->type())) *log_ << event->type();
+    return false;
+  }
+
+ private:
+  QList<QEvent::Type> types_;
+  QList<QEvent::Type>* log_;
+};
 
 }  // namespace
 
@@ -444,6 +463,117 @@ class TestAccess : public QObject {
     QCOMPARE(grade->role(), QAccessible::AlertMessage);
     QCOMPARE(grade->text(QAccessible::Name), told + w_->lblOcenka->text());
     QCOMPARE(announced, QList<QLabel*>{w_->lblOcenka});  // once, at the end
+  }
+
+  void stepsAnnounced_data() {
+    QTest::addColumn<bool>("readable");  // the lines file is there
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("told");
+    // The two lines load as дом, кот; the limit is two seconds.
+    const QString start = u("click Пуск: Стоп. Текущая строка: дом");
+    QTest::newRow("to the last line, one wrong")
+        << true << QStringList{"click Пуск", "right", "wrong"}
+        << QStringList{start, u("right: Верно. Текущая строка: кот"),
+                       u("wrong: Неверно. Ошибок: 1. Ввод закончен. Оценка: 2")};
+    QTest::newRow("Stop on its button")
+        << true << QStringList{"click Пуск", "click Стоп"}
+        << QStringList{start, u("click Стоп: Пуск. Ввод прерван. Оценка: 1")};
+    QTest::newRow("time up in the input box")
+        << true << QStringList{"click Пуск", "tick 1", "tick 2"}
+        << QStringList{start, u("tick 2: Время истекло. Оценка: 1")};
+    QTest::newRow("time up on Stop")
+        << true << QStringList{"click Пуск", "focus Стоп", "tick 1", "tick 2"}
+        << QStringList{start, u("tick 2: Пуск. Время истекло. Оценка: 1")};
+    QTest::newRow("empty input") << true << QStringList{"click Пуск", "empty"}
+                                 << QStringList{start};
+    QTest::newRow("time up behind the warning")
+        << true << QStringList{"click Пуск", "tick 1", "empty, a tick in the box"}
+        << QStringList{start, u("empty, a tick in the box: Время истекло. Оценка: 1")};
+    QTest::newRow("no lines file") << false << QStringList{"click Пуск"} << QStringList{};
+  }
+
+  // Each step of a run is told once it is done, in one announcement: the
+  // new caption of «Пуск»/«Стоп» where it has the focus, whether the answer
+  // was right, the next line or the end and its grade. A tick that does not
+  // end the run, an empty answer and a failed Start tell nothing.
+  void stepsAnnounced() {
+    QFETCH(bool, readable);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, told);
+    if (readable) words("кот\nдом\n");
+    open();
+    w_->LimitMin = 0;
+    w_->LimitSec = 2;
+    QString step;
+    QStringList heard;
+    a11y::setAnnouncementObserver([&](QWidget* window, const QString& text) {
+      QCOMPARE(window, w_.get());
+      heard << step + ": " + text;
+    });
+    BoxCloser boxes;
+    for (const QString& s : steps) {
+      step = s;
+      if (s.startsWith("click"))
+        QTest::mouseClick(w_->bbStart, Qt::LeftButton);
+      else if (s == "right")
+        answer(w_->eWord->text());
+      else if (s == "wrong")
+        answer(w_->eWord->text() + "x");
+      else if (s.startsWith("tick"))
+        w_->TimerTimer();
+      else if (s.startsWith("focus"))
+        w_->bbStart->setFocus(Qt::TabFocusReason);
+      else if (s.startsWith("empty")) {
+        if (s.contains("tick"))
+          boxes.onOpen = [&](QWidget*) {
+            while (w_->Run().Active()) w_->TimerTimer();
+          };
+        QTest::keyClick(w_->eInput, Qt::Key_Return);
+        boxes.onOpen = nullptr;
+      }
+    }
+    a11y::setAnnouncementObserver(nullptr);
+    QCOMPARE(heard, told);
+    QCOMPARE(boxes.seen.size(), int(steps.filter("empty").size() + (readable ? 0 : 1)));
+  }
+
+  // What Orca hears: a notification of the window, named with the text, that
+  // is shown and hidden again at once. It is never drawn, never has the
+  // focus, and the same one tells every text.
+  void announcementIsANotification() {
+    open();
+    const QImage before = w_->grab().toImage();
+    QWidget* focus = QApplication::focusWidget();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w_.get());
+    const int children = window->childCount();
+    const auto notices = [&] {
+      QList<QAccessibleInterface*> found;
+      for (int i = 0; i < window->childCount(); ++i)
+        if (window->child(i)->role() == QAccessible::Notification) found << window->child(i);
+      return found;
+    };
+    QVERIFY(notices().isEmpty());
+
+    a11y::announce(w_.get(), u("Верно. Текущая строка: кот"));
+    QCOMPARE(notices().size(), 1);
+    QAccessibleInterface* notice = notices().first();
+    QCOMPARE(notice->text(QAccessible::Name), u("Верно. Текущая строка: кот"));
+    QCOMPARE(window->childCount(), children + 1);
+
+    // Shown and hidden again by the next one, which takes its place.
+    QList<QEvent::Type> shown;
+    EventLog log(notice->object(), {QEvent::Show, QEvent::Hide}, &shown);
+    a11y::announce(w_.get(), u("Неверно. Ошибок: 1"));
+    QCOMPARE(shown, (QList<QEvent::Type>{QEvent::Show, QEvent::Hide}));
+    QCOMPARE(notices(), QList<QAccessibleInterface*>{notice});
+    QCOMPARE(notice->text(QAccessible::Name), u("Неверно. Ошибок: 1"));
+    QVERIFY(notice->state().invisible);
+    QVERIFY(!notice->state().focusable);
+    auto* widget = static_cast<QWidget*>(notice->object());
+    QVERIFY(widget->geometry().isEmpty());
+    QVERIFY(widget->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(w_->grab().toImage(), before);
   }
 
   // The About box's links are links to a screen reader, and their press
