@@ -1,12 +1,15 @@
-// The difference of a shown line and a typed one for lines of 10 MB: a few
-// slips, a slip every few words, and two unrelated texts; against the
-// comparison Next makes of the same lines, the baseline.
+// The mistakes review on huge lines and long runs: the difference of a
+// shown line and a typed one of 10 MB (a few slips, a slip every 30
+// characters, two unrelated texts), against the baseline of one copy of the
+// typed line (what keeping it costs); and the tally of 10^5 wrong answers.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
 
 #include "drill/linediff.h"
+#include "drill/mistakes.h"
+#include "drill/review.h"
 
 namespace {
 
@@ -78,12 +81,15 @@ const Pair& PairOf(int kind) {
 
 const char* const kKinds[] = {"few_slips", "slip_every_30", "unrelated"};
 
-void BM_Compare(benchmark::State& state) {
+void BM_CopyTyped(benchmark::State& state) {
   const Pair& pair = PairOf(static_cast<int>(state.range(0)));
   state.SetLabel(kKinds[state.range(0)]);
-  for (auto _ : state) benchmark::DoNotOptimize(pair.shown == pair.typed);
+  for (auto _ : state) {
+    std::string copy = pair.typed;
+    benchmark::DoNotOptimize(copy.data());
+  }
 }
-BENCHMARK(BM_Compare)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyTyped)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_DiffLine(benchmark::State& state) {
   const Pair& pair = PairOf(static_cast<int>(state.range(0)));
@@ -94,12 +100,41 @@ void BM_DiffLine(benchmark::State& state) {
     benchmark::DoNotOptimize(diff.changes.data());
   }
   state.counters["changes"] = static_cast<double>(diff.changes.size());
+  state.counters["changes_bytes"] =
+      static_cast<double>(diff.changes.capacity() * sizeof(drill::Change));
   state.counters["quality"] = static_cast<double>(diff.quality);
   size_t differing = 0;
   for (const drill::Change& c : diff.changes) differing += c.shownLen + c.typedLen;
   state.counters["differing"] = static_cast<double>(differing);
 }
-BENCHMARK(BM_DiffLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DiffLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A run of 10^5 wrong answers of 200 characters, each with a slip or two:
+// the log's memory beyond the typed texts, and the tally over all of them.
+void BM_TallyOfARun(benchmark::State& state) {
+  constexpr size_t kAnswers = 100'000;
+  std::mt19937 rng(4);
+  drill::LineList lines;
+  drill::MistakeLog log;
+  size_t typedBytes = 0;
+  for (size_t i = 0; i < kAnswers; ++i) {
+    const std::string shown = RandomWords(rng, 200);
+    const std::string typed = Slips(rng, shown, 100);
+    lines.Add(shown);
+    log.Add(static_cast<uint32_t>(i), typed.empty() ? "x" : typed);
+    typedBytes += typed.empty() ? 1 : typed.size();
+  }
+  uint64_t missed = 0;
+  for (auto _ : state) {
+    const drill::MissedChars tally = drill::TallyMissed(log, lines);
+    missed = tally.Top(1).empty() ? 0 : tally.Top(1)[0].count;
+    benchmark::DoNotOptimize(missed);
+  }
+  state.counters["log_bytes_per_answer_beyond_text"] =
+      static_cast<double>(log.MemoryUsed() - typedBytes) / kAnswers;
+  state.counters["top_missed"] = static_cast<double>(missed);
+}
+BENCHMARK(BM_TallyOfARun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
