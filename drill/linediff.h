@@ -68,8 +68,9 @@ struct DiffLimits {
 };
 
 // The difference of `shown` and `typed` (Myers' O(ND) search in linear space,
-// on what is left between their common beginning and end). Memory grows
-// with the lengths and the number of changes, never with their product.
+// on what is left between their common beginning and end). Its memory, the
+// changes and the stretches still to work out, grows at most with the work
+// bound, never with the product of the lengths.
 LineDiff DiffLine(std::string_view shown, std::string_view typed, const DiffLimits& limits = {});
 
 }  // namespace drill
