@@ -167,7 +167,7 @@ std::string PlainGenitive(const Side& s) {
 }
 
 std::string MissedText(const Side& shown) {
-  Gender g;
+  Gender g = Gender::Neuter;
   const std::string subject = Subject(shown, g);
   return W("пропущен") + Ending(g, "", "а", "о") + " " + subject;
 }
@@ -235,7 +235,7 @@ std::string LayoutNote(std::string_view shown, std::string_view typed) {
 std::string ReplacedText(std::string_view shown, std::string_view typed) {
   std::string pairwise = PairwiseText(shown, typed);
   if (!pairwise.empty()) return pairwise;
-  Gender g;
+  Gender g = Gender::Neuter;
   const std::string what = Plain(Side(typed), g);
   return W("вместо ") + PlainGenitive(Side(shown)) + W(" набран") + Ending(g, "", "а", "о") + " " +
          what + LayoutNote(shown, typed);

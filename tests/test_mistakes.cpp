@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "drill/mistakes.h"
+#include "support/drillfixture.h"
 
 using drill::LineList;
 using drill::MistakeLog;
@@ -62,4 +65,39 @@ TEST(MistakeLog, ARunOfManyLongAnswersKeepsOnlyTheTypedTexts) {
   EXPECT_LE(log.MemoryUsed(), sizeof(MistakeLog));
   log.Add(7, "again");
   EXPECT_EQ(log.Typed(0), "again");
+}
+
+// Fed as the run feeds it: at each Next that counts an error, the line's
+// index and the input. Each answer then shows the very line it was compared
+// with, after the run has ended too.
+class MistakeLogOfARun : public testing_support::DrillFixture {};
+
+TEST_F(MistakeLogOfARun, EachAnswerShowsTheLineItWasComparedWith) {
+  using drill::Element;
+  const char file[] = "one\ntw\0o\nthree\nfour\n";
+  WriteLines(std::string(file, sizeof file - 1));
+  MistakeLog log;
+  std::vector<std::string> compared;
+  run->Start();
+  log.Clear();
+  while (run->Active()) {
+    const std::string shown = C(Element::eWord);
+    const uint32_t pos = run->Counters().LinePos;
+    const uint32_t errors = run->Counters().ErrorCount;
+    const std::string typed = shown + "!";
+    d_.Type(typed);
+    run->Next();
+    if (run->Counters().ErrorCount > errors) {
+      log.Add(pos, typed);
+      compared.push_back(shown);
+    }
+  }
+  ASSERT_EQ(log.Count(), 4u);
+  // The line with a NUL was shown and compared up to it.
+  EXPECT_EQ(std::count(compared.begin(), compared.end(), "tw"), 1);
+  for (size_t i = 0; i < log.Count(); ++i) {
+    EXPECT_EQ(log.Shown(run->Lines(), i), compared[i]);
+    EXPECT_EQ(log.Typed(i), compared[i] + "!");
+  }
+  EXPECT_EQ(run->Counters().ErrorCount, log.Count());
 }
