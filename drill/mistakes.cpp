@@ -1,0 +1,37 @@
+#include "drill/mistakes.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace drill {
+
+void MistakeLog::Clear() {
+  size_ = 0;
+  count_ = 0;
+  text_.Settle(0);
+  entries_.Settle(0);
+}
+
+void MistakeLog::Add(uint32_t line, std::string_view typed) {
+  if (typed.empty()) return;
+  if (typed.size() > SIZE_MAX / 2 - size_) throw std::bad_alloc();
+  const size_t size = size_ + typed.size();
+  text_.Reserve(size, size_);
+  entries_.Reserve((count_ + 1) * sizeof(Entry), count_ * sizeof(Entry));
+  std::memcpy(text_.data() + size_, typed.data(), typed.size());
+  reinterpret_cast<Entry*>(entries_.data())[count_] = Entry{size_, line};
+  size_ = size;
+  ++count_;
+  text_.Settle(size_);
+  entries_.Settle(count_ * sizeof(Entry));
+}
+
+std::string_view MistakeLog::Shown(const LineList& lines, size_t i) const {
+  const uint32_t line = Line(i);
+  if (line >= lines.Count()) return {};
+  const std::string_view entry = lines[line];
+  return entry.substr(0, entry.find('\0'));
+}
+
+}  // namespace drill

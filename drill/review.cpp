@@ -1,0 +1,378 @@
+#include "drill/review.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "drill/cp1251.h"
+#include "drill/keylayout.h"
+
+namespace drill {
+namespace {
+
+// The texts are written here in UTF-8 and held in Windows-1251.
+std::string W(std::string_view utf8) { return cp1251::FromUtf8(utf8); }
+
+std::string Number(uint64_t n) { return std::to_string(n); }
+
+// Russian nouns after a number: 1, 21 take the first form; 2 to 4, 22 to 24
+// the second; the rest, 11 to 14 among them, the third.
+bool OneForm(uint64_t n) { return n % 10 == 1 && n % 100 != 11; }
+bool FewForm(uint64_t n) { return n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14); }
+std::string Plural(uint64_t n, std::string_view one, std::string_view few, std::string_view many) {
+  return W(OneForm(n) ? one : FewForm(n) ? few : many);
+}
+
+enum class Gender { Masculine, Feminine, Neuter };
+
+std::string Ending(Gender g, std::string_view m, std::string_view f, std::string_view n) {
+  return W(g == Gender::Masculine ? m : g == Gender::Feminine ? f : n);
+}
+
+bool IsLetter(char c) {
+  const char32_t u = cp1251::ToUnicode(static_cast<unsigned char>(c));
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0x0400 && u <= 0x045F) ||
+         u == 0x0490 || u == 0x0491;
+}
+
+char32_t LowerOf(char c) {
+  const char32_t u = cp1251::ToUnicode(static_cast<unsigned char>(c));
+  if (u >= 'A' && u <= 'Z') return u + 0x20;
+  if (u >= 0x0410 && u <= 0x042F) return u + 0x20;
+  if (u >= 0x0400 && u <= 0x040F) return u + 0x50;
+  if (u == 0x0490) return 0x0491;
+  return u;
+}
+
+// `typed` is `shown` in the other case.
+bool CaseSwapped(char shown, char typed) {
+  return shown != typed && IsLetter(shown) && IsLetter(typed) && LowerOf(shown) == LowerOf(typed);
+}
+bool IsLower(char c) { return LowerOf(c) == cp1251::ToUnicode(static_cast<unsigned char>(c)); }
+
+// The Latin letters that look like Russian ones, and their Russian twins.
+constexpr std::string_view kLatinTwins = "aceopxyABCEHKMOPTX";
+const std::string& RussianTwins() {
+  static const std::string twins = W("асеорхуАВСЕНКМОРТХ");
+  return twins;
+}
+// `latin` is the Latin look-alike of the Russian `russian`.
+bool Twins(char latin, char russian) {
+  const size_t at = kLatinTwins.find(latin);
+  return at != std::string_view::npos && RussianTwins()[at] == russian;
+}
+
+bool IsControl(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F || b == 0x98 || b == 0xAD;
+}
+
+std::string Quote(std::string_view text) {
+  constexpr size_t kWhole = 32;  // longer texts are cut to their start
+  constexpr size_t kStart = 24;
+  if (text.size() <= kWhole) return W("«") + std::string(text) + W("»");
+  return W("«") + std::string(text.substr(0, kStart)) + W("…» (") + Number(text.size()) +
+         W(" симв.)");
+}
+
+// One character by its name: a letter, digit or sign quoted, the blank and
+// control characters in words.
+struct Name {
+  std::string nom;  // «буква «а»», «пробел»
+  std::string gen;  // «буквы «а»», «пробела»
+  Gender gender;
+  bool quoted;
+};
+
+Name NameOf(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (c == ' ') return {W("пробел"), W("пробела"), Gender::Masculine, false};
+  if (c == '\t') return {W("табуляция"), W("табуляции"), Gender::Feminine, false};
+  if (b == 0xA0)
+    return {W("неразрывный пробел"), W("неразрывного пробела"), Gender::Masculine, false};
+  if (IsControl(c))
+    return {W("символ с кодом ") + Number(b), W("символа с кодом ") + Number(b), Gender::Masculine,
+            false};
+  const std::string q = Quote(std::string_view(&c, 1));
+  if (IsLetter(c)) return {W("буква ") + q, W("буквы ") + q, Gender::Feminine, true};
+  if (c >= '0' && c <= '9') return {W("цифра ") + q, W("цифры ") + q, Gender::Feminine, true};
+  return {W("знак ") + q, W("знака ") + q, Gender::Masculine, true};
+}
+
+// One side of a change: a single character, a run of spaces or of tabs
+// (counted), or any other text (quoted).
+struct Side {
+  enum Kind { One, Blanks, Text } kind;
+  std::string_view text;
+
+  explicit Side(std::string_view t) : kind(Text), text(t) {
+    if (t.size() == 1)
+      kind = One;
+    else if ((t.front() == ' ' || t.front() == '\t') &&
+             t.find_first_not_of(t.front()) == std::string_view::npos)
+      kind = Blanks;
+  }
+  uint64_t size() const { return text.size(); }
+  bool Spaces() const { return text.front() == ' '; }
+  Gender BlankGender() const { return Spaces() ? Gender::Masculine : Gender::Feminine; }
+  // «3 пробела», «21 табуляция».
+  std::string Counted() const {
+    return Number(size()) + " " +
+           (Spaces() ? Plural(size(), "пробел", "пробела", "пробелов")
+                     : Plural(size(), "табуляция", "табуляции", "табуляций"));
+  }
+};
+
+// What the side is called as the subject of «пропущен…», and the gender the
+// word agrees with.
+std::string Subject(const Side& s, Gender& g) {
+  switch (s.kind) {
+    case Side::One: {
+      Name n = NameOf(s.text[0]);
+      g = n.gender;
+      return n.nom;
+    }
+    case Side::Blanks:
+      g = OneForm(s.size()) ? s.BlankGender() : Gender::Neuter;
+      return s.Counted();
+    case Side::Text:
+      break;
+  }
+  g = Gender::Neuter;
+  return Quote(s.text);
+}
+
+// What a replacement calls the side: a quoted character bare, «е» rather
+// than «буква «е»».
+std::string Plain(const Side& s, Gender& g) {
+  if (s.kind == Side::One && NameOf(s.text[0]).quoted) {
+    g = Gender::Neuter;
+    return Quote(s.text);
+  }
+  return Subject(s, g);
+}
+std::string PlainGenitive(const Side& s) {
+  switch (s.kind) {
+    case Side::One: {
+      Name n = NameOf(s.text[0]);
+      return n.quoted ? Quote(s.text) : n.gen;
+    }
+    case Side::Blanks:
+      return Number(s.size()) + " " +
+             W(s.Spaces() ? (OneForm(s.size()) ? "пробела" : "пробелов")
+                          : (OneForm(s.size()) ? "табуляции" : "табуляций"));
+    case Side::Text:
+      break;
+  }
+  return Quote(s.text);
+}
+
+std::string MissedText(const Side& shown) {
+  Gender g = Gender::Neuter;
+  const std::string subject = Subject(shown, g);
+  return W("пропущен") + Ending(g, "", "а", "о") + " " + subject;
+}
+
+std::string AddedText(const Side& typed) {
+  switch (typed.kind) {
+    case Side::One: {
+      Name n = NameOf(typed.text[0]);
+      return W("лишн") + Ending(n.gender, "ий", "яя", "ее") + " " + n.nom;
+    }
+    case Side::Blanks: {
+      const std::string extra = OneForm(typed.size())
+                                    ? W("лишн") + Ending(typed.BlankGender(), "ий", "яя", "ее")
+                                    : W("лишних");
+      const std::string counted = typed.Counted();
+      const size_t space = counted.find(' ');
+      return counted.substr(0, space) + " " + extra + counted.substr(space);
+    }
+    case Side::Text:
+      break;
+  }
+  return W("лишнее ") + Quote(typed.text);
+}
+
+// A replacement of equal lengths where each typed character relates to the
+// shown one the same way: the other case, or the other alphabet's twin.
+// Empty when it is no such replacement.
+std::string PairwiseText(std::string_view shown, std::string_view typed) {
+  if (shown.size() != typed.size()) return {};
+  const bool one = shown.size() == 1;
+  const std::string s = Quote(shown), t = Quote(typed);
+  auto all = [&](auto related) {
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (!related(shown[i], typed[i])) return false;
+    return true;
+  };
+  if (all(CaseSwapped)) {
+    if (all([](char, char c) { return IsLower(c); }))
+      return W(one ? "строчная " : "строчные ") + t +
+             W(one ? " вместо заглавной " : " вместо заглавных ") + s;
+    if (all([](char, char c) { return !IsLower(c); }))
+      return W(one ? "заглавная " : "заглавные ") + t +
+             W(one ? " вместо строчной " : " вместо строчных ") + s;
+  }
+  if (all([](char a, char b) { return Twins(b, a); }))
+    return W(one ? "латинская " : "латинские ") + t +
+           W(one ? " вместо русской " : " вместо русских ") + s;
+  if (all([](char a, char b) { return Twins(a, b); }))
+    return W(one ? "русская " : "русские ") + t +
+           W(one ? " вместо латинской " : " вместо латинских ") + s;
+  return {};
+}
+
+// « (латинская раскладка)» when every typed character is the one on the
+// shown one's key in the other layout.
+std::string LayoutNote(std::string_view shown, std::string_view typed) {
+  if (shown.size() != typed.size()) return {};
+  const WrongLayout layout = LayoutOf(shown[0], typed[0]);
+  if (layout == WrongLayout::None) return {};
+  for (size_t i = 1; i < shown.size(); ++i)
+    if (LayoutOf(shown[i], typed[i]) != layout) return {};
+  return W(layout == WrongLayout::Latin ? " (латинская раскладка)" : " (русская раскладка)");
+}
+
+std::string ReplacedText(std::string_view shown, std::string_view typed) {
+  std::string pairwise = PairwiseText(shown, typed);
+  if (!pairwise.empty()) return pairwise;
+  Gender g = Gender::Neuter;
+  const std::string what = Plain(Side(typed), g);
+  return W("вместо ") + PlainGenitive(Side(shown)) + W(" набран") + Ending(g, "", "а", "о") + " " +
+         what + LayoutNote(shown, typed);
+}
+
+// How the tally names a character.
+std::string TallyName(char c) {
+  const Name n = NameOf(c);
+  return n.quoted ? std::string(1, c) : n.nom;
+}
+
+}  // namespace
+
+std::string DescribeChange(std::string_view shown, std::string_view typed, const Change& change) {
+  const std::string_view s = shown.substr(change.shownAt, change.shownLen);
+  const std::string_view t = typed.substr(change.typedAt, change.typedLen);
+  switch (change.Kind()) {
+    case EditKind::Missed:
+      return MissedText(Side(s));
+    case EditKind::Added:
+      return AddedText(Side(t));
+    case EditKind::Replaced:
+      break;
+  }
+  return ReplacedText(s, t);
+}
+
+AnswerReview DescribeAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff,
+                            size_t cap) {
+  AnswerReview review;
+  const size_t told = std::min(cap, diff.changes.size());
+  review.items.reserve(told);
+  for (size_t i = 0; i < told; ++i)
+    review.items.push_back(DescribeChange(shown, typed, diff.changes[i]));
+  if (const uint64_t rest = diff.changes.size() - told)
+    review.more = W("и ещё ") + Number(rest) + " " + Plural(rest, "отличие", "отличия", "отличий");
+  if (diff.quality == DiffQuality::Coarse)
+    review.note = W("отличий так много, что часть их отмечена крупно");
+  return review;
+}
+
+std::string AnswerReview::Text() const {
+  std::string text;
+  auto add = [&](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += "; ";
+    text += part;
+  };
+  for (const std::string& item : items) add(item);
+  add(more);
+  add(note);
+  return text;
+}
+
+void MissedChars::Count(std::string_view shown, const LineDiff& diff) {
+  for (const Change& c : diff.changes)
+    for (char ch : shown.substr(c.shownAt, c.shownLen)) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (counts_[b]++ == 0) first_[b] = misses_++;
+    }
+}
+
+std::vector<MissedChars::Entry> MissedChars::Top(size_t top) const {
+  std::vector<unsigned char> chars;
+  for (size_t b = 0; b < counts_.size(); ++b)
+    if (counts_[b] > 0) chars.push_back(static_cast<unsigned char>(b));
+  const size_t n = std::min(top, chars.size());
+  std::partial_sort(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(n), chars.end(),
+                    [&](unsigned char a, unsigned char b) {
+                      return counts_[a] != counts_[b] ? counts_[a] > counts_[b]
+                                                      : first_[a] < first_[b];
+                    });
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < n; ++i)
+    entries.push_back({static_cast<char>(chars[i]), counts_[chars[i]]});
+  return entries;
+}
+
+std::string MissedChars::Text(size_t top) const {
+  std::string text;
+  for (const Entry& e : Top(top)) {
+    if (!text.empty()) text += ", ";
+    text += TallyName(e.ch) + W(" — ") + Number(e.count);
+  }
+  return text;
+}
+
+std::string MissedChars::Line(size_t top) const {
+  const std::string text = Text(top);
+  return text.empty() ? text : W("Чаще всего ошибки в символах: ") + text;
+}
+
+MissedChars TallyMissed(const MistakeLog& log, const LineList& lines) {
+  MissedChars tally;
+  for (size_t i = 0; i < log.Count(); ++i) {
+    const std::string_view shown = log.Shown(lines, i);
+    tally.Count(shown, DiffLine(shown, log.Typed(i)));
+  }
+  return tally;
+}
+
+uint64_t CharsPerMinute(int64_t typedChars, uint32_t elapsed) {
+  const uint64_t typed = typedChars > 0 ? static_cast<uint64_t>(typedChars) : 0;
+  const uint64_t seconds = elapsed > 0 ? elapsed : 1;
+  const uint64_t whole = typed / seconds, part = typed % seconds;
+  if (whole > std::numeric_limits<uint64_t>::max() / 60 - 60)
+    return std::numeric_limits<uint64_t>::max();
+  return whole * 60 + (part * 60 + seconds / 2) / seconds;
+}
+
+std::string SpeedText(int64_t typedChars, uint32_t elapsed) {
+  const uint64_t cpm = CharsPerMinute(typedChars, elapsed);
+  return W("Скорость: ") + Number(cpm) + " " + Plural(cpm, "знак", "знака", "знаков") +
+         W(" в минуту");
+}
+
+int RightPercent(int64_t answered, int64_t wrong) {
+  if (answered <= 0) return 0;
+  const int64_t right = std::clamp<int64_t>(answered - wrong, 0, answered);
+  auto percent = static_cast<int>((right * 100 + answered / 2) / answered);
+  if (right < answered) percent = std::min(percent, 99);
+  if (right > 0) percent = std::max(percent, 1);
+  return percent;
+}
+
+std::string RightLinesText(int64_t answered, int64_t wrong) {
+  const int64_t a = std::max<int64_t>(answered, 0);
+  const int64_t right = std::clamp<int64_t>(a - wrong, 0, a);
+  std::string text =
+      W("Верно набрано строк: ") + std::to_string(right) + W(" из ") + std::to_string(a);
+  if (a > 0) text += " (" + std::to_string(RightPercent(a, wrong)) + " %)";
+  return text;
+}
+
+std::string NoMistakesText(int64_t answered) {
+  return W(answered > 0 ? "Ошибок нет: все строки набраны верно."
+                        : "Ошибок нет: ещё ни одной строки не набрано.");
+}
+
+}  // namespace drill

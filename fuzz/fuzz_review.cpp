@@ -1,0 +1,100 @@
+// The mistakes review on arbitrary lines: the input is the shown line, an LF
+// and the typed text; its first byte picks the search's limits. The
+// difference must be a true script from the one to the other (changes in
+// order, apart, everything between them equal), minimal for short lines
+// under the usual limits (against a plain longest-common-subsequence
+// table); the words, the tally and the layout hint must follow it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "drill/keylayout.h"
+#include "drill/linediff.h"
+#include "drill/review.h"
+#include "fuzz/check.h"
+
+namespace {
+
+size_t LcsLength(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1, 0);
+  for (char ca : a) {
+    size_t diagonal = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+      const size_t above = row[j + 1];
+      row[j + 1] = ca == b[j] ? diagonal + 1 : std::max(row[j + 1], row[j]);
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The characters the script keeps; aborts when it is no true script.
+size_t Kept(std::string_view a, std::string_view b, const drill::LineDiff& diff) {
+  size_t x = 0, y = 0, differing = 0;
+  for (const drill::Change& c : diff.changes) {
+    CHECK(c.shownLen > 0 || c.typedLen > 0);
+    CHECK(c.shownAt >= x && c.typedAt >= y);
+    CHECK(c.shownAt - x == c.typedAt - y);
+    CHECK(x == 0 || c.shownAt > x);
+    CHECK(c.shownAt + c.shownLen <= a.size() && c.typedAt + c.typedLen <= b.size());
+    CHECK(a.substr(x, c.shownAt - x) == b.substr(y, c.typedAt - y));
+    x = c.shownAt + c.shownLen;
+    y = c.typedAt + c.typedLen;
+    differing += c.shownLen;
+  }
+  CHECK(a.substr(x) == b.substr(y));
+  return a.size() - differing;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const size_t lf = input.find('\n');
+  const std::string_view shown = input.substr(0, lf);
+  const std::string_view typed = lf == std::string_view::npos ? "" : input.substr(lf + 1);
+
+  drill::DiffLimits limits;
+  const uint8_t mode = data[0];
+  if (mode & 1) limits.cutoff = 1 + mode % 7;
+  if (mode & 2) limits.work = mode;
+  const drill::LineDiff diff = drill::DiffLine(shown, typed, limits);
+  const size_t kept = Kept(shown, typed, diff);
+  if ((mode & 3) == 0 && shown.size() + typed.size() <= 600) {
+    CHECK(diff.quality == drill::DiffQuality::Minimal);
+    CHECK(kept == LcsLength(shown, typed));
+  }
+
+  const drill::AnswerReview review = drill::DescribeAnswer(shown, typed, diff, 1 + mode % 4);
+  CHECK(review.items.size() == std::min<size_t>(1 + mode % 4, diff.changes.size()));
+  CHECK(review.Text().empty() == diff.changes.empty());
+  for (const std::string& item : review.items) CHECK(!item.empty());
+
+  drill::MissedChars tally;
+  tally.Count(shown, diff);
+  uint64_t counted = 0;
+  for (const drill::MissedChars::Entry& e : tally.Top(256)) counted += e.count;
+  CHECK(counted == shown.size() - kept);
+
+  // Typed a character at a time: the hint shows at most
+  // once, and only after a character the other layout gives.
+  drill::LayoutHint hint;
+  int shows = 0;
+  drill::WrongLayout before = drill::WrongLayout::None;
+  for (size_t n = 0; n <= std::min<size_t>(typed.size(), 256); ++n) {
+    const drill::WrongLayout now = hint.Update(shown, typed.substr(0, n));
+    CHECK(now == hint.Shown());
+    if (now != drill::WrongLayout::None && before == drill::WrongLayout::None) {
+      ++shows;
+      CHECK(n <= shown.size() && drill::LayoutOf(shown[n - 1], typed[n - 1]) == now);
+    }
+    before = now;
+  }
+  CHECK(shows <= 1);
+  hint.NewLine();
+  CHECK(hint.Shown() == drill::WrongLayout::None);
+  return 0;
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drill/linediff.h"
+
+using drill::Change;
+using drill::DiffLimits;
+using drill::DiffLine;
+using drill::DiffQuality;
+using drill::LineDiff;
+
+namespace drill {
+void PrintTo(const Change& c, std::ostream* os) {
+  *os << "{" << c.shownAt << ", " << c.shownLen << ", " << c.typedAt << ", " << c.typedLen << "}";
+}
+}  // namespace drill
+
+namespace {
+
+// The length of a longest common subsequence, the plain O(nm) way.
+size_t LcsLength(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1, 0);
+  for (char ca : a) {
+    size_t diagonal = 0;
+    for (size_t j = 0; j < b.size(); ++j) {
+      const size_t above = row[j + 1];
+      row[j + 1] = ca == b[j] ? diagonal + 1 : std::max(row[j + 1], row[j]);
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// Checks that `diff` is a true script from `a` to `b`: its changes in order,
+// apart and inside both texts, and everything between them equal. Returns
+// the number of characters kept.
+size_t KeptBy(std::string_view a, std::string_view b, const LineDiff& diff) {
+  size_t x = 0, y = 0;
+  for (const Change& c : diff.changes) {
+    EXPECT_TRUE(c.shownLen > 0 || c.typedLen > 0);
+    EXPECT_EQ(c.shownAt - x, c.typedAt - y) << "the kept runs differ in length";
+    if (&c != &diff.changes.front()) {
+      EXPECT_GT(c.shownAt, x) << "two changes touch";
+    }
+    EXPECT_EQ(a.substr(x, c.shownAt - x), b.substr(y, c.typedAt - y));
+    x = c.shownAt + c.shownLen;
+    y = c.typedAt + c.typedLen;
+    EXPECT_LE(x, a.size());
+    EXPECT_LE(y, b.size());
+  }
+  EXPECT_EQ(a.size() - x, b.size() - y);
+  EXPECT_EQ(a.substr(x), b.substr(y));
+  size_t differing = 0;
+  for (const Change& c : diff.changes) differing += c.shownLen;
+  return a.size() - differing;
+}
+
+std::string RandomText(std::mt19937& rng, size_t n, const std::string& alphabet) {
+  std::string s(n, ' ');
+  for (char& c : s) c = alphabet[rng() % alphabet.size()];
+  return s;
+}
+
+// `text` with `edits` random single-character deletions, insertions and
+// replacements, as a typist makes them.
+std::string Mistype(std::mt19937& rng, std::string text, size_t edits,
+                    const std::string& alphabet) {
+  for (size_t i = 0; i < edits; ++i) {
+    const size_t at = text.empty() ? 0 : rng() % (text.size() + 1);
+    const char c = alphabet[rng() % alphabet.size()];
+    switch (rng() % 3) {
+      case 0:
+        if (at < text.size()) text.erase(at, 1);
+        break;
+      case 1:
+        text.insert(at, 1, c);
+        break;
+      default:
+        if (at < text.size()) text[at] = c;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(LineDiff, RandomPairsGetAMinimalTrueScript) {
+  std::mt19937 rng(19);
+  // Bytes above 0x7F too: Russian text is all of them.
+  for (const std::string alphabet : {"ab", "abc ", "\xE0\xE5\xB8\xC5 .", "abcdefghij"}) {
+    for (int i = 0; i < 1500; ++i) {
+      // Mostly short lines, some of a few hundred characters.
+      const size_t length = i % 10 ? rng() % 40 : rng() % 500;
+      const std::string a = RandomText(rng, length, alphabet);
+      // Half are mistyped copies, half unrelated texts.
+      const std::string b = i % 2 ? Mistype(rng, a, rng() % (length / 4 + 2), alphabet)
+                                  : RandomText(rng, rng() % (length + 1), alphabet);
+      const LineDiff diff = DiffLine(a, b);
+      ASSERT_EQ(diff.quality, DiffQuality::Minimal) << a << " / " << b;
+      ASSERT_EQ(KeptBy(a, b, diff), LcsLength(a, b)) << a << " / " << b;
+    }
+  }
+}
+
+TEST(LineDiff, ScriptsOfTypicalSlips) {
+  struct Case {
+    const char* shown;
+    const char* typed;
+    std::vector<Change> changes;
+  };
+  const Case cases[] = {
+      {"", "", {}},
+      {"same", "same", {}},
+      {"abc", "", {{0, 3, 0, 0}}},
+      {"", "abc", {{0, 0, 0, 3}}},
+      {"cat", "cut", {{1, 1, 1, 1}}},
+      // A missed or added word stands with its following space.
+      {"the cat sat", "the sat", {{4, 4, 4, 0}}},
+      {"the cat sat", "the cat cat sat", {{8, 0, 8, 4}}},
+      // A doubled letter lost: the second one is the one missed.
+      {"ssh", "sh", {{1, 1, 1, 0}}},
+      // At the end nothing follows: the stretch cannot move.
+      {"the cat", "the", {{3, 4, 3, 0}}},
+      // Separate slips stay separate.
+      {"abcdef", "xbcdey", {{0, 1, 0, 1}, {5, 1, 5, 1}}},
+      // A whole different word is one replacement.
+      {"a word b", "a xyz b", {{2, 4, 2, 3}}},
+  };
+  for (const Case& c : cases) {
+    const LineDiff diff = DiffLine(c.shown, c.typed);
+    EXPECT_EQ(diff.changes, c.changes) << c.shown << " / " << c.typed;
+    KeptBy(c.shown, c.typed, diff);
+  }
+}
+
+TEST(LineDiff, PastTheCutOffStillATrueScript) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "abcd";
+  for (int i = 0; i < 20; ++i) {
+    const std::string a = RandomText(rng, 3000, alphabet);
+    const std::string b = i % 2 ? Mistype(rng, a, 600, alphabet) : RandomText(rng, 2500, alphabet);
+    const LineDiff diff = DiffLine(a, b, DiffLimits{.cutoff = 8});
+    EXPECT_EQ(diff.quality, DiffQuality::NearMinimal);
+    const size_t kept = KeptBy(a, b, diff);
+    const size_t best = LcsLength(a, b);
+    EXPECT_LE(kept, best);
+    EXPECT_GE(kept, best * 9 / 10) << "far from minimal";
+  }
+}
+
+TEST(LineDiff, PastTheWorkBoundTheRestIsCoarse) {
+  std::mt19937 rng(3);
+  const std::string a = RandomText(rng, 20000, "abcdefgh");
+  const std::string b = Mistype(rng, a, 4000, "abcdefgh");
+  const LineDiff diff = DiffLine(a, b, DiffLimits{.work = 20000});
+  EXPECT_EQ(diff.quality, DiffQuality::Coarse);
+  KeptBy(a, b, diff);
+  // The common start and end are still found.
+  const LineDiff none = DiffLine("start" + a + "end", "start" + a + "end", DiffLimits{.work = 0});
+  EXPECT_TRUE(none.changes.empty());
+  const LineDiff ends = DiffLine("[" + a + "]", "[" + b + "]", DiffLimits{.work = 0});
+  ASSERT_EQ(ends.changes.size(), 1u);
+  size_t common = 0;
+  while (a[common] == b[common]) ++common;
+  EXPECT_EQ(ends.changes[0].shownAt, 1 + common);
+  KeptBy("[" + a + "]", "[" + b + "]", ends);
+}
+
+TEST(LineDiff, HugeLinesWithFewSlipsAreExact) {
+  std::mt19937 rng(11);
+  const std::string a = RandomText(rng, 10'000'000, "abcdefghijklmnopqrstuvwxyz     ");
+  std::string b = a;
+  b.erase(7'000'000, 3);      // missed
+  b[5'000'000] = '#';         // replaced
+  b.insert(1'000'000, "++");  // added
+  const LineDiff diff = DiffLine(a, b);
+  EXPECT_EQ(diff.quality, DiffQuality::Minimal);
+  ASSERT_EQ(diff.changes.size(), 3u);
+  EXPECT_EQ(diff.changes[0].Kind(), drill::EditKind::Added);
+  EXPECT_EQ(diff.changes[1], (Change{5'000'000, 1, 5'000'002, 1}));
+  EXPECT_EQ(diff.changes[2].Kind(), drill::EditKind::Missed);
+  EXPECT_EQ(diff.changes[2].shownLen, 3u);
+  KeptBy(a, b, diff);
+}
+
+TEST(LineDiff, HugeUnrelatedLinesStayATrueScript) {
+  std::mt19937 rng(5);
+  const std::string a = RandomText(rng, 2'000'000, "abcdefghijklmnopqrstuvwxyz ");
+  const std::string b = RandomText(rng, 2'000'000, "abcdefghijklmnopqrstuvwxyz ");
+  const LineDiff diff = DiffLine(a, b);
+  EXPECT_NE(diff.quality, DiffQuality::Minimal);
+  KeptBy(a, b, diff);
+}

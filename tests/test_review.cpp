@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "drill/review.h"
+#include "support/plaindisplay.h"
+
+using drill::DescribeAnswer;
+using drill::DiffLine;
+using drill::MissedChars;
+using testing_support::U;
+
+namespace {
+
+std::string Review(const std::string& shown, const std::string& typed) {
+  return DescribeAnswer(shown, typed, DiffLine(shown, typed)).Text();
+}
+
+}  // namespace
+
+// Shown and typed lines (UTF-8 here) and what the review says of them.
+TEST(Review, SaysWhatDiffersInWords) {
+  struct Case {
+    const char* name;
+    const char* shown;
+    const char* typed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"missed letter", "кот", "кт", "пропущена буква «о»"},
+      {"added letter", "кот", "коот", "лишняя буква «о»"},
+      {"replaced letter", "лес", "лис", "вместо «е» набрано «и»"},
+      {"е for ё", "ёлка", "елка", "вместо «ё» набрано «е»"},
+      {"ё for е", "все", "всё", "вместо «е» набрано «ё»"},
+      {"missed sign", "да, нет", "да нет", "пропущен знак «,»"},
+      {"added sign", "да нет", "да, нет", "лишний знак «,»"},
+      {"missed digit", "год 1999", "год 199", "пропущена цифра «9»"},
+      {"missed space", "мама мыла", "мамамыла", "пропущен пробел"},
+      {"added space", "кот", "ко т", "лишний пробел"},
+      {"Latin look-alike", "сон", "cон", "латинская «c» вместо русской «с»"},
+      {"Russian look-alike", "cat", "сat", "русская «с» вместо латинской «c»"},
+      {"a word of look-alikes", "сор", "cop", "латинские «cop» вместо русских «сор»"},
+      {"small for capital", "Москва", "москва", "строчная «м» вместо заглавной «М»"},
+      {"capital for small", "мир", "Мир", "заглавная «М» вместо строчной «м»"},
+      {"a word in the other case", "ООН", "оон", "строчные «оон» вместо заглавных «ООН»"},
+      {"space for tab", "a\tb", "a b", "вместо табуляции набран пробел"},
+      {"tab for space", "a b", "a\tb", "вместо пробела набрана табуляция"},
+      {"missed tab", "a\tb", "ab", "пропущена табуляция"},
+      {"added tab", "ab", "a\tb", "лишняя табуляция"},
+      {"space for a letter", "кот", "к т", "вместо «о» набран пробел"},
+      {"a letter for a space", "к т", "кот", "вместо пробела набрано «о»"},
+      {"space for no-break space", "5\u00A0кг", "5 кг",
+       "вместо неразрывного пробела набран пробел"},
+      {"missed control character", "a\x01z", "az", "пропущен символ с кодом 1"},
+      {"missed word", "мама мыла раму", "мама раму", "пропущено «мыла »"},
+      {"added word", "мама раму", "мама мыла раму", "лишнее «мыла »"},
+      {"added spaces", "a b", "a   b", "2 лишних пробела"},
+      {"added 21 spaces", "a b", "a                      b", "21 лишний пробел"},
+      {"missed spaces", "a     b", "a b", "пропущено 4 пробела"},
+      {"missed 21 spaces", "a                      b", "a b", "пропущен 21 пробел"},
+      {"missed tabs", "a\t\t\tb", "ab", "пропущено 3 табуляции"},
+      {"missed 5 tabs", "a\t\t\t\t\tb", "ab", "пропущено 5 табуляций"},
+      {"tabs for a space", "a\t\tb", "a b", "вместо 2 табуляций набран пробел"},
+      {"Latin layout", "вот", "dот", "вместо «в» набрано «d» (латинская раскладка)"},
+      {"a word in the Latin layout", "привет", "ghbdtn",
+       "вместо «привет» набрано «ghbdtn» (латинская раскладка)"},
+      {"added word at the end", "hello", "hello ещё", "лишнее « ещё»"},
+      {"a word in the Russian layout", "cat dog", "cat вщп",
+       "вместо «dog» набрано «вщп» (русская раскладка)"},
+      {"several slips", "кот, пёс", "кт пес",
+       "пропущена буква «о»; пропущен знак «,»; вместо «ё» набрано «е»"},
+      {"a long stretch quoted by its start", "начало",
+       "начало и продолжение, которое гораздо длиннее",
+       "лишнее « и продолжение, которое …» (39 симв.)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Review(U(c.shown), U(c.typed)), U(c.text)) << c.name;
+}
+
+TEST(Review, HugeLinesAreToldUpToTheCap) {
+  std::string shown;
+  while (shown.size() < 10'000'000) shown += U("съешь же ещё этих мягких французских булок ");
+  // Two slips in 10 MB: told exactly.
+  std::string typed = shown;
+  typed[shown.find(U("ж"), 5'000'000)] = '#';
+  typed.erase(shown.find(U("ё"), 9'000'000), 1);
+  const drill::LineDiff two = DiffLine(shown, typed);
+  EXPECT_EQ(two.quality, drill::DiffQuality::Minimal);
+  const drill::AnswerReview review = DescribeAnswer(shown, typed, two);
+  EXPECT_EQ(review.Text(), U("вместо «ж» набрано «#»; пропущена буква «ё»"));
+
+  // A slip every few thousand characters: the first 20 told, the rest
+  // counted.
+  typed = shown;
+  for (size_t at = 1000; at < 100'000; at += 4000) typed[at] = '#';
+  const drill::AnswerReview many = DescribeAnswer(shown, typed, DiffLine(shown, typed));
+  EXPECT_EQ(many.items.size(), drill::kToldChanges);
+  EXPECT_EQ(many.more, U("и ещё 5 отличий"));
+
+  // Unrelated text: coarse, said so, and still capped.
+  std::string other;
+  while (other.size() < 10'000'000)
+    other += U("в чащах юга жил бы цитрус? да, но фальшивый экземпляр! ");
+  const drill::LineDiff coarse = DiffLine(shown, other);
+  ASSERT_EQ(coarse.quality, drill::DiffQuality::Coarse);
+  const drill::AnswerReview rough = DescribeAnswer(shown, other, coarse);
+  EXPECT_LE(rough.items.size(), drill::kToldChanges);
+  EXPECT_EQ(rough.note, U("отличий так много, что часть их отмечена крупно"));
+  EXPECT_LT(rough.Text().size(), 4000u);
+}
+
+TEST(Review, TalliesTheCharactersMostOftenMissed) {
+  drill::LineList lines;
+  drill::MistakeLog log;
+  const char* answers[][2] = {
+      {"ёлка", "елка"},   // ё
+      {"щёки", "шеки"},   // щ, ё
+      {"объём", "обем"},  // ъ and ё, one stretch
+      {"щи", "ши"},       // щ
+      {"a b", "ab"},      // a space, after ъ
+      {"abc", "abcd"},    // added: nothing missed
+  };
+  for (auto& a : answers) {
+    log.Add(static_cast<uint32_t>(lines.Count()), U(a[1]));
+    lines.Add(U(a[0]));
+  }
+  const MissedChars tally = drill::TallyMissed(log, lines);
+  EXPECT_EQ(tally.Of(U("ё")[0]), 3u);
+  EXPECT_EQ(tally.Text(), U("ё — 3, щ — 2, ъ — 1, пробел — 1"));
+  EXPECT_EQ(tally.Text(3), U("ё — 3, щ — 2, ъ — 1"));
+  EXPECT_EQ(tally.Line(3), U("Чаще всего ошибки в символах: ё — 3, щ — 2, ъ — 1"));
+  const std::vector<MissedChars::Entry> top = tally.Top(1);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0], (MissedChars::Entry{U("ё")[0], 3}));
+  EXPECT_EQ(MissedChars().Text(), "");
+  EXPECT_EQ(MissedChars().Line(), "");
+}
+
+TEST(Review, FiguresInCharactersAMinuteAndTheShareRight) {
+  EXPECT_EQ(drill::CharsPerMinute(300, 60), 300u);
+  EXPECT_EQ(drill::CharsPerMinute(10, 3), 200u);
+  EXPECT_EQ(drill::CharsPerMinute(5, 7), 43u);  // 42.86
+  EXPECT_EQ(drill::CharsPerMinute(1, 0), 60u);  // before the first tick: one second
+  EXPECT_EQ(drill::CharsPerMinute(0, 9), 0u);
+  EXPECT_EQ(drill::CharsPerMinute(INT64_MAX, 1), UINT64_MAX);
+  EXPECT_EQ(drill::SpeedText(181, 60), U("Скорость: 181 знак в минуту"));
+  EXPECT_EQ(drill::SpeedText(183, 60), U("Скорость: 183 знака в минуту"));
+  EXPECT_EQ(drill::SpeedText(112, 60), U("Скорость: 112 знаков в минуту"));
+  EXPECT_EQ(drill::SpeedText(0, 60), U("Скорость: 0 знаков в минуту"));
+
+  EXPECT_EQ(drill::RightPercent(4, 1), 75);
+  EXPECT_EQ(drill::RightPercent(3, 1), 67);
+  EXPECT_EQ(drill::RightPercent(2, 0), 100);
+  EXPECT_EQ(drill::RightPercent(2, 2), 0);
+  EXPECT_EQ(drill::RightPercent(1000, 1), 99);   // never 100 with an error
+  EXPECT_EQ(drill::RightPercent(1000, 999), 1);  // never 0 with a right one
+  EXPECT_EQ(drill::RightLinesText(4, 1), U("Верно набрано строк: 3 из 4 (75 %)"));
+  EXPECT_EQ(drill::RightLinesText(0, 0), U("Верно набрано строк: 0 из 0"));
+
+  EXPECT_EQ(drill::NoMistakesText(3), U("Ошибок нет: все строки набраны верно."));
+  EXPECT_EQ(drill::NoMistakesText(0), U("Ошибок нет: ещё ни одной строки не набрано."));
+}
