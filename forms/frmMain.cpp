@@ -23,10 +23,10 @@
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmSettings.h"
-#include "forms/linelistview.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
+#include "forms/textrows.h"
 #include "settings/settingsfile.h"
 
 TfMain* fMain = nullptr;
@@ -43,84 +43,6 @@ char decimalSeparator() {
   if (point.size() != 1) return '.';
   const char c = cp1251::FromUnicode(point.at(0).unicode());
   return c == '?' ? '.' : c;
-}
-
-// A tab is drawn as blank space up to the next tab stop, one every eight
-// average character widths from the start of the row. Linear: the row's
-// width is carried along, never measured again.
-QString expandTabs(const QString& text, const QFontMetrics& fm) {
-  if (!text.contains(QLatin1Char('\t'))) return text;
-  const int stop = qMax(1, 8 * fm.averageCharWidth());
-  const int space = qMax(1, fm.horizontalAdvance(QLatin1Char(' ')));
-  QString out;
-  out.reserve(text.size());
-  int x = 0;
-  for (QChar ch : text) {
-    if (ch != QLatin1Char('\t')) {
-      out += ch;
-      x += fm.horizontalAdvance(ch);
-      continue;
-    }
-    const int next = (x / stop + 1) * stop;
-    const int spaces = (next - x + space - 1) / space;
-    out += QString(spaces, QLatin1Char(' '));
-    x += spaces * space;
-  }
-  return out;
-}
-
-// eWord shows the first row of the line only: its label is given the first
-// two rows at most (it breaks them itself, between words), or just the
-// first where a run without a space fills the row. The rows come from a
-// bounded head of the line, so a line of megabytes costs no more than a
-// short one. Every drawn character takes a pixel at least, so two rows of
-// the box hold fewer characters than this.
-constexpr size_t kLabelHead = 1024;
-
-QString firstRows(const QString& expanded, int width, const QFont& font) {
-  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, width, font, 1, 3);
-  if (rows.size() < 2) return expanded;
-  const QChar last = expanded.at(rows[1] - 1);
-  if (last != QLatin1Char(' ') && last != QLatin1Char('\n')) return expanded.left(rows[1]);
-  return rows.size() > 2 ? expanded.left(rows[2]) : expanded;
-}
-
-// The tooltip shows the line broken into rows three quarters of the screen
-// wide, at most half the screen high, with "…" where it is cut: a line of
-// megabytes would otherwise take seconds to lay out and cover the screen.
-QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScreen* screen) {
-  const QFont font = QToolTip::font();
-  const QFontMetrics fm(font);
-  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-  const int width = qMax(200, area.width() * 3 / 4);
-  const qsizetype maxRows = qMax(1, area.height() / 2 / qMax(1, fm.lineSpacing()));
-  // No row holds more characters than it has pixels.
-  const size_t head = size_t(width) * size_t(maxRows);
-  const bool cutHead = line.size() > head;
-  const QString expanded = expandTabs(brisklet::toQt(line.substr(0, head)), labelFm);
-  // Each row leaves room for the "…".
-  const int rowWidth = width - fm.horizontalAdvance(QChar(0x2026));
-  const std::vector<qsizetype> rows = brisklet::rowStarts(expanded, rowWidth, font, 1, maxRows + 1);
-  const bool cut = cutHead || qsizetype(rows.size()) > maxRows;
-  QString tip;
-  tip.reserve(expanded.size() + qsizetype(rows.size()) + 1);
-  for (size_t r = 0; r < rows.size() && qsizetype(r) < maxRows; ++r) {
-    const qsizetype end = r + 1 < rows.size() ? rows[r + 1] : expanded.size();
-    QStringView row = QStringView(expanded).mid(rows[r], end - rows[r]);
-    if (row.endsWith(QLatin1Char('\n'))) row.chop(1);
-    // The blanks a row ends with would only push the "…" or the tooltip's
-    // edge out.
-    if (cut || r + 1 < rows.size())
-      while (row.endsWith(QLatin1Char(' '))) row.chop(1);
-    if (r > 0) tip += QLatin1Char('\n');
-    tip += row;
-  }
-  if (cut) tip += QChar(0x2026);
-  // A line that looks like markup is shown as it is, not rendered.
-  if (Qt::mightBeRichText(tip))
-    tip = QStringLiteral("<p style='white-space:pre'>") +
-          tip.toHtmlEscaped().replace('\n', "<br>") + QStringLiteral("</p>");
-  return tip;
 }
 
 }  // namespace
@@ -516,9 +438,8 @@ void TfMain::SetCaption(Element e, std::string_view text) {
     // its tooltip get bounded parts of it.
     eWordText_ = std::string(text);
     const QFontMetrics fm = eWord->fontMetrics();
-    eWord->setText(
-        firstRows(expandTabs(toQt(text.substr(0, kLabelHead)), fm), eWord->width(), eWord->font()));
-    eWord->setToolTip(toolTipOf(text, fm, eWord->screen()));
+    eWord->setText(brisklet::firstRowsOf(text, fm, eWord->width(), eWord->font()));
+    eWord->setToolTip(brisklet::toolTipOf(text, fm, eWord->screen()));
     describeCurrentLine();
     return;
   }

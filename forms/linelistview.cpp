@@ -8,12 +8,10 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <memory>
-#include <type_traits>
 
 #include "forms/qttext.h"
+#include "forms/textrows.h"
 
 namespace brisklet {
 
@@ -21,136 +19,7 @@ namespace {
 
 constexpr int kMargin = 4;
 
-// The advance of each character, asked of the font once: the text of a
-// drill file holds a few hundred different characters, and asking Qt for
-// each of ten million would take seconds. Line breaks, blanks and
-// surrogate halves are marked apart, so that the common case is one look-up.
-// Units are Qt's UTF-16 (char16_t) or Windows-1251 bytes (char).
-template <class Unit>
-class Advances {
- public:
-  // A space is marked too, but keeps its width: a row breaks after it.
-  static constexpr int32_t kUnknown = -1, kSpecial = -2, kSpace = 1 << 30, kWidth = kSpace - 1;
-  explicit Advances(const QFontMetricsF& fm)
-      : fm_(fm), table_(sizeof(Unit) == 1 ? 0x100 : 0x10000, kUnknown) {}
-  static char16_t unicode(Unit u) {
-    if constexpr (sizeof(Unit) == 1)
-      return char16_t(cp1251::ToUnicode(static_cast<unsigned char>(u)));
-    else
-      return u;
-  }
-  int operator()(Unit u) {
-    int32_t& w = table_[std::make_unsigned_t<Unit>(u)];
-    if (w == kUnknown) w = measure(unicode(u));
-    return w;
-  }
-  // In 64ths of a pixel, the unit of the font's own advances.
-  int of(const QString& s) const { return int(qBound(0.0, fm_.horizontalAdvance(s) * 64, 1e8)); }
-  int of(QChar c) const { return int(qBound(0.0, fm_.horizontalAdvance(c) * 64, 1e8)); }
-
- private:
-  int32_t measure(char16_t c) const {
-    if (c == u'\n' || c == u'\t' || QChar::isSurrogate(c)) return kSpecial;
-    return c == u' ' ? kSpace | of(QChar(c)) : of(QChar(c));
-  }
-  const QFontMetricsF& fm_;
-  std::vector<int32_t> table_;
-};
-
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// Qt's text (char16_t) and Windows-1251 bytes (char) are broken alike.
-template <class Unit>
-std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, const QFont& font,
-                                 int tabStop, qsizetype maxRows) {
-  std::vector<qsizetype> rows{0};
-  if (maxRows == 1) return rows;
-  const qsizetype pixels = qMax(1, width);
-  // Widths are summed in 64ths of a pixel: whole pixels a character would
-  // add up to rows that are wider or narrower than drawn.
-  width = int(qMin<qsizetype>(pixels, INT_MAX / 128) * 64);
-  tabStop = qBound(1, tabStop, INT_MAX / 128) * 64;
-  const QFontMetricsF fm(font);
-  Advances<Unit> advance(fm);
-  const int spaceWidth = advance.of(QLatin1Char(' '));
-  qsizetype rowStart = 0, breakAt = -1;
-  int x = 0, xAtBreak = 0;
-  bool ink = false;  // the row holds more than blanks
-  // False once the last row wanted has begun.
-  auto newRow = [&](qsizetype at) {
-    rows.push_back(at);
-    rowStart = at;
-    breakAt = -1;
-    x = 0;
-    ink = false;
-    return maxRows < 0 || qsizetype(rows.size()) < maxRows;
-  };
-  for (qsizetype i = 0; i < n; ++i) {
-    const int32_t entry = advance(chars[i]);
-    int w = entry & Advances<Unit>::kWidth;
-    // Every drawn character takes a pixel at least: a row holds no more
-    // characters than the width has pixels, whatever their advances say.
-    const bool full = i - rowStart >= pixels;
-    if (entry >= 0 && x + w <= width && !full) {
-      // The common case: a character or a space that fits.
-      x += w;
-      if (entry & Advances<Unit>::kSpace) {
-        breakAt = i + 1;
-        xAtBreak = x;
-      } else {
-        ink = true;
-      }
-      continue;
-    }
-    const char16_t c = advance.unicode(chars[i]);
-    if (c == u'\n') {
-      if (!newRow(i + 1)) break;
-      continue;
-    }
-    // A surrogate pair is measured at its first half and never split.
-    if (QChar::isLowSurrogate(c) && i > rowStart) continue;
-    if (full && !newRow(i)) break;
-    if (isBlank(c)) {
-      // Blanks after a word hang past the edge, and the row may break after
-      // them; a row of blanks alone breaks at the edge like a word.
-      const auto advanceAt = [&](int at) {
-        return c == u'\t' ? tabStop - at % tabStop : spaceWidth;
-      };
-      if (!ink && i > rowStart && x + advanceAt(x) > width && !newRow(i)) break;
-      x += advanceAt(x);
-      breakAt = i + 1;
-      xAtBreak = x;
-      continue;
-    }
-    if (QChar::isSurrogate(c)) {
-      const QChar pair[2] = {QChar(c), QChar(i + 1 < n ? advance.unicode(chars[i + 1]) : u'\0')};
-      w = advance.of(QChar::isHighSurrogate(c) && i + 1 < n ? QString(pair, 2) : QString(pair, 1));
-    }
-    if (x + w > width && i > rowStart) {
-      if (breakAt > rowStart) {
-        const int carried = x - xAtBreak;
-        if (!newRow(breakAt)) break;
-        x = carried;
-      }
-      if (x + w > width && i > rowStart && !newRow(i)) break;
-    }
-    x += w;
-    ink = true;
-  }
-  return rows;
-}
-
 }  // namespace
-
-std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
-                                 qsizetype maxRows) {
-  return breakRows(text.utf16(), text.size(), width, font, tabStop, maxRows);
-}
-
-std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont& font, int tabStop,
-                                 qsizetype maxRows) {
-  return breakRows(cp1251.data(), qsizetype(cp1251.size()), width, font, tabStop, maxRows);
-}
 
 LineListView::LineListView(QWidget* parent) : QAbstractScrollArea(parent) {
   // Rows are measured character by character; kerning would make the

@@ -13,19 +13,6 @@
 
 namespace brisklet {
 
-// Where the rows of `text` start when it is broken at `width` pixels: after
-// a '\n'; else after the last blank (space or tab) that leaves the row's
-// other characters within the width, blanks hanging past the edge; else, in
-// a run without one, before the character that would outgrow it. A tab
-// reaches the next multiple of `tabStop` pixels from the row's start; no row holds
-// more characters than `width`. The first row starts at 0. Stops once
-// `maxRows` rows have begun. Linear in the length of the text it breaks.
-std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
-                                 qsizetype maxRows = -1);
-// The same for Windows-1251 text.
-std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont& font, int tabStop,
-                                 qsizetype maxRows = -1);
-
 class LineListView : public QAbstractScrollArea {
   Q_OBJECT
 

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QtMath>
 #include <string>
 
 #include "forms/linelistview.h"
@@ -52,45 +51,6 @@ class TestLineList : public QObject {
 
  private slots:
   void init() { brisklet::setApplicationTitle("Brisklet 1.0.0"); }
-
-  // Widths are given as the text that just fits, so that the cases hold
-  // for any font.
-  void rowStarts_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("fits");
-    QTest::addColumn<int>("maxRows");
-    QTest::addColumn<QList<qsizetype>>("rows");
-    QTest::newRow("empty") << ""
-                           << "aaaa" << -1 << QList<qsizetype>{0};
-    QTest::newRow("run without a space") << "aaaaaaaaaa"
-                                         << "aaaa" << -1 << QList<qsizetype>{0, 4, 8};
-    QTest::newRow("after the last space that fits") << "aa aa aa"
-                                                    << "aa aa" << -1 << QList<qsizetype>{0, 6};
-    QTest::newRow("spaces hang past the edge") << "aaaa    b"
-                                               << "aaaa" << -1 << QList<qsizetype>{0, 8};
-    QTest::newRow("long word after a short one") << "a aaaaaa"
-                                                 << "aaaa" << -1 << QList<qsizetype>{0, 2, 6};
-    QTest::newRow("blanks alone break at the edge") << "          "
-                                                    << "    " << -1 << QList<qsizetype>{0, 4, 8};
-    QTest::newRow("line breaks") << "ab\n\ncd"
-                                 << "aaaa" << -1 << QList<qsizetype>{0, 3, 4};
-    QTest::newRow("a tab reaches its stop") << "\taa"
-                                            << "aaaa" << -1 << QList<qsizetype>{0, 1};
-    QTest::newRow("stops at maxRows") << "aaaaaaaaaa"
-                                      << "aaaa" << 2 << QList<qsizetype>{0, 4};
-  }
-
-  void rowStarts() {
-    QFETCH(QString, text);
-    QFETCH(QString, fits);
-    QFETCH(int, maxRows);
-    QFETCH(QList<qsizetype>, rows);
-    QFont font = QApplication::font();
-    font.setKerning(false);
-    const int width = qCeil(QFontMetricsF(font).horizontalAdvance(fits));
-    const std::vector<qsizetype> got = brisklet::rowStarts(text, width, font, width, maxRows);
-    QCOMPARE(QList<qsizetype>(got.begin(), got.end()), rows);
-  }
 
   // A run of characters that no space breaks, and a list of many short
   // lines: rows fit the box, the text is kept whole.

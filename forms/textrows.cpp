@@ -1,0 +1,221 @@
+#include "forms/textrows.h"
+
+#include <QFontMetrics>
+#include <QScreen>
+#include <QTextDocument>
+#include <QToolTip>
+#include <climits>
+#include <type_traits>
+
+#include "drill/cp1251.h"
+#include "forms/qttext.h"
+
+namespace brisklet {
+
+namespace {
+
+// The advance of each character, asked of the font once: the text of a
+// drill file holds a few hundred different characters, and asking Qt for
+// each of ten million would take seconds. Line breaks, blanks and
+// surrogate halves are marked apart, so that the common case is one look-up.
+// Units are Qt's UTF-16 (char16_t) or Windows-1251 bytes (char).
+template <class Unit>
+class Advances {
+ public:
+  // A space is marked too, but keeps its width: a row breaks after it.
+  static constexpr int32_t kUnknown = -1, kSpecial = -2, kSpace = 1 << 30, kWidth = kSpace - 1;
+  explicit Advances(const QFontMetricsF& fm)
+      : fm_(fm), table_(sizeof(Unit) == 1 ? 0x100 : 0x10000, kUnknown) {}
+  static char16_t unicode(Unit u) {
+    if constexpr (sizeof(Unit) == 1)
+      return char16_t(cp1251::ToUnicode(static_cast<unsigned char>(u)));
+    else
+      return u;
+  }
+  int operator()(Unit u) {
+    int32_t& w = table_[std::make_unsigned_t<Unit>(u)];
+    if (w == kUnknown) w = measure(unicode(u));
+    return w;
+  }
+  // In 64ths of a pixel, the unit of the font's own advances.
+  int of(const QString& s) const { return int(qBound(0.0, fm_.horizontalAdvance(s) * 64, 1e8)); }
+  int of(QChar c) const { return int(qBound(0.0, fm_.horizontalAdvance(c) * 64, 1e8)); }
+
+ private:
+  int32_t measure(char16_t c) const {
+    if (c == u'\n' || c == u'\t' || QChar::isSurrogate(c)) return kSpecial;
+    return c == u' ' ? kSpace | of(QChar(c)) : of(QChar(c));
+  }
+  const QFontMetricsF& fm_;
+  std::vector<int32_t> table_;
+};
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Qt's text (char16_t) and Windows-1251 bytes (char) are broken alike.
+template <class Unit>
+std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, const QFont& font,
+                                 int tabStop, qsizetype maxRows) {
+  std::vector<qsizetype> rows{0};
+  if (maxRows == 1) return rows;
+  const qsizetype pixels = qMax(1, width);
+  // Widths are summed in 64ths of a pixel: whole pixels a character would
+  // add up to rows that are wider or narrower than drawn.
+  width = int(qMin<qsizetype>(pixels, INT_MAX / 128) * 64);
+  tabStop = qBound(1, tabStop, INT_MAX / 128) * 64;
+  const QFontMetricsF fm(font);
+  Advances<Unit> advance(fm);
+  const int spaceWidth = advance.of(QLatin1Char(' '));
+  qsizetype rowStart = 0, breakAt = -1;
+  int x = 0, xAtBreak = 0;
+  bool ink = false;  // the row holds more than blanks
+  // False once the last row wanted has begun.
+  auto newRow = [&](qsizetype at) {
+    rows.push_back(at);
+    rowStart = at;
+    breakAt = -1;
+    x = 0;
+    ink = false;
+    return maxRows < 0 || qsizetype(rows.size()) < maxRows;
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    const int32_t entry = advance(chars[i]);
+    int w = entry & Advances<Unit>::kWidth;
+    // Every drawn character takes a pixel at least: a row holds no more
+    // characters than the width has pixels, whatever their advances say.
+    const bool full = i - rowStart >= pixels;
+    if (entry >= 0 && x + w <= width && !full) {
+      // The common case: a character or a space that fits.
+      x += w;
+      if (entry & Advances<Unit>::kSpace) {
+        breakAt = i + 1;
+        xAtBreak = x;
+      } else {
+        ink = true;
+      }
+      continue;
+    }
+    const char16_t c = advance.unicode(chars[i]);
+    if (c == u'\n') {
+      if (!newRow(i + 1)) break;
+      continue;
+    }
+    // A surrogate pair is measured at its first half and never split.
+    if (QChar::isLowSurrogate(c) && i > rowStart) continue;
+    if (full && !newRow(i)) break;
+    if (isBlank(c)) {
+      // Blanks after a word hang past the edge, and the row may break after
+      // them; a row of blanks alone breaks at the edge like a word.
+      const auto advanceAt = [&](int at) {
+        return c == u'\t' ? tabStop - at % tabStop : spaceWidth;
+      };
+      if (!ink && i > rowStart && x + advanceAt(x) > width && !newRow(i)) break;
+      x += advanceAt(x);
+      breakAt = i + 1;
+      xAtBreak = x;
+      continue;
+    }
+    if (QChar::isSurrogate(c)) {
+      const QChar pair[2] = {QChar(c), QChar(i + 1 < n ? advance.unicode(chars[i + 1]) : u'\0')};
+      w = advance.of(QChar::isHighSurrogate(c) && i + 1 < n ? QString(pair, 2) : QString(pair, 1));
+    }
+    if (x + w > width && i > rowStart) {
+      if (breakAt > rowStart) {
+        const int carried = x - xAtBreak;
+        if (!newRow(breakAt)) break;
+        x = carried;
+      }
+      if (x + w > width && i > rowStart && !newRow(i)) break;
+    }
+    x += w;
+    ink = true;
+  }
+  return rows;
+}
+
+// Every drawn character takes a pixel at least, so two rows of the current
+// line's label hold fewer characters than this.
+constexpr size_t kLabelHead = 1024;
+
+QString firstRows(const QString& expanded, int width, const QFont& font) {
+  const std::vector<qsizetype> rows = rowStarts(expanded, width, font, 1, 3);
+  if (rows.size() < 2) return expanded;
+  const QChar last = expanded.at(rows[1] - 1);
+  if (last != QLatin1Char(' ') && last != QLatin1Char('\n')) return expanded.left(rows[1]);
+  return rows.size() > 2 ? expanded.left(rows[2]) : expanded;
+}
+
+}  // namespace
+
+std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
+                                 qsizetype maxRows) {
+  return breakRows(text.utf16(), text.size(), width, font, tabStop, maxRows);
+}
+
+std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont& font, int tabStop,
+                                 qsizetype maxRows) {
+  return breakRows(cp1251.data(), qsizetype(cp1251.size()), width, font, tabStop, maxRows);
+}
+
+// Linear: the row's width is carried along, never measured again.
+QString expandTabs(const QString& text, const QFontMetrics& fm) {
+  if (!text.contains(QLatin1Char('\t'))) return text;
+  const int stop = qMax(1, 8 * fm.averageCharWidth());
+  const int space = qMax(1, fm.horizontalAdvance(QLatin1Char(' ')));
+  QString out;
+  out.reserve(text.size());
+  int x = 0;
+  for (QChar ch : text) {
+    if (ch != QLatin1Char('\t')) {
+      out += ch;
+      x += fm.horizontalAdvance(ch);
+      continue;
+    }
+    const int next = (x / stop + 1) * stop;
+    const int spaces = (next - x + space - 1) / space;
+    out += QString(spaces, QLatin1Char(' '));
+    x += spaces * space;
+  }
+  return out;
+}
+
+QString firstRowsOf(std::string_view line, const QFontMetrics& fm, int width, const QFont& font) {
+  return firstRows(expandTabs(toQt(line.substr(0, kLabelHead)), fm), width, font);
+}
+
+QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScreen* screen) {
+  const QFont font = QToolTip::font();
+  const QFontMetrics fm(font);
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+  const int width = qMax(200, area.width() * 3 / 4);
+  const qsizetype maxRows = qMax(1, area.height() / 2 / qMax(1, fm.lineSpacing()));
+  // No row holds more characters than it has pixels.
+  const size_t head = size_t(width) * size_t(maxRows);
+  const bool cutHead = line.size() > head;
+  const QString expanded = expandTabs(toQt(line.substr(0, head)), labelFm);
+  // Each row leaves room for the "…".
+  const int rowWidth = width - fm.horizontalAdvance(QChar(0x2026));
+  const std::vector<qsizetype> rows = rowStarts(expanded, rowWidth, font, 1, maxRows + 1);
+  const bool cut = cutHead || qsizetype(rows.size()) > maxRows;
+  QString tip;
+  tip.reserve(expanded.size() + qsizetype(rows.size()) + 1);
+  for (size_t r = 0; r < rows.size() && qsizetype(r) < maxRows; ++r) {
+    const qsizetype end = r + 1 < rows.size() ? rows[r + 1] : expanded.size();
+    QStringView row = QStringView(expanded).mid(rows[r], end - rows[r]);
+    if (row.endsWith(QLatin1Char('\n'))) row.chop(1);
+    // The blanks a row ends with would only push the "…" or the tooltip's
+    // edge out.
+    if (cut || r + 1 < rows.size())
+      while (row.endsWith(QLatin1Char(' '))) row.chop(1);
+    if (r > 0) tip += QLatin1Char('\n');
+    tip += row;
+  }
+  if (cut) tip += QChar(0x2026);
+  // A line that looks like markup is shown as it is, not rendered.
+  if (Qt::mightBeRichText(tip))
+    tip = QStringLiteral("<p style='white-space:pre'>") +
+          tip.toHtmlEscaped().replace('\n', "<br>") + QStringLiteral("</p>");
+  return tip;
+}
+
+}  // namespace brisklet

@@ -1,0 +1,47 @@
+// How the program breaks a line of drill text into rows of pixels, for the
+// current line's label, its tooltip and the line list's box. Each works on a
+// bounded part of a line or in one linear pass, so a line of megabytes costs
+// no more than the rows it gives.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringView>
+#include <string_view>
+#include <vector>
+
+class QFontMetrics;
+class QScreen;
+
+namespace brisklet {
+
+// Where the rows of `text` start when it is broken at `width` pixels: after
+// a '\n'; else after the last blank (space or tab) that leaves the row's
+// other characters within the width, blanks hanging past the edge; else, in
+// a run without one, before the character that would outgrow it. A tab
+// reaches the next multiple of `tabStop` pixels from the row's start; no row
+// holds more characters than `width`. The first row starts at 0. Stops once
+// `maxRows` rows have begun. Linear in the length of the text it breaks.
+std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
+                                 qsizetype maxRows = -1);
+// The same for Windows-1251 text.
+std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont& font, int tabStop,
+                                 qsizetype maxRows = -1);
+
+// `text` with each tab drawn as blank space up to the next tab stop, one
+// every eight average character widths from the start of the row.
+QString expandTabs(const QString& text, const QFontMetrics& fm);
+
+// What the current line's label shows of the Windows-1251 `line`: its first
+// two rows at most at `width` pixels (the label breaks them itself, between
+// words), or just the first where a run without a space fills the row,
+// taken from a bounded head of the line.
+QString firstRowsOf(std::string_view line, const QFontMetrics& fm, int width, const QFont& font);
+
+// The current line's tooltip: `line` broken into rows three quarters of the
+// screen wide, at most half the screen high, with "…" where it is cut (a
+// line of megabytes would otherwise take seconds to lay out and cover the
+// screen). A line that looks like markup is shown as it is.
+QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScreen* screen);
+
+}  // namespace brisklet

@@ -1,0 +1,81 @@
+// How a line of drill text is broken into rows of pixels: where rows start,
+// and tabs drawn as blank space up to their stops.
+#include <QApplication>
+#include <QTest>
+#include <QtMath>
+
+#include "forms/textrows.h"
+
+class TestTextRows : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Widths are given as the text that just fits, so that the cases hold
+  // for any font.
+  void rowStarts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fits");
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<QList<qsizetype>>("rows");
+    QTest::newRow("empty") << ""
+                           << "aaaa" << -1 << QList<qsizetype>{0};
+    QTest::newRow("run without a space") << "aaaaaaaaaa"
+                                         << "aaaa" << -1 << QList<qsizetype>{0, 4, 8};
+    QTest::newRow("after the last space that fits") << "aa aa aa"
+                                                    << "aa aa" << -1 << QList<qsizetype>{0, 6};
+    QTest::newRow("spaces hang past the edge") << "aaaa    b"
+                                               << "aaaa" << -1 << QList<qsizetype>{0, 8};
+    QTest::newRow("long word after a short one") << "a aaaaaa"
+                                                 << "aaaa" << -1 << QList<qsizetype>{0, 2, 6};
+    QTest::newRow("blanks alone break at the edge") << "          "
+                                                    << "    " << -1 << QList<qsizetype>{0, 4, 8};
+    QTest::newRow("line breaks") << "ab\n\ncd"
+                                 << "aaaa" << -1 << QList<qsizetype>{0, 3, 4};
+    QTest::newRow("a tab reaches its stop") << "\taa"
+                                            << "aaaa" << -1 << QList<qsizetype>{0, 1};
+    QTest::newRow("stops at maxRows") << "aaaaaaaaaa"
+                                      << "aaaa" << 2 << QList<qsizetype>{0, 4};
+  }
+
+  void rowStarts() {
+    QFETCH(QString, text);
+    QFETCH(QString, fits);
+    QFETCH(int, maxRows);
+    QFETCH(QList<qsizetype>, rows);
+    QFont font = QApplication::font();
+    font.setKerning(false);
+    const int width = qCeil(QFontMetricsF(font).horizontalAdvance(fits));
+    const std::vector<qsizetype> got = brisklet::rowStarts(text, width, font, width, maxRows);
+    QCOMPARE(QList<qsizetype>(got.begin(), got.end()), rows);
+  }
+
+  // A tab reaches the next stop, eight average widths from the row's start,
+  // however far into the stop the text before it ends.
+  void tabsReachTheirStops_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("stops");  // where the text after the last tab starts
+    QTest::newRow("a tab alone") << "\t" << 1;
+    QTest::newRow("after a letter") << "a\t" << 1;
+    QTest::newRow("two tabs") << "\t\t" << 2;
+    QTest::newRow("after a word and a tab") << "\tabc\t" << 2;
+  }
+
+  void tabsReachTheirStops() {
+    QFETCH(QString, text);
+    QFETCH(int, stops);
+    const QFontMetrics fm(QApplication::font());
+    const QString expanded = brisklet::expandTabs(text, fm);
+    QVERIFY(!expanded.contains(QLatin1Char('\t')));
+    const int stop = 8 * fm.averageCharWidth();
+    // Measured character by character, as the label's rows are.
+    int x = 0;
+    for (QChar ch : expanded) x += fm.horizontalAdvance(ch);
+    // Spaces fill the stop, a space's width at most past it.
+    QVERIFY2(x >= stops * stop && x < stops * stop + fm.horizontalAdvance(QLatin1Char(' ')),
+             qPrintable(QString("%1 pixels for %2 stops of %3").arg(x).arg(stops).arg(stop)));
+    QCOMPARE(brisklet::expandTabs("no tab", fm), QString("no tab"));
+  }
+};
+
+QTEST_MAIN(TestTextRows)
+#include "test_textrows.moc"
