@@ -80,6 +80,6 @@ void TfAbout::keyPressEvent(QKeyEvent* event) {
 
 void TfAbout::btnOkClick() { accept(); }
 
-void TfAbout::lblUrlGoClick() { desktop::openUrl(webSiteUrl()); }
+void TfAbout::lblUrlGoClick() { desktop::openUrl(webSiteUrl(), this); }
 
-void TfAbout::lblTechSuppGoClick() { desktop::openUrl(supportMailUrl()); }
+void TfAbout::lblTechSuppGoClick() { desktop::openUrl(supportMailUrl(), this); }

@@ -113,7 +113,7 @@ void HelpWindow::follow(const QUrl& link) {
   if (target.scheme() == QLatin1String("qrc")) {
     if (target != Page->source()) Page->setSource(target);
   } else {
-    desktop::openUrl(target);
+    desktop::openUrl(target, this);
   }
 }
 
