@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 
 #include "forms/access.h"
@@ -10,6 +11,15 @@
 #include "forms/svgicon.h"
 
 TfAbout* fAbout = nullptr;
+
+namespace {
+
+// The focused link's frame: its width, and the room left between it and the
+// label's text.
+constexpr int kFocusWidth = 2;
+constexpr int kFocusGap = 0;
+
+}  // namespace
 
 TfAbout::TfAbout(QWidget* mainWindow) : TDialogBase(mainWindow) {
   // The layout names Liberation Sans, the installed stand-in for the
@@ -29,8 +39,11 @@ TfAbout::TfAbout(QWidget* mainWindow) : TDialogBase(mainWindow) {
   a11y::keepReadable(lblTechSuppGo);
 
   imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // The box's only control that takes the focus.
-  btnOk->setFocus();
+  // Tab reaches the links (in the layout's tab order, before OK); Enter and
+  // Space open the focused one, whose frame the contacts' group box draws
+  // around it.
+  for (TLinkLabel* link : {lblUrlGo, lblTechSuppGo}) link->installEventFilter(this);
+  grpContacts->installEventFilter(this);
 
   connect(btnOk, &QPushButton::clicked, this, &TfAbout::btnOkClick);
   connect(lblUrlGo, &TLinkLabel::clicked, this, &TfAbout::lblUrlGoClick);
@@ -59,6 +72,8 @@ void TfAbout::FormCreate() {
 }
 
 void TfAbout::beforeShowing() {
+  // OK has the focus whenever the box is shown, wherever Tab left it.
+  btnOk->setFocus();
   // The logo and the labels' sizes wait for the first showing: the box's
   // bold and underlined fonts are loaded then, not at start-up.
   if (!imgLogo->pixmap().isNull()) return;
@@ -76,6 +91,50 @@ void TfAbout::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grpContacts && event->type() == QEvent::Paint) {
+    // The group box first, then the frame over it; the label, drawn after
+    // its parent, leaves it alone, as the frame runs outside the label.
+    static_cast<QObject*>(grpContacts)->event(event);
+    paintFocusFrame();
+    return true;
+  }
+  auto* link = qobject_cast<TLinkLabel*>(watched);
+  if (!link) return TDialogBase::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    grpContacts->update(focusFrame(link));
+  } else if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool opens =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      // Held down, the key opens the link once.
+      if (!key->isAutoRepeat()) emit link->clicked();
+      return true;  // not OK's, as the window's default button
+    }
+  }
+  return TDialogBase::eventFilter(watched, event);
+}
+
+QRect TfAbout::focusFrame(const TLinkLabel* link) {
+  return link->geometry().adjusted(-kFocusGap - kFocusWidth, -kFocusGap - kFocusWidth,
+                                   kFocusGap + kFocusWidth, kFocusGap + kFocusWidth);
+}
+
+void TfAbout::paintFocusFrame() {
+  for (TLinkLabel* link : {lblUrlGo, lblTechSuppGo}) {
+    if (!link->hasFocus()) continue;
+    // In the link's own colour, which keeps its contrast with the window's.
+    const QColor colour = link->palette().color(QPalette::WindowText);
+    const QRect r = focusFrame(link);
+    QPainter p(grpContacts);
+    p.fillRect(r.left(), r.top(), r.width(), kFocusWidth, colour);
+    p.fillRect(r.left(), r.bottom() - kFocusWidth + 1, r.width(), kFocusWidth, colour);
+    p.fillRect(r.left(), r.top(), kFocusWidth, r.height(), colour);
+    p.fillRect(r.right() - kFocusWidth + 1, r.top(), kFocusWidth, r.height(), colour);
+  }
 }
 
 void TfAbout::btnOkClick() { accept(); }

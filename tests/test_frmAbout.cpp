@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "support/windowtest.h"
@@ -40,6 +41,37 @@ bool writeScript(const QString& path, const QString& body) {
   f.write("#!/bin/sh\n" + body.toUtf8());
   f.close();
   return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Whether a frame was drawn all round `area` of `after`, outside it: on
+// each side a line within 3 pixels of it, as long as that side, whose every
+// pixel has at least `least` contrast to what `before` has there.
+bool framedOutside(const QImage& before, const QImage& after, const QRect& area, double least) {
+  const auto line = [&](QPoint from, QPoint step, int length) {
+    for (int i = 0; i < length; ++i, from += step)
+      if (!after.rect().contains(from) ||
+          a11y::contrast(QColor(before.pixel(from)), QColor(after.pixel(from))) < least)
+        return false;
+    return true;
+  };
+  const auto side = [&](const std::function<bool(int)>& atDistance) {
+    for (int d = 1; d <= 3; ++d)
+      if (atDistance(d)) return true;
+    return false;
+  };
+  const QRect& a = area;
+  return side([&](int d) {
+           return line({a.left(), a.top() - d}, {1, 0}, a.width());
+         }) &&
+         side([&](int d) {
+           return line({a.left(), a.bottom() + d}, {1, 0}, a.width());
+         }) &&
+         side([&](int d) {
+           return line({a.left() - d, a.top()}, {0, 1}, a.height());
+         }) &&
+         side([&](int d) {
+           return line({a.right() + d, a.top()}, {0, 1}, a.height());
+         });
 }
 
 // The desktop as the program finds it, while alive: `folder` first on the
@@ -112,9 +144,10 @@ class TestAboutBox : public QObject {
       QVERIFY(link->font().underline());
       QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     }
-    // btnOk is the only control that takes the focus.
+    // Besides the two links, btnOk is the only control that takes the focus.
     for (QWidget* w : box_->findChildren<QWidget*>())
-      if (w != box_->btnOk) QCOMPARE(w->focusPolicy() & Qt::TabFocus, 0);
+      if (w != box_->btnOk && w != box_->lblUrlGo && w != box_->lblTechSuppGo)
+        QCOMPARE(w->focusPolicy() & Qt::TabFocus, 0);
 
     // The banner is white across the top 49 pixels, behind the texts and the
     // logo; the rule below it is not.
@@ -138,6 +171,55 @@ class TestAboutBox : public QObject {
     QCOMPARE(opened_, (QList<QUrl>{QUrl("https://www.example.org/brisklet/"),
                                    QUrl("mailto:support@example.org?subject=Brisklet")}));
     QVERIFY(box_->isVisible());
+    box_->close();
+  }
+
+  // Tab goes from OK to the two links and round again, Shift+Tab back. The
+  // focused link is framed all round in a colour that stands out 3:1 from
+  // the window's, and Enter, the keypad's Enter or Space opens it, once per
+  // press. Esc still does nothing, and the box shows again with OK focused.
+  void keyboardReachesTheLinks() {
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      QTest::keyClick(focused(), k, mods);
+    };
+    const auto area = [&](QWidget* w) { return QRect(w->mapTo(box_.get(), QPoint()), w->size()); };
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QTRY_COMPARE(focused(), box_->btnOk);
+    const QImage unfocused = box_->grab().toImage();
+    QVERIFY(!framedOutside(unfocused, unfocused, area(box_->lblUrlGo), 3));
+
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), box_->lblUrlGo);
+    QVERIFY(framedOutside(unfocused, box_->grab().toImage(), area(box_->lblUrlGo), 3));
+    QVERIFY(!framedOutside(unfocused, box_->grab().toImage(), area(box_->lblTechSuppGo), 3));
+    key(Qt::Key_Return);
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened_, QList<QUrl>({TfAbout::webSiteUrl(), TfAbout::webSiteUrl()}));
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), box_->lblTechSuppGo);
+    const QImage second = box_->grab().toImage();
+    QVERIFY(framedOutside(unfocused, second, area(box_->lblTechSuppGo), 3));
+    QVERIFY(!framedOutside(unfocused, second, area(box_->lblUrlGo), 3));
+    opened_.clear();
+    key(Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(focused(), &repeat);
+    QCOMPARE(opened_, QList<QUrl>{TfAbout::supportMailUrl()});
+    key(Qt::Key_Escape);
+    QVERIFY(box_->isVisible());
+
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), box_->btnOk);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), box_->lblTechSuppGo);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), box_->lblUrlGo);
+    box_->close();
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QTRY_COMPARE(focused(), box_->btnOk);
     box_->close();
   }
 
