@@ -3,11 +3,13 @@
 // nothing opens a link.
 #include <signal.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,6 +245,45 @@ class TestHelp : public QObject {
     // Another address goes to the desktop.
     emit w->Page->anchorClicked(QUrl("https://www.example.org/"));
     QCOMPARE(opened_, QList<QUrl>{QUrl("https://www.example.org/")});
+  }
+
+  // The window closes from the keyboard wherever the focus is in it, with
+  // Esc or Ctrl+W, and with its own button; a screen reader hears what its
+  // page and its contents are.
+  void helpWindowClosesFromTheKeyboard_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Esc in the page") << "Page" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Esc in the contents") << "Contents" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W in the page") << "Page" << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Ctrl+W in the contents") << "Contents" << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Space on the close button") << "Close" << QKeySequence(Qt::Key_Space);
+    QTest::newRow("Enter on the close button") << "Close" << QKeySequence(Qt::Key_Return);
+  }
+
+  void helpWindowClosesFromTheKeyboard() {
+    QFETCH(QString, focus);
+    QFETCH(QKeySequence, keys);
+    HelpWindow* w = HelpWindow::showFor(owner_);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* close = w->findChild<QPushButton*>("Close");
+    QVERIFY(close);
+    QCOMPARE(close->text(), QString::fromUtf8("Закрыть"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->Page)->text(QAccessible::Name),
+             QString::fromUtf8("Страница справки"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->Contents)->text(QAccessible::Name),
+             QString::fromUtf8("Содержание"));
+    auto* target = w->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    // Other keys leave it open.
+    QTest::keyClick(target, Qt::Key_W);
+    QTest::keyClick(target, Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(w->isVisible());
+    QTest::keySequence(target, keys);
+    QVERIFY(!w->isVisible());
+    QVERIFY(opened_.isEmpty());
   }
 
   // Under a dark palette the pages' links keep the contrast text needs:
