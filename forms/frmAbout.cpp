@@ -63,12 +63,34 @@ QUrl TfAbout::supportMailUrl() {
 }
 
 void TfAbout::FormCreate() {
-  // The white banner behind the title, the credit line and the logo, white
-  // in every palette: its texts are black.
-  QPixmap banner(imgBg->size());
-  banner.fill(Qt::white);
-  imgBg->setPixmap(banner);
+  paintBanner();
   imgBg->lower();
+}
+
+// The banner behind the title, the credit line and the logo: white with
+// black texts, unless the window's colour is dark. Then a white band would
+// glare out of the desktop: it takes the palette's colour for text fields,
+// and its texts the colour for text on them.
+void TfAbout::paintBanner() {
+  const QColor window = palette().color(QPalette::Window);
+  const bool dark = a11y::contrast(window, Qt::white) > a11y::contrast(window, Qt::black);
+  const QColor band = dark ? palette().color(QPalette::Base) : QColor(Qt::white);
+  const QColor text =
+      dark ? a11y::readableOn(palette().color(QPalette::Text), band) : QColor(Qt::black);
+  QPixmap banner(imgBg->size());
+  banner.fill(band);
+  imgBg->setPixmap(banner);
+  for (QLabel* label : {lblBrisklet, lblAuthor}) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::Active, QPalette::WindowText, text);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, text);
+    label->setPalette(p);
+  }
+}
+
+void TfAbout::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) paintBanner();
+  TDialogBase::changeEvent(event);
 }
 
 void TfAbout::beforeShowing() {

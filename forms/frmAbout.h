@@ -39,9 +39,11 @@ class TfAbout : public TDialogBase, public Ui::TfAbout {
   void beforeShowing() override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void FormCreate();
+  void paintBanner();
   // Where the focused link's frame is drawn, in grpContacts.
   static QRect focusFrame(const TLinkLabel* link);
   void paintFocusFrame();

@@ -190,8 +190,11 @@ class TestAccess : public QObject {
     const QImage aboutPicture = about.grab().toImage();
     for (QLabel* l : about.findChildren<QLabel*>())
       if (l != about.imgBg && l != about.imgLogo) drawn << std::pair{l, aboutPicture};
-    // The banner: white behind the title in every palette.
-    QCOMPARE(QColor(aboutPicture.pixel(2, 2)), QColor(Qt::white));
+    // The banner: white behind the title in a light palette, the palette's
+    // Base colour where the window is dark.
+    const bool darkWindow = palette == "dark" || palette == "black high contrast";
+    QCOMPARE(QColor(aboutPicture.pixel(2, 2)),
+             darkWindow ? QApplication::palette().color(QPalette::Base) : QColor(Qt::white));
 
     TfSettings settings(*w_, w_.get());
     settings.show();

@@ -10,12 +10,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/startup.h"
@@ -41,6 +43,40 @@ bool writeScript(const QString& path, const QString& body) {
   f.write("#!/bin/sh\n" + body.toUtf8());
   f.close();
   return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The palettes the box is drawn in: the style's light one, a dark one, and
+// a black and white high-contrast one with yellow links.
+QPalette makePalette(const QString& name) {
+  if (name == "light") return QApplication::style()->standardPalette();
+  const bool dark = name == "dark";
+  const QColor window = dark ? QColor(53, 53, 53) : QColor(Qt::black);
+  const QColor text = dark ? QColor(238, 238, 236) : QColor(Qt::white);
+  QPalette p(text, window);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::Button, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Base, dark ? QColor(42, 42, 42) : window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Highlight, dark ? QColor(42, 130, 218) : QColor(Qt::yellow));
+  p.setColor(QPalette::HighlightedText, dark ? QColor(Qt::white) : QColor(Qt::black));
+  p.setColor(QPalette::Link, dark ? QColor(42, 130, 218) : QColor(Qt::yellow));
+  return p;
+}
+
+// In `area` of `img`: the commonest colour, taken as what the text is drawn
+// on, and the best contrast any pixel there has to it.
+std::pair<QColor, double> groundAndContrast(const QImage& img, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[img.pixel(x, y) | 0xff000000u];
+  QRgb ground = counts.begin()->first;
+  for (auto [c, n] : counts)
+    if (n > counts[ground]) ground = c;
+  double best = 1;
+  for (auto [c, n] : counts) best = qMax(best, a11y::contrast(QColor(c), QColor(ground)));
+  return {QColor(ground), best};
 }
 
 // Whether a frame was drawn all round `area` of `after`, outside it: on
@@ -171,6 +207,59 @@ class TestAboutBox : public QObject {
     QCOMPARE(opened_, (QList<QUrl>{QUrl("https://www.example.org/brisklet/"),
                                    QUrl("mailto:support@example.org?subject=Brisklet")}));
     QVERIFY(box_->isVisible());
+    box_->close();
+  }
+
+  // In a light palette the banner is white with black texts. Where the
+  // window is dark (a dark palette, a black high-contrast one with yellow
+  // links) it takes the palette's Base colour, changed while the box lives,
+  // and its texts keep 4.5:1 on it. The logo stands out 3:1 from it, and the
+  // focused link's frame 3:1 from the window, in every palette.
+  void bannerFollowsThePalette_data() {
+    QTest::addColumn<QString>("palette");
+    for (const char* p : {"light", "dark", "high contrast"}) QTest::newRow(p) << QString(p);
+  }
+
+  void bannerFollowsThePalette() {
+    QFETCH(QString, palette);
+    const QPalette original = QApplication::palette();
+    struct Restore {
+      QPalette p;
+      ~Restore() { QApplication::setPalette(p); }
+    } restore{original};
+    QApplication::setPalette(makePalette(palette));
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), box_->btnOk);
+    const QImage img = box_->grab().toImage();
+    const QColor band =
+        palette == "light" ? QColor(Qt::white) : QApplication::palette().color(QPalette::Base);
+    for (QPoint p : {QPoint(0, 0), QPoint(241, 0), QPoint(120, 4), QPoint(150, 30), QPoint(0, 48),
+                     QPoint(241, 48)})
+      QCOMPARE(QColor(img.pixel(p)), band);
+    for (QLabel* text : {box_->lblBrisklet, box_->lblAuthor}) {
+      const auto [ground, best] = groundAndContrast(img, text->geometry());
+      QCOMPARE(ground, band);
+      QVERIFY2(best >= 4.5, qPrintable(QString("%1: %2:1").arg(text->objectName()).arg(best)));
+      if (palette == "light")
+        QCOMPARE(text->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+    // The logo's outline, its key cap, stands out: the frame on white, the
+    // light face on a dark banner.
+    QRect standing;
+    const QRect logo = box_->imgLogo->geometry();
+    for (int y = logo.top(); y <= logo.bottom(); ++y)
+      for (int x = logo.left(); x <= logo.right(); ++x)
+        if (a11y::contrast(QColor(img.pixel(x, y)), band) >= 3) standing |= QRect(x, y, 1, 1);
+    QVERIFY2(standing.width() >= 22 && standing.height() >= 22,
+             qPrintable(QString("%1x%2").arg(standing.width()).arg(standing.height())));
+
+    for (QWidget* link : {box_->lblUrlGo, box_->lblTechSuppGo}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), link);
+      const QRect area(link->mapTo(box_.get(), QPoint()), link->size());
+      QVERIFY(framedOutside(img, box_->grab().toImage(), area, 3));
+    }
     box_->close();
   }
 
