@@ -68,6 +68,7 @@ void showAddressBox(const QUrl& url, QWidget* owner) {
                   QMessageBox::Ok, boxOwner(owner));
   box.setObjectName("AddressBox");
   box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  brisklet::fitTitle(box);
   box.exec();
 }
 
@@ -242,6 +243,7 @@ void openHelp(const QString& helpFile, QWidget* owner) {
                             .arg(helpFile),
                         QMessageBox::Ok, boxOwner(parent));
         box.setObjectName("MissingHelpBox");
+        brisklet::fitTitle(box);
         box.exec();
         if (gone()) return;
         parent = guard.data();

@@ -24,6 +24,7 @@
 #include "forms/desktop.h"
 #include "forms/frmMain.h"
 #include "forms/helpwindow.h"
+#include "forms/msgbox.h"
 #include "support/windowtest.h"
 
 using brisklet::HelpWindow;
@@ -324,6 +325,34 @@ class TestHelp : public QObject {
                  qPrintable(QString("%1 -> %2").arg(page, target)));
       }
     }
+  }
+
+  // Each message box is wide enough for the title bar to show its whole
+  // title: the title in bold, the interface's font, beside room for the
+  // bar's icon and three buttons, a line and a half each. The error box of
+  // a short message was narrower, and its title was cut to "Bri… 0.0".
+  void boxesAreWideEnoughForTheirTitles() {
+    windowtest::BoxCloser closer;
+    QStringList narrow;
+    closer.onOpen = [&](QWidget* box) {
+      QFont bold = box->font();
+      bold.setBold(true);
+      const QFontMetrics fm(bold);
+      const int needed = fm.horizontalAdvance(box->windowTitle()) + 6 * fm.height();
+      if (box->width() < needed)
+        narrow << QString("%1: %2 < %3").arg(box->windowTitle()).arg(box->width()).arg(needed);
+    };
+    brisklet::showErrorBox(owner_, "File not found");
+    brisklet::showErrorBox(owner_, "1");
+    brisklet::showWarningBox(owner_, "x", cp1251::FromUtf8("Внимание, файл"));
+    brisklet::showPlainBox("1");
+    openerWorks_ = false;
+    desktop::openUrl(QUrl("mailto:a@b"), owner_);
+    QTemporaryDir dir;
+    desktop::setChmViewerFunction([] { return true; });
+    desktop::openHelp(dir.filePath("brisklet.chm"), owner_);
+    QCOMPARE(closer.seen.size(), 6);
+    QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join("; ")));
   }
 
   void linkNothingOpensShowsTheAddress_data() {
