@@ -30,6 +30,7 @@
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
+#include "forms/helpwindow.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "support/windowtest.h"
@@ -469,6 +470,23 @@ class TestAccess : public QObject {
       a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
       QCOMPARE(opened_, QList<QUrl>{url});
     }
+  }
+
+  // The main window and the help window are frames to a screen reader, named
+  // by their titles (Qt's AT-SPI bridge passes the Window role on as a
+  // frame, a plain window's client area as a filler); the About box stays a
+  // dialog.
+  void windowsAreFrames() {
+    open();
+    for (QWidget* window : {static_cast<QWidget*>(w_.get()),
+                            static_cast<QWidget*>(brisklet::HelpWindow::showFor(w_.get()))}) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
+      QVERIFY(a);
+      QCOMPARE(a->role(), QAccessible::Window);
+      QCOMPARE(a->text(QAccessible::Name), window->windowTitle());
+    }
+    TfAbout about(w_.get());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&about)->role(), QAccessible::Dialog);
   }
 
   // --- long and large text ------------------------------------------------
