@@ -14,17 +14,16 @@ TfAbout* fAbout = nullptr;
 
 namespace {
 
-// The focused link's frame: its width, and the room left between it and the
-// label's text.
+// The width of the focused link's frame, drawn just outside the label.
 constexpr int kFocusWidth = 2;
-constexpr int kFocusGap = 0;
 
 }  // namespace
 
 TfAbout::TfAbout(QWidget* mainWindow) : TDialogBase(mainWindow) {
   // The layout names Liberation Sans, the installed stand-in for the
   // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt). It gives
-  // the links their blue and the banner's texts their black.
+  // the links their blue and the banner's texts their black, as a light
+  // desktop shows them.
   setupUi(this);
   setDialogBorder(QSize(242, 150));
 
@@ -141,8 +140,7 @@ bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QRect TfAbout::focusFrame(const TLinkLabel* link) {
-  return link->geometry().adjusted(-kFocusGap - kFocusWidth, -kFocusGap - kFocusWidth,
-                                   kFocusGap + kFocusWidth, kFocusGap + kFocusWidth);
+  return link->geometry().adjusted(-kFocusWidth, -kFocusWidth, kFocusWidth, kFocusWidth);
 }
 
 void TfAbout::paintFocusFrame() {
