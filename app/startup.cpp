@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QIcon>
 #include <QStyleFactory>
 #include <cstdlib>
@@ -15,6 +17,21 @@
 #include "forms/svgicon.h"
 
 namespace brisklet {
+
+namespace {
+
+// Qt takes a window of plain widgets, as the main window and the help window
+// are, for a client area, which its AT-SPI bridge tells a screen reader is a
+// filler. They are the program's frames: Qt's Window role, which the bridge
+// passes on as a frame. Dialogs and message boxes keep their own roles.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;
+  auto* w = static_cast<QWidget*>(object);
+  if (w->windowType() != Qt::Window) return nullptr;
+  return new QAccessibleWidget(w, QAccessible::Window);
+}
+
+}  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -43,6 +60,11 @@ void setUpApplication(QApplication& app) {
   // One look on every desktop; the group box and icon buttons are placed for it.
   if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
   app.setWindowIcon(svgIcon(":/icons/brisklet.svg"));
+  static const bool framesInstalled = [] {
+    QAccessible::installFactory(windowAccessible);
+    return true;
+  }();
+  (void)framesInstalled;
 }
 
 void createWindows(const Folders& folders) {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QTranslator>
@@ -27,15 +28,24 @@ std::function<bool(const QUrl&)>& openFunction() {
   return f;
 }
 
+std::function<bool(const QUrl&)>& launchFunction() {
+  static std::function<bool(const QUrl&)> f;
+  return f;
+}
+
 std::function<bool()>& chmViewerFunction() {
   static std::function<bool()> f;
   return f;
 }
 
-// True when something took the address.
-bool tryOpen(const QUrl& url) {
-  return openFunction() ? openFunction()(url) : QDesktopServices::openUrl(url);
+// Hands the address to Qt, which hands it to xdg-open when that is on the
+// path. True when it was handed on.
+bool launch(const QUrl& url) {
+  return launchFunction() ? launchFunction()(url) : QDesktopServices::openUrl(url);
 }
+
+// True when something took the address.
+bool tryOpen(const QUrl& url) { return openFunction() ? openFunction()(url) : launch(url); }
 
 QWidget* boxOwner(QWidget* owner) {
   if (owner) return owner;
@@ -50,14 +60,15 @@ QString shownAddress(const QUrl& url) {
   return url.toString();
 }
 
-void showAddressBox(const QUrl& url) {
+void showAddressBox(const QUrl& url, QWidget* owner) {
   QMessageBox box(QMessageBox::Information, brisklet::applicationTitle(),
                   QString::fromUtf8("Не удалось открыть адрес: на этом компьютере нет программы "
                                     "для него. Адрес можно выделить и скопировать:\n\n") +
                       shownAddress(url),
-                  QMessageBox::Ok, boxOwner(nullptr));
+                  QMessageBox::Ok, boxOwner(owner));
   box.setObjectName("AddressBox");
   box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  brisklet::fitTitle(box);
   box.exec();
 }
 
@@ -178,10 +189,40 @@ std::function<void()>& beepFunction() {
 
 }  // namespace
 
-bool openUrl(const QUrl& url) {
-  if (tryOpen(url)) return true;
-  showAddressBox(url);
-  return false;
+namespace {
+
+// The types xdg-mime names a default application for when the address can
+// be opened: its scheme's handler. A secure web address opens in a program
+// that declares plain http only, too. None for a file.
+QStringList handlerTypes(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  if (scheme.isEmpty() || url.isLocalFile()) return {};
+  QStringList types{QStringLiteral("x-scheme-handler/") + scheme};
+  if (scheme == QLatin1String("https")) types << QStringLiteral("x-scheme-handler/http");
+  return types;
+}
+
+}  // namespace
+
+bool openUrl(const QUrl& url, QWidget* owner) {
+  // xdg-open starts whenever it is there and tells only by its exit status
+  // that nothing took the address, which Qt does not wait for. Where it is
+  // what Qt hands the address to, its xdg-mime says beforehand whether the
+  // desktop has a program for it; elsewhere Qt's own answer is all there is.
+  const QStringList types = handlerTypes(url);
+  if (openFunction() || types.isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
+    if (tryOpen(url)) return true;
+    showAddressBox(url, owner);
+    return false;
+  }
+  const QPointer<QWidget> guard(owner);
+  DefaultApplicationQuery::ask(owner, types, [url, guard](bool found) {
+    if (found && launch(url)) return;
+    showAddressBox(url, guard.data());
+  });
+  return true;
 }
 
 void openHelp(const QString& helpFile, QWidget* owner) {
@@ -202,6 +243,7 @@ void openHelp(const QString& helpFile, QWidget* owner) {
                             .arg(helpFile),
                         QMessageBox::Ok, boxOwner(parent));
         box.setObjectName("MissingHelpBox");
+        brisklet::fitTitle(box);
         box.exec();
         if (gone()) return;
         parent = guard.data();
@@ -252,6 +294,10 @@ void setOpenUrlFunction(std::function<void(const QUrl&)> open) {
 }
 
 void setUrlOpener(std::function<bool(const QUrl&)> open) { openFunction() = std::move(open); }
+
+void setLaunchFunction(std::function<bool(const QUrl&)> launch) {
+  launchFunction() = std::move(launch);
+}
 
 void setChmViewerFunction(std::function<bool()> hasViewer) {
   chmViewerFunction() = std::move(hasViewer);

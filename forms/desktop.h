@@ -15,9 +15,14 @@ class QUrl;
 namespace desktop {
 
 // Hands the address to the desktop's "open" (QDesktopServices by default).
-// When nothing can open it, a box shows the address for the user to select
-// and copy. False in that case.
-bool openUrl(const QUrl& url);
+// When nothing can open it, a box owned by `owner` shows the address for the
+// user to select and copy.
+// Where the desktop's "open" is xdg-open, whether the desktop has a program
+// for the address's scheme is asked of xdg-mime first, in the background:
+// this returns at once, and the question is dropped, with no box after it,
+// when `owner`'s window closes. False when it is known at once that nothing
+// opens the address (the box has been shown then).
+bool openUrl(const QUrl& url, QWidget* owner = nullptr);
 
 // Help: the help file `helpFile` (brisklet.chm) in the desktop's viewer for
 // CHM files when it has one, else the same pages in the program's own help
@@ -35,9 +40,12 @@ bool installTranslations(QApplication& app);
 
 // Tests only: replace what openUrl and beep do, and the answer to whether
 // the desktop has a CHM viewer; an empty function restores the default. An
-// open function without a result stands for a desktop that opens anything.
+// open function without a result stands for a desktop that opens anything;
+// with an open function nothing is asked of xdg-mime. A launch function
+// replaces only the last step, QDesktopServices, after the question.
 void setOpenUrlFunction(std::function<void(const QUrl&)> open);
 void setUrlOpener(std::function<bool(const QUrl&)> open);
+void setLaunchFunction(std::function<bool(const QUrl&)> launch);
 void setBeepFunction(std::function<void()> beep);
 void setChmViewerFunction(std::function<bool()> hasViewer);
 

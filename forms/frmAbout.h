@@ -8,6 +8,7 @@
 #include "ui_frmAbout.h"
 
 class QKeyEvent;
+class TLinkLabel;
 
 // The program's contacts, in this one place. The program has no site of its
 // own yet, so both live under a domain reserved for examples.
@@ -37,9 +38,15 @@ class TfAbout : public TDialogBase, public Ui::TfAbout {
  protected:
   void beforeShowing() override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void FormCreate();
+  void paintBanner();
+  // Where the focused link's frame is drawn, in grpContacts.
+  static QRect focusFrame(const TLinkLabel* link);
+  void paintFocusFrame();
 };
 
 // The program's About box, created at start-up after the settings dialog.

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPalette>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -52,16 +54,25 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   Forward->setText(QString::fromUtf8("Вперёд"));
   Back->setEnabled(false);
   Forward->setEnabled(false);
+  Close = new QPushButton(QString::fromUtf8("Закрыть"), this);
+  Close->setObjectName("Close");
+  a11y::pressOnEnter(Close);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Back);
   buttons->addWidget(Forward);
   buttons->addStretch();
+  buttons->addWidget(Close);
+  // Closed from the keyboard wherever the focus is in it.
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+    connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
 
   Contents = new QListWidget(this);
   Contents->setObjectName("Contents");
+  Contents->setAccessibleName(QString::fromUtf8("Содержание"));
   fillContents(Contents);
   Page = new QTextBrowser(this);
   Page->setObjectName("Page");
+  Page->setAccessibleName(QString::fromUtf8("Страница справки"));
   // Links are followed here: pages in the browser, other addresses by the
   // desktop.
   Page->setOpenLinks(false);
@@ -82,6 +93,7 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   layout->addLayout(buttons);
   layout->addWidget(split, 1);
 
+  connect(Close, &QPushButton::clicked, this, &QWidget::close);
   connect(Back, &QToolButton::clicked, Page, &QTextBrowser::backward);
   connect(Forward, &QToolButton::clicked, Page, &QTextBrowser::forward);
   connect(Page, &QTextBrowser::backwardAvailable, Back, &QToolButton::setEnabled);
@@ -113,7 +125,7 @@ void HelpWindow::follow(const QUrl& link) {
   if (target.scheme() == QLatin1String("qrc")) {
     if (target != Page->source()) Page->setSource(target);
   } else {
-    desktop::openUrl(target);
+    desktop::openUrl(target, this);
   }
 }
 

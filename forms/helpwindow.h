@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QPushButton;
 class QTextBrowser;
 class QToolButton;
 
@@ -16,7 +17,8 @@ class HelpWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // A window of its own, closed with `owner`.
+  // A window of its own, closed with `owner`, and by Esc, Ctrl+W or its
+  // close button.
   explicit HelpWindow(QWidget* owner = nullptr);
 
   // Shows `owner`'s help window, made at the first call, at its first page
@@ -30,6 +32,7 @@ class HelpWindow : public QWidget {
   QTextBrowser* Page = nullptr;
   QToolButton* Back = nullptr;
   QToolButton* Forward = nullptr;
+  QPushButton* Close = nullptr;
 
  private:
   void follow(const QUrl& link);

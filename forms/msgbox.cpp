@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
@@ -82,6 +84,20 @@ class LongTextBox : public QDialog {
 
 }  // namespace
 
+void fitTitle(QMessageBox& box) {
+  // Title bars draw the title in bold, commonly in the interface's font.
+  QFont font = box.font();
+  font.setBold(true);
+  const QFontMetrics fm(font);
+  // The bar's icon and up to three buttons, a line and a half wide each.
+  const int width = fm.horizontalAdvance(box.windowTitle()) + 6 * fm.height();
+  // The box sizes itself to its layout, whatever its minimum width says.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void setApplicationTitle(const QString& title) { titleStore() = title; }
 QString applicationTitle() { return titleStore(); }
 
@@ -89,12 +105,14 @@ void showErrorBox(QWidget* parent, std::string_view message) {
   QMessageBox box(QMessageBox::Critical, applicationTitle(), toQt(drill::ErrorBoxText(message)),
                   QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
+  fitTitle(box);
   box.exec();
 }
 
 void showWarningBox(QWidget* owner, std::string_view text, std::string_view caption) {
   QMessageBox box(QMessageBox::Warning, toQt(caption), toQt(text), QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
+  fitTitle(box);
   box.exec();
 }
 
@@ -118,6 +136,7 @@ void showPlainBox(std::string&& text) {
   }
   QMessageBox box(QMessageBox::NoIcon, applicationTitle(), toQt(shown), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  fitTitle(box);
   box.exec();
 }
 

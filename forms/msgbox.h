@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+class QMessageBox;
 class QWidget;
 
 namespace brisklet {
@@ -14,6 +15,11 @@ namespace brisklet {
 // the plain box. Set once at start-up.
 void setApplicationTitle(const QString& title);
 QString applicationTitle();
+
+// Widens `box`, once its texts and buttons are set, so that the desktop's
+// title bar has room for its whole title beside the bar's own icon and
+// buttons; a narrow box's title is cut short there.
+void fitTitle(QMessageBox& box);
 
 // The standard error box: the message with the error-box full stop rule, a
 // critical icon, one OK button, under the application title; modal.

@@ -31,6 +31,7 @@
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
+#include "forms/helpwindow.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "support/windowtest.h"
@@ -209,8 +210,11 @@ class TestAccess : public QObject {
     const QImage aboutPicture = about.grab().toImage();
     for (QLabel* l : about.findChildren<QLabel*>())
       if (l != about.imgBg && l != about.imgLogo) drawn << std::pair{l, aboutPicture};
-    // The banner: white behind the title in every palette.
-    QCOMPARE(QColor(aboutPicture.pixel(2, 2)), QColor(Qt::white));
+    // The banner: white behind the title in a light palette, the palette's
+    // Base colour where the window is dark.
+    const bool darkWindow = palette == "dark" || palette == "black high contrast";
+    QCOMPARE(QColor(aboutPicture.pixel(2, 2)),
+             darkWindow ? QApplication::palette().color(QPalette::Base) : QColor(Qt::white));
 
     TfSettings settings(*w_, w_.get());
     settings.show();
@@ -596,6 +600,23 @@ class TestAccess : public QObject {
       a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
       QCOMPARE(opened_, QList<QUrl>{url});
     }
+  }
+
+  // The main window and the help window are frames to a screen reader, named
+  // by their titles (Qt's AT-SPI bridge passes the Window role on as a
+  // frame, a plain window's client area as a filler); the About box stays a
+  // dialog.
+  void windowsAreFrames() {
+    open();
+    for (QWidget* window : {static_cast<QWidget*>(w_.get()),
+                            static_cast<QWidget*>(brisklet::HelpWindow::showFor(w_.get()))}) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
+      QVERIFY(a);
+      QCOMPARE(a->role(), QAccessible::Window);
+      QCOMPARE(a->text(QAccessible::Name), window->windowTitle());
+    }
+    TfAbout about(w_.get());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&about)->role(), QAccessible::Dialog);
   }
 
   // --- long and large text ------------------------------------------------

@@ -1,22 +1,32 @@
 // The About box, the help file and the desktop's "open", driven with real
 // key and mouse events.
+#include <signal.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/startup.h"
+#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "support/windowtest.h"
 
+using windowtest::BoxCloser;
 using windowtest::WhenModal;
 
 namespace {
@@ -26,6 +36,101 @@ QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 bool isWhite(const QImage& img, int x, int y) {
   return QColor(img.pixel(x, y)) == QColor(Qt::white);
 }
+
+bool writeScript(const QString& path, const QString& body) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write("#!/bin/sh\n" + body.toUtf8());
+  f.close();
+  return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The palettes the box is drawn in: the style's light one, a dark one, and
+// a black and white high-contrast one with yellow links.
+QPalette makePalette(const QString& name) {
+  if (name == "light") return QApplication::style()->standardPalette();
+  const bool dark = name == "dark";
+  const QColor window = dark ? QColor(53, 53, 53) : QColor(Qt::black);
+  const QColor text = dark ? QColor(238, 238, 236) : QColor(Qt::white);
+  QPalette p(text, window);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::Button, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Base, dark ? QColor(42, 42, 42) : window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Highlight, dark ? QColor(42, 130, 218) : QColor(Qt::yellow));
+  p.setColor(QPalette::HighlightedText, dark ? QColor(Qt::white) : QColor(Qt::black));
+  p.setColor(QPalette::Link, dark ? QColor(42, 130, 218) : QColor(Qt::yellow));
+  return p;
+}
+
+// In `area` of `img`: the commonest colour, taken as what the text is drawn
+// on, and the best contrast any pixel there has to it.
+std::pair<QColor, double> groundAndContrast(const QImage& img, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[img.pixel(x, y) | 0xff000000u];
+  QRgb ground = counts.begin()->first;
+  for (auto [c, n] : counts)
+    if (n > counts[ground]) ground = c;
+  double best = 1;
+  for (auto [c, n] : counts) best = qMax(best, a11y::contrast(QColor(c), QColor(ground)));
+  return {QColor(ground), best};
+}
+
+// Whether a frame was drawn all round `area` of `after`, outside it: on
+// each side a line within 3 pixels of it, as long as that side, whose every
+// pixel has at least `least` contrast to what `before` has there.
+bool framedOutside(const QImage& before, const QImage& after, const QRect& area, double least) {
+  const auto line = [&](QPoint from, QPoint step, int length) {
+    for (int i = 0; i < length; ++i, from += step)
+      if (!after.rect().contains(from) ||
+          a11y::contrast(QColor(before.pixel(from)), QColor(after.pixel(from))) < least)
+        return false;
+    return true;
+  };
+  const auto side = [&](const std::function<bool(int)>& atDistance) {
+    for (int d = 1; d <= 3; ++d)
+      if (atDistance(d)) return true;
+    return false;
+  };
+  const QRect& a = area;
+  return side([&](int d) {
+           return line({a.left(), a.top() - d}, {1, 0}, a.width());
+         }) &&
+         side([&](int d) {
+           return line({a.left(), a.bottom() + d}, {1, 0}, a.width());
+         }) &&
+         side([&](int d) {
+           return line({a.left() - d, a.top()}, {0, 1}, a.height());
+         }) &&
+         side([&](int d) {
+           return line({a.right() + d, a.top()}, {0, 1}, a.height());
+         });
+}
+
+// The desktop as the program finds it, while alive: `folder` first on the
+// path (with the system's folders after it when asked for), no test opener,
+// and Qt's own "open" replaced by a record of what it was given, which takes
+// it when `launches`.
+struct RealDesktop {
+  QByteArray oldPath = qgetenv("PATH");
+  QList<QUrl> launched;
+  bool launches = true;
+  RealDesktop(const QString& folder, bool systemToo) {
+    qputenv("PATH", QFile::encodeName(folder) + (systemToo ? ":/usr/bin:/bin" : ""));
+    desktop::setUrlOpener({});
+    desktop::setLaunchFunction([this](const QUrl& url) {
+      launched << url;
+      return launches;
+    });
+  }
+  ~RealDesktop() {
+    qputenv("PATH", oldPath);
+    desktop::setLaunchFunction({});
+  }
+};
 
 }  // namespace
 
@@ -51,6 +156,7 @@ class TestAboutBox : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(main_.get()));
     box_ = std::make_unique<TfAbout>(main_.get());
     opened_.clear();
+    desktop::setOpenUrlFunction([this](const QUrl& url) { opened_ << url; });
   }
 
   void cleanup() {
@@ -74,9 +180,10 @@ class TestAboutBox : public QObject {
       QVERIFY(link->font().underline());
       QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     }
-    // btnOk is the only control that takes the focus.
+    // Besides the two links, btnOk is the only control that takes the focus.
     for (QWidget* w : box_->findChildren<QWidget*>())
-      if (w != box_->btnOk) QCOMPARE(w->focusPolicy() & Qt::TabFocus, 0);
+      if (w != box_->btnOk && w != box_->lblUrlGo && w != box_->lblTechSuppGo)
+        QCOMPARE(w->focusPolicy() & Qt::TabFocus, 0);
 
     // The banner is white across the top 49 pixels, behind the texts and the
     // logo; the rule below it is not.
@@ -101,6 +208,221 @@ class TestAboutBox : public QObject {
                                    QUrl("mailto:support@example.org?subject=Brisklet")}));
     QVERIFY(box_->isVisible());
     box_->close();
+  }
+
+  // In a light palette the banner is white with black texts. Where the
+  // window is dark (a dark palette, a black high-contrast one with yellow
+  // links) it takes the palette's Base colour, changed while the box lives,
+  // and its texts keep 4.5:1 on it. The logo stands out 3:1 from it, and the
+  // focused link's frame 3:1 from the window, in every palette.
+  void bannerFollowsThePalette_data() {
+    QTest::addColumn<QString>("palette");
+    for (const char* p : {"light", "dark", "high contrast"}) QTest::newRow(p) << QString(p);
+  }
+
+  void bannerFollowsThePalette() {
+    QFETCH(QString, palette);
+    const QPalette original = QApplication::palette();
+    struct Restore {
+      QPalette p;
+      ~Restore() { QApplication::setPalette(p); }
+    } restore{original};
+    QApplication::setPalette(makePalette(palette));
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), box_->btnOk);
+    const QImage img = box_->grab().toImage();
+    const QColor band =
+        palette == "light" ? QColor(Qt::white) : QApplication::palette().color(QPalette::Base);
+    for (QPoint p : {QPoint(0, 0), QPoint(241, 0), QPoint(120, 4), QPoint(150, 30), QPoint(0, 48),
+                     QPoint(241, 48)})
+      QCOMPARE(QColor(img.pixel(p)), band);
+    for (QLabel* text : {box_->lblBrisklet, box_->lblAuthor}) {
+      const auto [ground, best] = groundAndContrast(img, text->geometry());
+      QCOMPARE(ground, band);
+      QVERIFY2(best >= 4.5, qPrintable(QString("%1: %2:1").arg(text->objectName()).arg(best)));
+      if (palette == "light")
+        QCOMPARE(text->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+    // The logo's outline, its key cap, stands out: the frame on white, the
+    // light face on a dark banner.
+    QRect standing;
+    const QRect logo = box_->imgLogo->geometry();
+    for (int y = logo.top(); y <= logo.bottom(); ++y)
+      for (int x = logo.left(); x <= logo.right(); ++x)
+        if (a11y::contrast(QColor(img.pixel(x, y)), band) >= 3) standing |= QRect(x, y, 1, 1);
+    QVERIFY2(standing.width() >= 22 && standing.height() >= 22,
+             qPrintable(QString("%1x%2").arg(standing.width()).arg(standing.height())));
+
+    for (QWidget* link : {box_->lblUrlGo, box_->lblTechSuppGo}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), link);
+      const QRect area(link->mapTo(box_.get(), QPoint()), link->size());
+      QVERIFY(framedOutside(img, box_->grab().toImage(), area, 3));
+    }
+    box_->close();
+  }
+
+  // Tab goes from OK to the two links and round again, Shift+Tab back. The
+  // focused link is framed all round in a colour that stands out 3:1 from
+  // the window's, and Enter, the keypad's Enter or Space opens it, once per
+  // press. Esc still does nothing, and the box shows again with OK focused.
+  void keyboardReachesTheLinks() {
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      QTest::keyClick(focused(), k, mods);
+    };
+    const auto area = [&](QWidget* w) { return QRect(w->mapTo(box_.get(), QPoint()), w->size()); };
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QTRY_COMPARE(focused(), box_->btnOk);
+    const QImage unfocused = box_->grab().toImage();
+    QVERIFY(!framedOutside(unfocused, unfocused, area(box_->lblUrlGo), 3));
+
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), box_->lblUrlGo);
+    QVERIFY(framedOutside(unfocused, box_->grab().toImage(), area(box_->lblUrlGo), 3));
+    QVERIFY(!framedOutside(unfocused, box_->grab().toImage(), area(box_->lblTechSuppGo), 3));
+    key(Qt::Key_Return);
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened_, QList<QUrl>({TfAbout::webSiteUrl(), TfAbout::webSiteUrl()}));
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), box_->lblTechSuppGo);
+    const QImage second = box_->grab().toImage();
+    QVERIFY(framedOutside(unfocused, second, area(box_->lblTechSuppGo), 3));
+    QVERIFY(!framedOutside(unfocused, second, area(box_->lblUrlGo), 3));
+    opened_.clear();
+    key(Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(focused(), &repeat);
+    QCOMPARE(opened_, QList<QUrl>{TfAbout::supportMailUrl()});
+    key(Qt::Key_Escape);
+    QVERIFY(box_->isVisible());
+
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), box_->btnOk);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), box_->lblTechSuppGo);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), box_->lblUrlGo);
+    box_->close();
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+    QTRY_COMPARE(focused(), box_->btnOk);
+    box_->close();
+  }
+
+  // Without a test opener the desktop is asked first: xdg-mime (a fake one)
+  // names the program for the link's scheme, or nothing, and only a link
+  // with a program is handed on. Without xdg-open Qt's own answer decides.
+  void linkOpensOnlyWhereTheDesktopHasAProgram_data() {
+    QTest::addColumn<bool>("site");  // else the mail link
+    QTest::addColumn<bool>("xdgOpen");
+    QTest::addColumn<QString>("handled");  // the types the desktop has a program for
+    QTest::addColumn<bool>("launches");    // whether Qt's "open" takes the address
+    QTest::addColumn<bool>("handedOn");
+    QTest::addColumn<bool>("addressBox");
+    const QString web = "x-scheme-handler/https x-scheme-handler/http";
+    const QString mail = "x-scheme-handler/mailto";
+    QTest::newRow("site, a browser") << true << true << web << true << true << false;
+    QTest::newRow("site, a browser for http only")
+        << true << true << "x-scheme-handler/http" << true << true << false;
+    QTest::newRow("site, only a mail program") << true << true << mail << true << false << true;
+    QTest::newRow("site, nothing") << true << true << "" << true << false << true;
+    QTest::newRow("site, a browser Qt fails to start")
+        << true << true << web << false << true << true;
+    QTest::newRow("mail, a mail program") << false << true << mail << true << true << false;
+    QTest::newRow("mail, only a browser") << false << true << web << true << false << true;
+    QTest::newRow("no xdg-open, Qt opens it") << true << false << "" << true << true << false;
+    QTest::newRow("no xdg-open, Qt cannot") << false << false << mail << false << true << true;
+  }
+
+  void linkOpensOnlyWhereTheDesktopHasAProgram() {
+    QFETCH(bool, site);
+    QFETCH(bool, xdgOpen);
+    QFETCH(QString, handled);
+    QFETCH(bool, launches);
+    QFETCH(bool, handedOn);
+    QFETCH(bool, addressBox);
+    QTemporaryDir bin;
+    QVERIFY(writeScript(bin.filePath("xdg-mime"),
+                        QString("for t in %1; do [ \"$t\" = \"$3\" ] && echo app.desktop; done\n"
+                                "exit 0\n")
+                            .arg(handled)));
+    // Never started here: Qt's "open" is replaced.
+    if (xdgOpen) QVERIFY(writeScript(bin.filePath("xdg-open"), "exit 3\n"));
+    RealDesktop desktop(bin.path(), false);
+    desktop.launches = launches;
+    const QUrl url = site ? TfAbout::webSiteUrl() : TfAbout::supportMailUrl();
+
+    BoxCloser closer;
+    box_->show();
+    QTest::mouseClick(site ? box_->lblUrlGo : box_->lblTechSuppGo, Qt::LeftButton);
+    // With xdg-open nothing is decided before xdg-mime answers.
+    if (xdgOpen) QVERIFY(desktop.launched.isEmpty() && closer.seen.isEmpty());
+    QTRY_VERIFY(!desktop.launched.isEmpty() || !closer.seen.isEmpty());
+    QTRY_COMPARE(closer.seen.size(), addressBox ? 1 : 0);
+    QCOMPARE(desktop.launched, handedOn ? QList<QUrl>{url} : QList<QUrl>{});
+    if (addressBox)
+      QVERIFY(closer.seen[0].text.endsWith(site ? "\n\nhttps://www.example.org/brisklet/"
+                                                : "\n\nsupport@example.org"));
+    QVERIFY(opened_.isEmpty());
+    box_->close();
+  }
+
+  // The box closed while xdg-mime is still asked, or has answered but the
+  // answer is not yet read: the question is dropped at once, its process
+  // ended without waiting for it, and no address box follows.
+  void closingWhileTheDesktopIsAskedDropsTheQuestion_data() {
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("closed while asking") << false;
+    QTest::newRow("closed with the answer unread") << true;
+  }
+
+  void closingWhileTheDesktopIsAskedDropsTheQuestion() {
+    QFETCH(bool, answered);
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("xdg-mime.pid");
+    // Knows no program, at once or only after a long while: an answer read
+    // would bring the address box.
+    QVERIFY(writeScript(dir.filePath("xdg-mime"),
+                        QString("echo $$ > '%1.new'\nmv '%1.new' '%1'\n%2exit 0\n")
+                            .arg(pidFile, answered ? "" : "sleep 30\n")));
+    QVERIFY(writeScript(dir.filePath("xdg-open"), "exit 3\n"));
+    RealDesktop desktop(dir.path(), true);
+
+    BoxCloser closer;
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+    QTest::mouseClick(box_->lblUrlGo, Qt::LeftButton);
+    // Waits without running the event loop, so that an answer given stays
+    // unread until the box closes.
+    pid_t pid = 0;
+    const auto state = [&] {
+      QFile stat(QString("/proc/%1/stat").arg(pid));
+      if (!stat.open(QIODevice::ReadOnly)) return '?';
+      const QByteArray text = stat.readAll();
+      const qsizetype paren = text.lastIndexOf(')');
+      return paren >= 0 && paren + 2 < text.size() ? text[paren + 2] : '?';
+    };
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+      QFile pidText(pidFile);
+      if (!pid && pidText.open(QIODevice::ReadOnly)) pid = pidText.readAll().trimmed().toInt();
+      // A process that has ended but is not reaped is a zombie: 'Z'.
+      if (pid > 0 && (!answered || state() == 'Z')) break;
+      QVERIFY2(waited.elapsed() < 20000, "xdg-mime was not asked");
+      QThread::msleep(5);
+    }
+    QTest::mouseClick(box_->btnOk, Qt::LeftButton);
+    QVERIFY(!box_->isVisible());
+    // Killed or reaped, not waited for: gone the moment the box is.
+    QVERIFY(::kill(pid, 0) != 0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(closer.seen.isEmpty());
+    QVERIFY(desktop.launched.isEmpty());
   }
 
   // Esc does nothing; Enter and Space press OK, which has the focus; the

@@ -3,11 +3,13 @@
 // nothing opens a link.
 #include <signal.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include "forms/desktop.h"
 #include "forms/frmMain.h"
 #include "forms/helpwindow.h"
+#include "forms/msgbox.h"
 #include "support/windowtest.h"
 
 using brisklet::HelpWindow;
@@ -245,6 +248,45 @@ class TestHelp : public QObject {
     QCOMPARE(opened_, QList<QUrl>{QUrl("https://www.example.org/")});
   }
 
+  // The window closes from the keyboard wherever the focus is in it, with
+  // Esc or Ctrl+W, and with its own button; a screen reader hears what its
+  // page and its contents are.
+  void helpWindowClosesFromTheKeyboard_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Esc in the page") << "Page" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Esc in the contents") << "Contents" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W in the page") << "Page" << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Ctrl+W in the contents") << "Contents" << QKeySequence(Qt::CTRL | Qt::Key_W);
+    QTest::newRow("Space on the close button") << "Close" << QKeySequence(Qt::Key_Space);
+    QTest::newRow("Enter on the close button") << "Close" << QKeySequence(Qt::Key_Return);
+  }
+
+  void helpWindowClosesFromTheKeyboard() {
+    QFETCH(QString, focus);
+    QFETCH(QKeySequence, keys);
+    HelpWindow* w = HelpWindow::showFor(owner_);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* close = w->findChild<QPushButton*>("Close");
+    QVERIFY(close);
+    QCOMPARE(close->text(), QString::fromUtf8("Закрыть"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->Page)->text(QAccessible::Name),
+             QString::fromUtf8("Страница справки"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->Contents)->text(QAccessible::Name),
+             QString::fromUtf8("Содержание"));
+    auto* target = w->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    // Other keys leave it open.
+    QTest::keyClick(target, Qt::Key_W);
+    QTest::keyClick(target, Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(w->isVisible());
+    QTest::keySequence(target, keys);
+    QVERIFY(!w->isVisible());
+    QVERIFY(opened_.isEmpty());
+  }
+
   // Under a dark palette the pages' links keep the contrast text needs:
   // the link pixels as drawn, against the page's background.
   void linksReadableInADarkPalette() {
@@ -283,6 +325,34 @@ class TestHelp : public QObject {
                  qPrintable(QString("%1 -> %2").arg(page, target)));
       }
     }
+  }
+
+  // Each message box is wide enough for the title bar to show its whole
+  // title: the title in bold, the interface's font, beside room for the
+  // bar's icon and three buttons, a line and a half each. The error box of
+  // a short message was narrower, and its title was cut to "Bri… 0.0".
+  void boxesAreWideEnoughForTheirTitles() {
+    windowtest::BoxCloser closer;
+    QStringList narrow;
+    closer.onOpen = [&](QWidget* box) {
+      QFont bold = box->font();
+      bold.setBold(true);
+      const QFontMetrics fm(bold);
+      const int needed = fm.horizontalAdvance(box->windowTitle()) + 6 * fm.height();
+      if (box->width() < needed)
+        narrow << QString("%1: %2 < %3").arg(box->windowTitle()).arg(box->width()).arg(needed);
+    };
+    brisklet::showErrorBox(owner_, "File not found");
+    brisklet::showErrorBox(owner_, "1");
+    brisklet::showWarningBox(owner_, "x", cp1251::FromUtf8("Внимание, файл"));
+    brisklet::showPlainBox("1");
+    openerWorks_ = false;
+    desktop::openUrl(QUrl("mailto:a@b"), owner_);
+    QTemporaryDir dir;
+    desktop::setChmViewerFunction([] { return true; });
+    desktop::openHelp(dir.filePath("brisklet.chm"), owner_);
+    QCOMPARE(closer.seen.size(), 6);
+    QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join("; ")));
   }
 
   void linkNothingOpensShowsTheAddress_data() {
