@@ -122,9 +122,11 @@ void PageBlock::Settle(size_t used) {
 namespace {
 
 // Where each step of a load begins in its progress, and the last entry the
-// end: the shares of a load's time, measured on files of short lines and
-// on a sparse file of one line (the shuffle is nothing there).
-constexpr double kStepStarts[] = {0.0, 0.0, 0.45, 0.9, 1.0};
+// end. The shares of a load's time differ with the file: a sparse file of
+// one line spends half in the read, half in the parse and nothing in the
+// shuffle; a file of ten million short words a quarter, a third and two
+// fifths. These are between the two.
+constexpr double kStepStarts[] = {0.0, 0.0, 0.4, 0.75, 1.0};
 
 }  // namespace
 
