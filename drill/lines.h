@@ -1,6 +1,7 @@
 // Lines: the line list of one run, in the order the run presents them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +27,10 @@ class PageBlock {
   char* data() const { return data_; }
   size_t capacity() const { return capacity_; }
 
-  // Room for at least `bytes`; the first `keep` bytes survive a move.
-  // Throws std::bad_alloc.
-  void Reserve(size_t bytes, size_t keep);
+  // Room for at least `bytes`; the first `keep` bytes survive a move. A
+  // block in use grows to twice its size, but to no more than `most` (when
+  // that is at least `bytes`). Throws std::bad_alloc.
+  void Reserve(size_t bytes, size_t keep, size_t most = SIZE_MAX);
   // Notes that the first `used` bytes are in use, and gives back the pages
   // past them when they are more than a quarter of the use: a much smaller
   // file after a big one does not keep the big one's memory.
@@ -80,6 +82,24 @@ class LineList {
     const char* entry = text_.data() + Starts()[i];
     const void* end = std::memchr(entry, '\n', static_cast<size_t>(text_.data() + size_ - entry));
     return {entry, static_cast<size_t>(static_cast<const char*>(end) - entry)};
+  }
+  // Entry `i` up to its first `stop` byte, or whole when it holds none. The
+  // entry is searched a part at a time, so that an entry that stops early
+  // costs nothing however long it is.
+  std::string_view UpTo(size_t i, char stop) const {
+    constexpr size_t kPart = 4096;
+    const char* entry = text_.data() + Starts()[i];
+    const char* end = text_.data() + size_;
+    for (const char* p = entry; p < end; p += kPart) {
+      const auto n = std::min(kPart, static_cast<size_t>(end - p));
+      const auto* at = static_cast<const char*>(std::memchr(p, stop, n));
+      const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+      if (at || lf) {
+        if (!at || (lf && lf < at)) at = lf;
+        return {entry, static_cast<size_t>(at - entry)};
+      }
+    }
+    return {entry, static_cast<size_t>(end - entry)};
   }
   void Exchange(size_t i, size_t j) { std::swap(Starts()[i], Starts()[j]); }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "drill/cp1251.h"
 #include "drill/descriptor.h"
@@ -75,7 +76,7 @@ PageBlock::~PageBlock() {
   if (data_) ::munmap(data_, capacity_);
 }
 
-void PageBlock::Reserve(size_t bytes, size_t keep) {
+void PageBlock::Reserve(size_t bytes, size_t keep, size_t most) {
   if (bytes <= capacity_) return;
   const size_t page = PageSize();
   if (keep == 0) {
@@ -93,7 +94,7 @@ void PageBlock::Reserve(size_t bytes, size_t keep) {
     return;
   }
   // Growing while in use: twice the size, the pages moved, not copied.
-  const size_t want = RoundUp(std::max(bytes, 2 * capacity_), page);
+  const size_t want = RoundUp(std::max(bytes, std::min(2 * capacity_, most)), page);
   void* moved = ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
   if (moved == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(moved);
@@ -116,6 +117,27 @@ void PageBlock::Settle(size_t used) {
     ::madvise(data_ + inUse, touched_ - inUse, MADV_DONTNEED);
     touched_ = inUse;
   }
+}
+
+namespace {
+
+// Where each step of a load begins in its progress, and the last entry the
+// end. The shares of a load's time differ with the file: a sparse file of
+// one line spends half in the read, half in the parse and nothing in the
+// shuffle; a file of ten million short words a quarter, a third and two
+// fifths. These are between the two.
+constexpr double kStepStarts[] = {0.0, 0.0, 0.4, 0.75, 1.0};
+
+}  // namespace
+
+void LoadControl::Reach(Step step, double part) {
+  const auto i = static_cast<size_t>(step);
+  const double done =
+      kStepStarts[i] + (kStepStarts[i + 1] - kStepStarts[i]) * std::clamp(part, 0.0, 1.0);
+  step_.store(static_cast<int>(step), std::memory_order_relaxed);
+  if (done > done_.load(std::memory_order_relaxed)) done_.store(done, std::memory_order_relaxed);
+  Reached(step);
+  if (Cancelled()) throw LoadCancelled();
 }
 
 LineList::LineList(const LineList& other)
@@ -151,7 +173,29 @@ void LineList::Add(std::string_view entry) {
 // list's own text, and the parser turns them into entries where they lie.
 class LineBuilder {
  public:
-  explicit LineBuilder(LineList& lines) : lines_(lines) {}
+  explicit LineBuilder(LineList& lines, LoadControl* control = nullptr)
+      : lines_(lines), control_(control) {}
+
+  // `part` of `step` is done; throws LoadCancelled when the load was asked
+  // to stop.
+  void Reach(LoadControl::Step step, double part) const {
+    if (control_) control_->Reach(step, part);
+  }
+  // Where the first `count` entries start, in the list's order.
+  std::vector<uint32_t> Order(size_t count) const {
+    return {lines_.Starts(), lines_.Starts() + count};
+  }
+  // The list as it was before a load that did not end: its entries in
+  // `order`, the text after them given back.
+  void Restore(size_t size, const std::vector<uint32_t>& order, uint64_t chars) {
+    lines_.size_ = size;
+    lines_.count_ = order.size();
+    lines_.chars_ = chars;
+    std::copy(order.begin(), order.end(), lines_.Starts());
+    Settle();
+  }
+  size_t Count() const { return lines_.count_; }
+  uint64_t Chars() const { return lines_.chars_; }
 
   // The text's bytes in use: where the next file's bytes go.
   size_t TextSize() const { return lines_.size_; }
@@ -183,12 +227,14 @@ class LineBuilder {
   size_t StartsCapacity() const { return lines_.starts_.capacity() / sizeof(uint32_t); }
 
   LineList& lines_;
+  LoadControl* control_;
 };
 
 void LineBuilder::TextRoom(size_t bytes, size_t keep) {
   const uint64_t size = uint64_t{lines_.size_} + bytes + 1;
   if (size > kMaxText) throw std::bad_alloc();
-  lines_.text_.Reserve(static_cast<size_t>(size), lines_.size_ + keep);
+  // Growing for a file of no known size: never past the bound either.
+  lines_.text_.Reserve(static_cast<size_t>(size), lines_.size_ + keep, kMaxText);
 }
 
 namespace {
@@ -340,20 +386,53 @@ size_t FirstHighByte(std::string_view bytes) {
   return bytes.size();
 }
 
+// How much of a big text a load takes between two looks at its control:
+// some milliseconds of work.
+constexpr size_t kReachEvery = size_t{16} << 20;
+
+// The first byte above 0x7F in t[begin, end), or `end`.
+size_t FirstHighByte(const char* t, size_t begin, size_t end, const LineBuilder& text) {
+  for (size_t from = begin; from < end; from += kReachEvery) {
+    const std::string_view part(t + from, std::min(end - from, kReachEvery));
+    const size_t high = FirstHighByte(part);
+    if (high < part.size()) return from + high;
+    text.Reach(LoadControl::Step::Parsing, 0);
+  }
+  return end;
+}
+
+// Whether t[from, end) is valid UTF-8, checked a part at a time. The parts
+// are cut before a byte that starts a character, so that each is valid
+// exactly when the whole is; valid text has one within four bytes.
+bool IsUtf8(const char* t, size_t from, size_t end, const LineBuilder& text) {
+  while (from < end) {
+    size_t stop = std::min(end, from + kReachEvery);
+    for (int back = 0; stop < end && (static_cast<unsigned char>(t[stop]) & 0xC0) == 0x80; ++back) {
+      if (back == 3) return false;
+      --stop;
+    }
+    if (!cp1251::IsUtf8(std::string_view(t + from, stop - from))) return false;
+    from = stop;
+    text.Reach(LoadControl::Step::Parsing, 0);
+  }
+  return true;
+}
+
 // A file that is valid UTF-8 with a byte above 0x7F is converted to
 // Windows-1251 where it lies, its byte-order mark dropped; every other file
 // is ours already. One character never takes more bytes in Windows-1251
 // than in UTF-8, so the text only shrinks. Returns the text's new end.
-size_t ConvertIfUtf8(char* t, size_t begin, size_t end) {
+size_t ConvertIfUtf8(char* t, size_t begin, size_t end, const LineBuilder& text) {
   const std::string_view bytes(t + begin, end - begin);
-  const size_t high = FirstHighByte(bytes);
-  if (high == bytes.size() || !cp1251::IsUtf8(bytes.substr(high))) return end;
-  size_t from = begin + high, to = from;
+  const size_t high = FirstHighByte(t, begin, end, text);
+  if (high == end || !IsUtf8(t, high, end, text)) return end;
+  size_t from = high, to = from;
   if (bytes.starts_with("\xEF\xBB\xBF")) from = begin + 3, to = begin;
   // A part at a time, cut between characters, so that the conversion needs
   // no second copy of a big file.
   constexpr size_t kPart = 64 * 1024;
-  while (from < end) {
+  for (size_t parts = 1; from < end; ++parts) {
+    if (parts % (kReachEvery / kPart) == 0) text.Reach(LoadControl::Step::Parsing, 0);
     size_t stop = std::min(end, from + kPart);
     while (stop < end && (static_cast<unsigned char>(t[stop]) & 0xC0) == 0x80) --stop;
     const std::string part = cp1251::FromUtf8(std::string_view(t + from, stop - from));
@@ -378,8 +457,11 @@ size_t ConvertIfUtf8(char* t, size_t begin, size_t end) {
 // its bytes are moved down over the dropped CRs, and an LF written after
 // them.
 void LineBuilder::Parse(size_t begin, size_t end) {
+  // The offsets are 32-bit: the text, its last LF included, stays below 4 GiB.
+  if (uint64_t{end} >= kMaxText) throw std::bad_alloc();
+  Reach(LoadControl::Step::Parsing, 0);
   char* t = Text();
-  end = ConvertIfUtf8(t, begin, end);
+  end = ConvertIfUtf8(t, begin, end, *this);
   lines_.size_ = begin;
   if (begin == end || t[begin] == kCtrlZ) return;
 
@@ -392,7 +474,13 @@ void LineBuilder::Parse(size_t begin, size_t end) {
   starts[n++] = static_cast<uint32_t>(begin);
 
   size_t pos = begin;  // every byte before it is taken
+  size_t reachAt = begin + kReachEvery;
   while (pos < end) {
+    if (pos >= reachAt) {
+      Reach(LoadControl::Step::Parsing,
+            static_cast<double>(pos - begin) / static_cast<double>(end - begin));
+      reachAt = pos + kReachEvery;
+    }
     if (capacity - n < kSlack) {  // the list's count stays as it was until the end
       lines_.starts_.Reserve((n + capacity) * sizeof(uint32_t), n * sizeof(uint32_t));
       starts = lines_.Starts();
@@ -529,6 +617,7 @@ constexpr size_t kAhead = 64;
 void LineBuilder::Shuffle(uint64_t seed) {
   const size_t n = lines_.count_;
   if (n == 0) return;
+  Reach(LoadControl::Step::Shuffling, 0);
   uint32_t* starts = lines_.Starts();
   Random random(seed);
   // The draw's upper bound is N - 2, not N - 1: the last entry is never
@@ -541,7 +630,10 @@ void LineBuilder::Shuffle(uint64_t seed) {
     draws[i] = static_cast<size_t>(random.Below(bound));
     __builtin_prefetch(&starts[draws[i]], 1);
   }
+  constexpr size_t kReachEntries = size_t{1} << 22;
   for (size_t i = 0; i < n; ++i) {
+    if (i % kReachEntries == kReachEntries - 1)
+      Reach(LoadControl::Step::Shuffling, static_cast<double>(i) / static_cast<double>(n));
     size_t& slot = draws[i % kAhead];
     const size_t j = slot;
     if (i + kAhead < n) {
@@ -550,6 +642,7 @@ void LineBuilder::Shuffle(uint64_t seed) {
     }
     std::swap(starts[i], starts[j]);
   }
+  Reach(LoadControl::Step::Shuffling, 1);
 }
 
 namespace {
@@ -561,28 +654,53 @@ struct ReadResult {
   int error;
 };
 
+// Bytes asked of one read: a cancel waits for one of them at the most.
+constexpr size_t kReadPart = size_t{64} << 20;
+
 // Reads `fd` from its position to its end into the list's text, after the
-// bytes in use. A regular file's size takes it whole in one read, and the
-// byte asked for beyond it sees its end or that it grew; a file that reports
-// no size (a pipe, /proc) grows the text as it comes.
-ReadResult ReadText(int fd, LineBuilder& text) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return {text.TextSize(), errno};
-  size_t expected = 64 * 1024;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<size_t>(st.st_size) + 1;
+// bytes in use. A regular file is read as far as the size it has now, in
+// room made for that size at once, however it grows meanwhile; a file that
+// reports no size (a pipe, /proc) grows the text as it comes. Neither goes
+// past the 4 GiB bound of the text, which throws std::bad_alloc. `st` is
+// what the file was when it was opened.
+ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text) {
   const size_t begin = text.TextSize();
-  text.TextRoom(expected, 0);
+  const uint64_t room = kMaxText - 1 - begin;  // the last entry's LF takes a byte
+  uint64_t limit = room;
+  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  if (sized) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    limit = at >= 0 && static_cast<uint64_t>(at) < size ? size - static_cast<uint64_t>(at) : 0;
+    if (limit > room) throw std::bad_alloc();
+  }
+  text.TextRoom(sized ? static_cast<size_t>(limit) : 64 * 1024, 0);
   size_t end = begin;
   for (;;) {
+    const uint64_t got = end - begin;
+    if (got == limit) {
+      if (sized) return {end, 0};
+      // At the bound: a file with more than this does not fit.
+      char more;
+      ssize_t extra;
+      do extra = ::read(fd, &more, 1);
+      while (extra < 0 && errno == EINTR);
+      if (extra < 0) return {end, errno};
+      if (extra > 0) throw std::bad_alloc();
+      return {end, 0};
+    }
     if (text.TextCapacity() - end <= 1) text.TextRoom(end - begin + 1, end - begin);  // grows
-    const size_t want = std::min(text.TextCapacity() - end - 1, size_t{1} << 30);
-    const ssize_t got = ::read(fd, text.Text() + end, want);
-    if (got < 0) {
+    const size_t want = static_cast<size_t>(
+        std::min<uint64_t>({text.TextCapacity() - end - 1, kReadPart, limit - got}));
+    const ssize_t put = ::read(fd, text.Text() + end, want);
+    if (put < 0) {
       if (errno == EINTR) continue;
       return {end, errno};
     }
-    if (got == 0) return {end, 0};
-    end += static_cast<size_t>(got);
+    if (put == 0) return {end, 0};
+    end += static_cast<size_t>(put);
+    text.Reach(LoadControl::Step::Reading,
+               sized ? static_cast<double>(end - begin) / static_cast<double>(limit) : 0);
   }
 }
 
@@ -696,7 +814,9 @@ void ParseLines(std::string_view bytes, LineList& lines) {
 void ReadLines(int fd, LineList& lines) {
   LineBuilder text(lines);
   const size_t begin = text.TextSize();
-  TakeText(text, begin, ReadText(fd, text));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw IoError(IoCodeFromErrno(errno));
+  TakeText(text, begin, ReadText(fd, st, text));
   text.Settle();
 }
 
@@ -712,7 +832,7 @@ uint64_t ClockSeed() {
 }
 
 void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
-               uint64_t seed) {
+               uint64_t seed, LoadControl* control) {
   // The limit is on the name as the program holds it, one byte a
   // character: the folder comes as the file system's UTF-8 and is counted
   // as its Windows-1251 form would be.
@@ -741,10 +861,21 @@ void LoadLines(LineList& lines, const std::string& folder, std::string_view word
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
     throw IoError(IoCodeFromErrno(errno));
 
-  LineBuilder text(lines);
+  if (control) control->SetFileBytes(static_cast<uint64_t>(st.st_size));
+  LineBuilder text(lines, control);
   const size_t begin = text.TextSize();
-  TakeText(text, begin, ReadText(file.get(), text));
-  text.Shuffle(seed);
+  // The entries already there, which the shuffle moves too.
+  const std::vector<uint32_t> order = text.Order(text.Count());
+  const uint64_t chars = text.Chars();
+  try {
+    text.Reach(LoadControl::Step::Reading, 0);
+    TakeText(text, begin, ReadText(file.get(), st, text));
+    text.Shuffle(seed);
+  } catch (const LoadCancelled&) {
+    // Nothing of the file stays, nor the memory it took.
+    text.Restore(begin, order, chars);
+    throw;
+  }
   text.Settle();
 }
 

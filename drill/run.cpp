@@ -39,8 +39,9 @@ std::string TwoDigits(uint32_t v) {
 }
 
 // The shown line: a label's caption ends at the first NUL, and so does what
-// must be typed to match it.
-std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+// must be typed to match it. Found without measuring the whole entry first:
+// a sparse file is one entry of gigabytes of NULs.
+std::string_view ShownLine(const LineList& lines, size_t i) { return lines.UpTo(i, '\0'); }
 
 }  // namespace
 
@@ -109,10 +110,20 @@ void DrillRun::Start() {
   counters_.TimeLimit = TimeLimitOf(settings_.LimitMin, settings_.LimitSec);
   Show(Element::lblBdWords, t.file + settings_.WordsFile);
   Show(Element::lblLimit, SecondsToClock(counters_.TimeLimit));
-  LoadLines(lines_, FolderHolding(folders_, settings_.WordsFile), settings_.WordsFile, seeds_());
+  // The load may run on another thread: it gets its own copy of the name.
+  const std::string wordsFile = settings_.WordsFile;
+  const std::string& folder = FolderHolding(folders_, wordsFile);
+  const uint64_t seed = seeds_();
+  const Load load = [&](LoadControl* control) {
+    LoadLines(lines_, folder, wordsFile, seed, control);
+  };
+  if (loader_)
+    loader_(load);
+  else
+    load(nullptr);
   const size_t n = lines_.Count();
   if (n == 0) throw std::runtime_error("List index out of bounds (0)");
-  Show(Element::eWord, UpToNul(lines_[counters_.LinePos]));
+  Show(Element::eWord, ShownLine(lines_, counters_.LinePos));
   Show(Element::lblCount, t.count + std::to_string(n));
   display_.SetVisible(Element::sbStats, false);
   Show(Element::lblErrors, t.errors + "0");
@@ -162,7 +173,7 @@ void DrillRun::Next() {
   Show(Element::lblCorrect, t.correct + std::to_string(pos - counters_.ErrorCount + 1));
   if (pos < n - 1) {
     counters_.LinePos += 1;
-    Show(Element::eWord, UpToNul(lines_[counters_.LinePos]));
+    Show(Element::eWord, ShownLine(lines_, counters_.LinePos));
     Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
     Show(Element::eInput, "");
   } else {

@@ -10,6 +10,7 @@
 #include "drill/display.h"
 #include "drill/drillsettings.h"
 #include "drill/lines.h"
+#include "drill/linesfile.h"
 #include "drill/reports.h"
 
 namespace drill {
@@ -47,8 +48,9 @@ class DrillRun {
 
   // The Start/Stop button: Start while its caption reads "Пуск", else Stop.
   void StartOrStop();
-  // Throws IoError when the lines file cannot be read and std::runtime_error
-  // when it holds no line; the display then shows what the failure left.
+  // Throws IoError when the lines file cannot be read, std::runtime_error
+  // when it holds no line and LoadCancelled when its load was stopped; the
+  // display then shows what the failure left.
   void Start();
   void Stop();
   void Next();
@@ -66,6 +68,13 @@ class DrillRun {
   // Tests fix the shuffle; the program seeds it from the clock at every load.
   void SetSeedSource(std::function<uint64_t()> seeds) { seeds_ = std::move(seeds); }
 
+  // Runs Start's load, given a control to report to, and returns when it has
+  // ended, passing its exception on. The window runs it on a thread of its
+  // own and keeps answering meanwhile; without a loader it runs here.
+  using Load = std::function<void(LoadControl*)>;
+  using Loader = std::function<void(const Load&)>;
+  void SetLoader(Loader loader) { loader_ = std::move(loader); }
+
  private:
   void Show(Element e, std::string_view text) { display_.SetCaption(e, text); }
   void EndRun(std::string_view banner, int64_t answeredRight);
@@ -76,6 +85,7 @@ class DrillRun {
   LineList lines_;
   RunCounters counters_;
   std::function<uint64_t()> seeds_;
+  Loader loader_;
 };
 
 }  // namespace drill

@@ -65,6 +65,7 @@ TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
   connectHandlers();
   setUpKeyboard();
   setUpReadability();
+  run_.SetLoader([this](const drill::DrillRun::Load& load) { loads_.run(load, WordsFile); });
   FormCreate();
 }
 
@@ -157,6 +158,8 @@ void TfMain::FormClose() {
   if (closing_) return;
   closing_ = true;
   Timer->stop();
+  // A load still running stops first: its list is about to go.
+  loads_.cancelAndWait();
   run_.ReleaseLines();
   try {
     if (folders_.prepareSettingsFolder()) settings::Save(*this, settingsPath());
@@ -203,6 +206,8 @@ void TfMain::guarded(Handler&& handler) {
   if (closing_) return;
   try {
     handler();
+  } catch (const drill::LoadCancelled&) {
+    // Stopped by the user, or by closing: nothing to tell.
   } catch (const std::bad_alloc&) {
     brisklet::showErrorBox(this, "Out of memory");
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "drill/display.h"
 #include "drill/drillsettings.h"
 #include "drill/run.h"
+#include "forms/loadprogress.h"
 #include "ui_frmMain.h"
 
 class QAction;
@@ -38,6 +39,8 @@ class TfMain : public QWidget,
   QTimer* Timer = nullptr;
 
   const drill::DrillRun& Run() const { return run_; }
+  // Runs Start's load off the window's thread.
+  LoadRunner* Loads() { return &loads_; }
 
   // drill::Display
   std::string Caption(drill::Element e) const override;
@@ -104,6 +107,7 @@ class TfMain : public QWidget,
 
   brisklet::Folders folders_;
   drill::DrillRun run_;
+  LoadRunner loads_{this};
   // The caption of eWord, the line Next compares with; the label shows the
   // first row of it with its tabs expanded.
   std::string eWordText_;

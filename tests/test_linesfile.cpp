@@ -210,6 +210,142 @@ TEST(LinesLoad, FileOf4GiBIsOutOfMemory) {
   EXPECT_EQ(lines.Count(), 0u);
 }
 
+// A control that acts at the `nth` report of `step` (counted from 1; 0:
+// at the last one), on the load's own thread.
+class ActingControl : public drill::LoadControl {
+ public:
+  using Step = drill::LoadControl::Step;
+  ActingControl(Step step, int nth, std::function<void(ActingControl&)> act)
+      : step_(step), nth_(nth), act_(std::move(act)) {}
+  std::vector<Step> steps;  // every report, in order
+  std::vector<double> done;
+
+ protected:
+  void Reached(Step step) override {
+    steps.push_back(step);
+    done.push_back(Done());
+    if (step == step_ && ++seen_ == nth_) act_(*this);
+  }
+
+ private:
+  Step step_;
+  int nth_, seen_ = 0;
+  std::function<void(ActingControl&)> act_;
+};
+
+// Appends `bytes` to the file at `path`, and grows it (sparse) to `size`
+// bytes when that is more.
+void Grow(const std::string& path, const std::string& bytes, off_t size = 0) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  struct stat st;
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  if (size > st.st_size) {
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+  }
+  ::close(fd);
+}
+
+// A file that grows while it loads (a log, a download) loads as it was when
+// opened: what is written meanwhile, even a gigabyte of it, is not read.
+TEST(LinesLoad, GrowingFileLoadsWhatItHeldWhenOpened) {
+  const TempFolder folder;
+  const std::string name = folder.Write("grow.txt", "a\r\nb\r\nc");
+  ActingControl grows(ActingControl::Step::Reading, 1, [&](ActingControl&) {
+    Grow(folder.path() + name, "d\r\ne\r\n", off_t{1} << 30);
+  });
+  drill::LineList lines;
+  drill::LoadLines(lines, folder.path(), name, 3, &grows);
+  ASSERT_LT(lines.MemoryUsed(), size_t{1} << 20);  // before the entries are printed
+  EXPECT_EQ(Sorted(EntriesOf(lines)), (Entries{"a", "b", "c"}));
+  EXPECT_EQ(lines.Chars(), 3u);
+}
+
+// A sparse file of 3 GiB: one entry of NULs, past 2^31 bytes, and the line
+// after it. The shown part of the NUL entry is found at once, the memory is
+// the file's, and the progress runs through the steps in order up to 1.
+TEST(LinesLoad, SparseFileOf3GiB) {
+  constexpr uint64_t kSize = uint64_t{3} << 30;
+  const TempFolder folder;
+  const std::string name = folder.Write("sparse.txt", "");
+  Grow(folder.path() + name, "", static_cast<off_t>(kSize));
+  Grow(folder.path() + name, "\nlast");
+  ActingControl control(ActingControl::Step::Opening, 1, [](ActingControl&) {});
+  drill::LineList lines;
+  drill::LoadLines(lines, folder.path(), name, 1, &control);
+  ASSERT_EQ(lines.Count(), 2u);
+  EXPECT_TRUE(lines[0] == "last");  // two lines always load as b, a (no print of 3 GiB)
+  const std::string_view nuls = lines[1];
+  EXPECT_EQ(nuls.size(), kSize);
+  for (const uint64_t at : {uint64_t{0}, uint64_t{1} << 31, kSize - 1}) EXPECT_EQ(nuls[at], '\0');
+  EXPECT_EQ(lines.UpTo(1, '\0'), "");
+  EXPECT_EQ(lines.UpTo(0, '\0'), "last");
+  EXPECT_EQ(lines.Chars(), kSize + 4);
+  EXPECT_LT(lines.MemoryUsed(), kSize + (uint64_t{8} << 20));
+  EXPECT_EQ(control.FileBytes(), kSize + 5);
+  EXPECT_TRUE(std::is_sorted(control.steps.begin(), control.steps.end()));
+  EXPECT_TRUE(std::is_sorted(control.done.begin(), control.done.end()));
+  EXPECT_GT(std::count(control.steps.begin(), control.steps.end(), ActingControl::Step::Reading),
+            10);
+  EXPECT_GT(std::count(control.steps.begin(), control.steps.end(), ActingControl::Step::Parsing),
+            10);
+  EXPECT_EQ(control.Done(), 1.0);
+}
+
+struct CancelCase {
+  const char* name;
+  drill::LoadControl::Step step;
+  int nth;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+class LinesCancel : public ::testing::TestWithParam<CancelCase> {};
+
+// A load stopped at any point leaves the list as it was before the load,
+// gives back the memory the load took, and the list loads again after it.
+// 70 MiB of short lines: two reads, a parse with reports inside its loop
+// (after those of the look for UTF-8), and a shuffle with one inside.
+const std::string& CancelFile() {
+  static const std::string bytes = [] {
+    std::string b;
+    for (int i = 0; b.size() < 70 * 1024 * 1024; ++i) b += "line " + std::to_string(i) + "\r\n";
+    return b;
+  }();
+  return bytes;
+}
+
+TEST_P(LinesCancel, LeavesTheListAsBefore) {
+  constexpr size_t kMiB = 1024 * 1024;
+  const TempFolder folder;
+  folder.Write("big.txt", CancelFile());
+  drill::LineList lines;
+  lines.Add("before");
+  ActingControl control(GetParam().step, GetParam().nth, [](ActingControl& c) { c.Cancel(); });
+  EXPECT_THROW(drill::LoadLines(lines, folder.path(), "big.txt", 1, &control),
+               drill::LoadCancelled);
+  ASSERT_LT(lines.MemoryUsed(), kMiB);
+  EXPECT_EQ(EntriesOf(lines), Entries{"before"});
+  EXPECT_EQ(lines.Chars(), 6u);
+  EXPECT_EQ(control.steps.back(), GetParam().step);
+  if (GetParam().nth > 1) {  // inside the step: on from where it began
+    const auto first = std::find(control.steps.begin(), control.steps.end(), GetParam().step);
+    EXPECT_GT(control.done.back(), control.done[size_t(first - control.steps.begin())]);
+  }
+  lines.Clear();
+  drill::LoadLines(lines, folder.path(), folder.Write("small.txt", "a\nb\n"), 1);
+  EXPECT_EQ(EntriesOf(lines), (Entries{"b", "a"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LinesCancel,
+    ::testing::Values(CancelCase{"BeforeTheFirstRead", drill::LoadControl::Step::Reading, 1},
+                      CancelCase{"BetweenReads", drill::LoadControl::Step::Reading, 2},
+                      CancelCase{"BeforeTheParse", drill::LoadControl::Step::Parsing, 1},
+                      CancelCase{"DuringTheParse", drill::LoadControl::Step::Parsing, 8},
+                      CancelCase{"BeforeTheShuffle", drill::LoadControl::Step::Shuffling, 1},
+                      CancelCase{"DuringTheShuffle", drill::LoadControl::Step::Shuffling, 2}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(LinesRead, PipeLongerThanFirstBuffer) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

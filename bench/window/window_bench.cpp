@@ -10,10 +10,15 @@
 //                              box, Next, the line list
 //   window_bench tabs N        one line of N tabs (the same steps)
 //   window_bench grab DIR N    pictures of the line list box of N lines
+//   window_bench load FILE     one Start on FILE, timed from the click to the
+//                              run's start: "load_ms T" (bench/compare-window-load
+//                              sets it against load_lines)
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -110,6 +115,9 @@ class Bench {
     std::ofstream f((dir_.path() + "/words.txt").toStdString(), std::ios::binary);
     f.write(bytes.data(), std::streamsize(bytes.size()));
   }
+
+  // The lines file is `file`, through a link in the window's folder.
+  bool linkFile(const QString& file) { return QFile::link(file, dir_.path() + "/words.txt"); }
 
   TfMain& open() {
     w_ = std::make_unique<TfMain>((dir_.path() + '/').toStdString());
@@ -312,6 +320,25 @@ int main(int argc, char** argv) {
     b.lineList(3);
     return 0;
   }
+  if (mode == "load" && argc > 2) {
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    Bench b(argc, argv);
+    if (!b.linkFile(file)) {
+      std::fprintf(stderr, "window_bench: cannot link %s\n", argv[2]);
+      return 1;
+    }
+    TfMain& w = b.open();
+    const double t0 = now();
+    w.bbStart->click();
+    const double took = now() - t0;
+    w.Timer->stop();
+    if (!w.Run().Active()) {
+      std::fprintf(stderr, "window_bench: the run did not start\n");
+      return 1;
+    }
+    std::printf("lines %zu load_ms %.3f\n", w.Run().Lines().Count(), took * 1000);
+    return 0;
+  }
   if (mode == "grab" && argc > 3) {
     Bench b(argc, argv);
     b.writeFile(shortLines(std::atol(argv[3])));
@@ -322,6 +349,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(
       stderr,
-      "usage: window_bench list N | line spaces|run|tabs|fields|mixed MB | tabs N | grab DIR N\n");
+      "usage: window_bench list N | line spaces|run|tabs|fields|mixed MB | tabs N | grab DIR N | "
+      "load FILE\n");
   return 2;
 }

@@ -1,0 +1,257 @@
+// Start's load in the window: a small file loads within the click, a big
+// one on its own thread with a progress box; «Отмена» leaves the window as
+// a Start whose file fails to read; input meant for the window waits out
+// the load, and closing the window stops the load and saves the settings.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/startup.h"
+#include "drill/cp1251.h"
+#include "drill/drillsettings.h"
+#include "forms/frmMain.h"
+#include "forms/loadprogress.h"
+#include "settings/settingsfile.h"
+#include "support/windowtest.h"
+
+using windowtest::BoxCloser;
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Runs `action` once, on the progress box as soon as it shows, from the
+// load's own wait for events.
+class WhenBoxShows : public QObject {
+ public:
+  WhenBoxShows(LoadRunner* loads, std::function<void(TLoadProgress*)> action)
+      : loads_(loads), action_(std::move(action)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      TLoadProgress* box = loads_->box();
+      if (ran || !box || !box->isVisible()) return;
+      ran = true;
+      action_(box);
+    });
+    timer_.start(5);
+  }
+  bool ran = false;
+
+ private:
+  LoadRunner* loads_;
+  std::function<void(TLoadProgress*)> action_;
+  QTimer timer_;
+};
+
+// Counts the showings of progress boxes.
+class ShowCounter : public QObject {
+ public:
+  int shown = 0;
+  ShowCounter() { qApp->installEventFilter(this); }
+  ~ShowCounter() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && qobject_cast<TLoadProgress*>(o)) ++shown;
+    return false;
+  }
+};
+
+}  // namespace
+
+class TestLoad : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TfMain> w_;
+
+  QString path(const QString& name) const { return dir_->filePath(name); }
+  void open() {
+    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
+    w_->Timer->setInterval(3600 * 1000);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+  }
+  // A sparse file of 1 GiB: a load long enough to show its box at once
+  // (the box is told to show without delay), short enough for a test.
+  void bigFile() {
+    QFile f(path("big"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(qint64(1) << 30));
+    w_->WordsFile = "big";
+    w_->Loads()->setShowAfter(0);
+  }
+  // An earlier run leaves its banner, counts and statistics button.
+  void earlierRun() {
+    QVERIFY(windowtest::writeCp1251(path("words.txt"), "a\n"));
+    w_->bbStart->click();
+    w_->eInput->setText("b");
+    w_->bbNext->click();
+    QVERIFY(w_->sbStats->isVisible());
+  }
+  bool idle() const {
+    return w_->bbStart->text() == u("Пуск") && !w_->bbNext->isEnabled() && !w_->Timer->isActive();
+  }
+
+ private slots:
+  void initTestCase() { brisklet::setUpApplication(*qApp); }
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+  }
+  void cleanup() {
+    w_.reset();
+    dir_.reset();
+  }
+
+  // An ordinary file loads within the click: no box, and no other event
+  // handled meanwhile.
+  void smallFileShowsNoProgress() {
+    open();
+    QVERIFY(windowtest::writeCp1251(path("words.txt"), "a\nb\nc\n"));
+    bool otherEvent = false;
+    QTimer::singleShot(0, this, [&] { otherEvent = true; });
+    ShowCounter boxes;
+    w_->bbStart->click();
+    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->Run().Lines().Count(), size_t{3});
+    QVERIFY(!otherEvent);
+    QCOMPARE(boxes.shown, 0);
+    QVERIFY(!w_->Loads()->running());
+  }
+
+  void cancel_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("«Отмена»") << "button";
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("the box's close button") << "close";
+  }
+
+  // The box shows the file and its progress; cancelling leaves the window
+  // as a Start whose file fails to read: steps 1 to 5 done, the run idle,
+  // the rest as the last run left it, and no error box. The lines' memory
+  // is given back and the main window has the keyboard again.
+  void cancel() {
+    QFETCH(QString, how);
+    open();
+    earlierRun();
+    const QString banner = w_->eWord->text(), errors = w_->lblErrors->text();
+    bigFile();
+    w_->LimitMin = 3;
+    QString title, file, button;
+    WhenBoxShows act(w_->Loads(), [&](TLoadProgress* box) {
+      QVERIFY(QTest::qWaitForWindowActive(box));
+      title = box->windowTitle();
+      file = box->lblFile->text();
+      button = box->bbCancel->text();
+      if (how == "button")
+        QTest::mouseClick(box->bbCancel, Qt::LeftButton);
+      else if (how == "esc")
+        QTest::keyClick(box, Qt::Key_Escape);
+      else
+        box->close();
+    });
+    BoxCloser boxes;
+    w_->bbStart->click();
+    QVERIFY(act.ran);
+    QCOMPARE(title, u("Загрузка строк"));
+    QCOMPARE(file, u("Файл строк: big"));
+    QCOMPARE(button, u("Отмена"));
+    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(idle());
+    QVERIFY(w_->lblOcenka->isHidden());
+    QCOMPARE(w_->lblLimit->text(), u("03:00"));
+    QCOMPARE(w_->lblBdWords->text(), u("Бд строк: big"));
+    QCOMPARE(w_->eWord->text(), banner);
+    QCOMPARE(w_->lblErrors->text(), errors);
+    QVERIFY(w_->sbStats->isVisible());
+    QCOMPARE(w_->Run().Lines().Count(), size_t{0});
+    QCOMPARE(w_->Run().Counters().Attempts, 0);
+    QVERIFY(w_->Run().Lines().MemoryUsed() < (size_t{1} << 20));
+    QVERIFY(!w_->Loads()->running());
+    QVERIFY(!w_->Loads()->box());
+    QTRY_VERIFY(QApplication::activeWindow() == w_.get());
+    // The window starts again at once.
+    QVERIFY(windowtest::writeCp1251(path("words.txt"), "x\n"));
+    w_->WordsFile = "words.txt";
+    w_->bbStart->click();
+    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+  }
+
+  // While the box shows, clicks and keys meant for the main window do
+  // nothing: no second Start, no line list, no Stop after the load; the
+  // box's progress only grows, and the load goes on to its end.
+  void inputWaitsOutTheLoad() {
+    open();
+    bigFile();
+    QList<int> progress;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, this, [&] {
+      if (TLoadProgress* box = w_->Loads()->box()) progress << box->pbLoad->value();
+    });
+    sample.start(20);
+    WhenBoxShows act(w_->Loads(), [&](TLoadProgress*) {
+      QTest::mouseClick(w_->bbStart, Qt::LeftButton);
+      QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    });
+    BoxCloser boxes;
+    ShowCounter shown;
+    w_->bbStart->click();
+    QVERIFY(act.ran);
+    QCOMPARE(shown.shown, 1);
+    QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->Run().Lines().Count(), size_t{1});
+    QCOMPARE(w_->lblCount->text(), u("Всего строк в базе: 1"));
+    QVERIFY(!progress.isEmpty());
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QTRY_VERIFY(QApplication::activeWindow() == w_.get());
+    QCOMPARE(QApplication::focusWidget(), w_->eInput);
+  }
+
+  void closing_data() {
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("with the box shown") << true;
+    QTest::newRow("before the box shows") << false;
+  }
+
+  // Closing the window during a load stops the load, saves the settings
+  // and shows nothing.
+  void closing() {
+    QFETCH(bool, boxShown);
+    open();
+    bigFile();
+    w_->LimitMin = 7;
+    std::unique_ptr<WhenBoxShows> act;
+    QTimer early;
+    if (boxShown) {
+      act = std::make_unique<WhenBoxShows>(w_->Loads(), [&](TLoadProgress*) { w_->close(); });
+    } else {
+      w_->Loads()->setShowAfter(60 * 1000);
+      early.setSingleShot(true);
+      connect(&early, &QTimer::timeout, this, [&] { w_->close(); });
+      early.start(100);
+    }
+    BoxCloser boxes;
+    w_->bbStart->click();
+    QVERIFY(!act || act->ran);
+    QVERIFY(!w_->isVisible());
+    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(!w_->Loads()->running());
+    QVERIFY(!w_->Timer->isActive());
+    QCOMPARE(w_->Run().Lines().Count(), size_t{0});
+    drill::DrillSettings saved{1, 1, "x"};
+    settings::Load(saved, path("brisklet.ini").toStdString());
+    QCOMPARE(saved.LimitMin, 7u);
+    QCOMPARE(saved.WordsFile, std::string("big"));
+  }
+};
+
+QTEST_MAIN(TestLoad)
+#include "test_load.moc"
