@@ -8,17 +8,18 @@
 using drill::LayoutHint;
 using drill::LayoutOf;
 using drill::WrongLayout;
-using testing_support::U;
+using testing_support::win1251;
 
 namespace {
 
-char C(const char* utf8) { return U(utf8).at(0); }
+// The one Windows-1251 byte of a character given in UTF-8.
+char win1251Char(const char* utf8) { return win1251(utf8).at(0); }
 
 }  // namespace
 
 TEST(KeyLayout, EveryRussianLetterAndItsKey) {
   const std::string russian =
-      U("йцукенгшщзхъфывапролджэячсмитьбюёЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ");
+      win1251("йцукенгшщзхъфывапролджэячсмитьбюёЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ");
   const std::string latin = "qwertyuiop[]asdfghjkl;'zxcvbnm,.`QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>~";
   ASSERT_EQ(russian.size(), latin.size());
   for (size_t i = 0; i < russian.size(); ++i) {
@@ -27,7 +28,7 @@ TEST(KeyLayout, EveryRussianLetterAndItsKey) {
   }
   // Keys that hold no Russian letter, and characters on no such key.
   for (char c : std::string("1 -=/\\?!a")) EXPECT_EQ(drill::LatinOnKey(c), 0) << c;
-  for (char c : std::string("1 -=/\\?!") + U("ф№")) EXPECT_EQ(drill::RussianOnKey(c), 0) << c;
+  for (char c : std::string("1 -=/\\?!") + win1251("ф№")) EXPECT_EQ(drill::RussianOnKey(c), 0) << c;
 }
 
 TEST(KeyLayout, WhatATypedCharacterSaysOfTheLayout) {
@@ -36,18 +37,25 @@ TEST(KeyLayout, WhatATypedCharacterSaysOfTheLayout) {
     WrongLayout layout;
   };
   const Case cases[] = {
-      {C("в"), 'd', WrongLayout::Latin},   {C("Ё"), '~', WrongLayout::Latin},
-      {C("б"), ',', WrongLayout::Latin},   {C("с"), 'c', WrongLayout::Latin},
-      {'d', C("в"), WrongLayout::Russian}, {'.', C("ю"), WrongLayout::Russian},
-      {'"', C("Э"), WrongLayout::Russian}, {C("в"), C("в"), WrongLayout::None},
-      {C("в"), 'D', WrongLayout::None},  // Shift differs: not the key's character
-      {C("в"), 'f', WrongLayout::None},    {'1', '!', WrongLayout::None},
-      {C("ж"), ':', WrongLayout::None},
+      {win1251Char("в"), 'd', WrongLayout::Latin},
+      {win1251Char("Ё"), '~', WrongLayout::Latin},
+      {win1251Char("б"), ',', WrongLayout::Latin},
+      {win1251Char("с"), 'c', WrongLayout::Latin},
+      {'d', win1251Char("в"), WrongLayout::Russian},
+      {'.', win1251Char("ю"), WrongLayout::Russian},
+      {'"', win1251Char("Э"), WrongLayout::Russian},
+      {win1251Char("в"), win1251Char("в"), WrongLayout::None},
+      {win1251Char("в"), 'D', WrongLayout::None},  // Shift differs: not the key's character
+      {win1251Char("в"), 'f', WrongLayout::None},
+      {'1', '!', WrongLayout::None},
+      {win1251Char("ж"), ':', WrongLayout::None},
   };
   for (const Case& c : cases)
     EXPECT_EQ(LayoutOf(c.expected, c.typed), c.layout) << c.expected << " " << c.typed;
-  EXPECT_EQ(drill::LayoutHintText(WrongLayout::Latin), U("Похоже, включена латинская раскладка"));
-  EXPECT_EQ(drill::LayoutHintText(WrongLayout::Russian), U("Похоже, включена русская раскладка"));
+  EXPECT_EQ(drill::LayoutHintText(WrongLayout::Latin),
+            win1251("Похоже, включена латинская раскладка"));
+  EXPECT_EQ(drill::LayoutHintText(WrongLayout::Russian),
+            win1251("Похоже, включена русская раскладка"));
   EXPECT_EQ(drill::LayoutHintText(WrongLayout::None), "");
 }
 
@@ -81,14 +89,14 @@ TEST(LayoutHint, ShowsOnceALineAndGoesAtTheNextMatch) {
   };
   for (const Case& c : cases) {
     LayoutHint hint;
-    const std::string expected = U(c.expected);
+    const std::string expected = win1251(c.expected);
     for (const Step& s : c.steps) {
       if (std::string_view(s.input) == "NEW") {
         hint.NewLine();
         EXPECT_EQ(hint.Shown(), N) << c.name;
         continue;
       }
-      EXPECT_EQ(hint.Update(expected, U(s.input)), s.shown) << c.name << ": " << s.input;
+      EXPECT_EQ(hint.Update(expected, win1251(s.input)), s.shown) << c.name << ": " << s.input;
       EXPECT_EQ(hint.Shown(), s.shown) << c.name << ": " << s.input;
     }
   }

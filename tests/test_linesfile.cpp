@@ -53,7 +53,7 @@ class TempFolder {
   std::string path_;
 };
 
-std::string U(std::string_view utf8) { return cp1251::FromUtf8(utf8); }
+std::string win1251(std::string_view utf8) { return cp1251::FromUtf8(utf8); }
 
 Entries EntriesOf(const drill::LineList& lines) {
   Entries out;
@@ -126,12 +126,12 @@ std::vector<FormatCase> FormatCases() {
       {"CtrlZSkipsLongRest", "ab" + kZ + x63 + x63 + "\r\n" + x63, {"ab", x63}},
       {"CtrlZLineAfterLoneCr", "a\rb\n" + kZ + "c\n", {"ab"}},
       {"CrLfAfterLoneCrLine", "a\rb\r\n" + x63 + "\r\nc", {"ab", x63, "c"}},
-      {"Cp1251ByteForByte", U("привет\r\nмир\r\n"), {U("привет"), U("мир")}},
-      {"BomKeptInCp1251File", "\xEF\xBB\xBF" + U("при\r\nвет"), {"\xEF\xBB\xBF" + U("при"), U("вет")}},
-      {"Utf8ConvertedBomDropped", "\xEF\xBB\xBFпривет\r\nмир", {U("привет"), U("мир")}},
+      {"Cp1251ByteForByte", win1251("привет\r\nмир\r\n"), {win1251("привет"), win1251("мир")}},
+      {"BomKeptInCp1251File", "\xEF\xBB\xBF" + win1251("при\r\nвет"), {"\xEF\xBB\xBF" + win1251("при"), win1251("вет")}},
+      {"Utf8ConvertedBomDropped", "\xEF\xBB\xBFпривет\r\nмир", {win1251("привет"), win1251("мир")}},
       {"Utf8UnmappableBecomesQuestionMark", "日本\n€✓", {"??", "\x88?"}},
       {"Utf8BomBeforeAscii", "\xEF\xBB\xBF" "abc\n", {"abc"}},
-      {"Utf8WithCtrlZ", "при" + kZ + "вет\nмир", {U("при"), U("мир")}},
+      {"Utf8WithCtrlZ", "при" + kZ + "вет\nмир", {win1251("при"), win1251("мир")}},
       // Its Windows-1251 bytes D0 9F are valid UTF-8 again: converted once only.
       {"Utf8ConvertedOnce", "Рџ\n", {"\xD0\x9F"}},
   };
@@ -160,7 +160,7 @@ TEST(LinesLoad, BigFileIsReadThenShuffle) {
   std::string bytes;
   Entries entries;
   for (int i = 0; i < 100000; ++i) {
-    entries.push_back(U("строка ") + std::to_string(i * 7919 % 100003));
+    entries.push_back(win1251("строка ") + std::to_string(i * 7919 % 100003));
     bytes += entries.back() + (i % 3 ? "\r\n" : "\n");
   }
   const TempFolder folder;
@@ -189,7 +189,7 @@ TEST(LinesLoad, BigUtf8FileConvertedWhole) {
   Entries entries;
   for (int i = 0; i < 20000; ++i) {
     const std::string line = std::to_string(i) + " ёлка" + (i % 7 ? " щ" : " €✓");
-    entries.push_back(U(line));
+    entries.push_back(win1251(line));
     bytes += line + (i % 2 ? "\r\n" : "\n");
   }
   ASSERT_GT(bytes.size(), 3u * 64 * 1024);
@@ -580,7 +580,7 @@ TEST(LinesLoad, LimitOnTheProgramsBytes) {
   for (size_t i = 0; i < k; ++i) ru += "ю";
   fs::create_directories(path + ru + "/" + ru);
   std::ofstream(path + ru + "/" + ru + "/w.txt", std::ios::binary) << "deep\n";
-  const std::string name = U(ru) + "/" + U(ru) + "/w.txt";
+  const std::string name = win1251(ru) + "/" + win1251(ru) + "/w.txt";
   ASSERT_LE(path.size() + name.size(), drill::kMaxFullName);
   ASSERT_GT(path.size() + cp1251::ToUtf8(name).size(), drill::kMaxFullName);
   lines.Clear();
@@ -619,10 +619,10 @@ TEST(LinesLoad, LimitCountsTheFolderInProgramsBytes) {
 TEST(LinesLoad, CyrillicNameOpensUtf8NamedFile) {
   const TempFolder folder;
   fs::create_directory(folder.path() + "папка");
-  std::ofstream(folder.path() + "папка/слова.txt", std::ios::binary) << U("да\r\nнет\r\n");
+  std::ofstream(folder.path() + "папка/слова.txt", std::ios::binary) << win1251("да\r\nнет\r\n");
   drill::LineList lines;
-  drill::LoadLines(lines, folder.path() + "папка/", U("слова.txt"), 3);
-  EXPECT_EQ(Sorted(EntriesOf(lines)), Sorted({U("да"), U("нет")}));
+  drill::LoadLines(lines, folder.path() + "папка/", win1251("слова.txt"), 3);
+  EXPECT_EQ(Sorted(EntriesOf(lines)), Sorted({win1251("да"), win1251("нет")}));
 }
 
 // --- The line list ---------------------------------------------------------
@@ -670,7 +670,8 @@ TEST(LinesLoad, MemoryKeptFromLoadToLoadGivenBackForSmallerFile) {
   const TempFolder folder;
   {
     std::string big;
-    for (int i = 0; big.size() < 24 * kMiB; ++i) big += U("строка ") + std::to_string(i) + "\r\n";
+    for (int i = 0; big.size() < 24 * kMiB; ++i)
+      big += win1251("строка ") + std::to_string(i) + "\r\n";
     folder.Write("big.txt", big);
   }
   folder.Write("small.txt", "a\r\nb\r\n");

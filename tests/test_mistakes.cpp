@@ -81,11 +81,11 @@ TEST_F(MistakeLogOfARun, EachAnswerShowsTheLineItWasComparedWith) {
   run->Start();
   log.Clear();
   while (run->Active()) {
-    const std::string shown = C(Element::eWord);
+    const std::string shown = caption(Element::eWord);
     const uint32_t pos = run->Counters().LinePos;
     const uint32_t errors = run->Counters().ErrorCount;
     const std::string typed = shown + "!";
-    d_.Type(typed);
+    display_.Type(typed);
     run->Next();
     if (run->Counters().ErrorCount > errors) {
       log.Add(pos, typed);

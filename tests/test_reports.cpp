@@ -4,7 +4,7 @@
 #include "support/plaindisplay.h"
 
 using drill::FormatSpeed;
-using testing_support::U;
+using testing_support::win1251;
 
 struct SpeedCase {
   int64_t typed;
@@ -47,17 +47,17 @@ TEST(SpeedText, UsesTheGivenDecimalSeparator) {
 
 TEST(StatsText, LinesAreSeparatedByALoneCr) {
   EXPECT_EQ(drill::StatsText(42, 10, 3, ','),
-            U("Статистика: \rКолич. символов в Бд: 42\rКолич. введенных символов: 10\r"
-              "Ср. скорость: 3,3 симв./сек"));
+            win1251("Статистика: \rКолич. символов в Бд: 42\rКолич. введенных символов: 10\r"
+                    "Ср. скорость: 3,3 симв./сек"));
 }
 
 TEST(LineListText, JoinsEntriesWithCommaAndSpace) {
   drill::LineList lines;
-  EXPECT_EQ(drill::LineListText(lines), U("Строки из Бд: ."));
+  EXPECT_EQ(drill::LineListText(lines), win1251("Строки из Бд: ."));
   lines.Add("a");
   lines.Add("");
   lines.Add("b&c");
-  EXPECT_EQ(drill::LineListText(lines), U("Строки из Бд: a, , b&c."));
+  EXPECT_EQ(drill::LineListText(lines), win1251("Строки из Бд: a, , b&c."));
 }
 
 TEST(LineListText, EndsAtTheFirstNul) {
@@ -65,5 +65,5 @@ TEST(LineListText, EndsAtTheFirstNul) {
   lines.Add("ab");
   lines.Add(std::string("c\0d", 3));
   lines.Add("e");
-  EXPECT_EQ(drill::LineListText(lines), U("Строки из Бд: ab, c"));
+  EXPECT_EQ(drill::LineListText(lines), win1251("Строки из Бд: ab, c"));
 }

@@ -8,7 +8,7 @@
 using drill::DescribeAnswer;
 using drill::DiffLine;
 using drill::MissedChars;
-using testing_support::U;
+using testing_support::win1251;
 
 namespace {
 
@@ -73,20 +73,21 @@ TEST(Review, SaysWhatDiffersInWords) {
        "начало и продолжение, которое гораздо длиннее",
        "лишнее « и продолжение, которое …» (39 симв.)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Review(U(c.shown), U(c.typed)), U(c.text)) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(Review(win1251(c.shown), win1251(c.typed)), win1251(c.text)) << c.name;
 }
 
 TEST(Review, HugeLinesAreToldUpToTheCap) {
   std::string shown;
-  while (shown.size() < 10'000'000) shown += U("съешь же ещё этих мягких французских булок ");
+  while (shown.size() < 10'000'000) shown += win1251("съешь же ещё этих мягких французских булок ");
   // Two slips in 10 MB: told exactly.
   std::string typed = shown;
-  typed[shown.find(U("ж"), 5'000'000)] = '#';
-  typed.erase(shown.find(U("ё"), 9'000'000), 1);
+  typed[shown.find(win1251("ж"), 5'000'000)] = '#';
+  typed.erase(shown.find(win1251("ё"), 9'000'000), 1);
   const drill::LineDiff two = DiffLine(shown, typed);
   EXPECT_EQ(two.quality, drill::DiffQuality::Minimal);
   const drill::AnswerReview review = DescribeAnswer(shown, typed, two);
-  EXPECT_EQ(review.Text(), U("вместо «ж» набрано «#»; пропущена буква «ё»"));
+  EXPECT_EQ(review.Text(), win1251("вместо «ж» набрано «#»; пропущена буква «ё»"));
 
   // A slip every few thousand characters: the first 20 told, the rest
   // counted.
@@ -94,17 +95,17 @@ TEST(Review, HugeLinesAreToldUpToTheCap) {
   for (size_t at = 1000; at < 100'000; at += 4000) typed[at] = '#';
   const drill::AnswerReview many = DescribeAnswer(shown, typed, DiffLine(shown, typed));
   EXPECT_EQ(many.items.size(), drill::kToldChanges);
-  EXPECT_EQ(many.more, U("и ещё 5 отличий"));
+  EXPECT_EQ(many.more, win1251("и ещё 5 отличий"));
 
   // Unrelated text: coarse, said so, and still capped.
   std::string other;
   while (other.size() < 10'000'000)
-    other += U("в чащах юга жил бы цитрус? да, но фальшивый экземпляр! ");
+    other += win1251("в чащах юга жил бы цитрус? да, но фальшивый экземпляр! ");
   const drill::LineDiff coarse = DiffLine(shown, other);
   ASSERT_EQ(coarse.quality, drill::DiffQuality::Coarse);
   const drill::AnswerReview rough = DescribeAnswer(shown, other, coarse);
   EXPECT_LE(rough.items.size(), drill::kToldChanges);
-  EXPECT_EQ(rough.note, U("отличий так много, что часть их отмечена крупно"));
+  EXPECT_EQ(rough.note, win1251("отличий так много, что часть их отмечена крупно"));
   EXPECT_LT(rough.Text().size(), 4000u);
 }
 
@@ -120,17 +121,17 @@ TEST(Review, TalliesTheCharactersMostOftenMissed) {
       {"abc", "abcd"},    // added: nothing missed
   };
   for (auto& a : answers) {
-    log.Add(static_cast<uint32_t>(lines.Count()), U(a[1]));
-    lines.Add(U(a[0]));
+    log.Add(static_cast<uint32_t>(lines.Count()), win1251(a[1]));
+    lines.Add(win1251(a[0]));
   }
   const MissedChars tally = drill::TallyMissed(log, lines);
-  EXPECT_EQ(tally.Of(U("ё")[0]), 3u);
-  EXPECT_EQ(tally.Text(), U("ё — 3, щ — 2, ъ — 1, пробел — 1"));
-  EXPECT_EQ(tally.Text(3), U("ё — 3, щ — 2, ъ — 1"));
-  EXPECT_EQ(tally.Line(3), U("Чаще всего ошибки в символах: ё — 3, щ — 2, ъ — 1"));
+  EXPECT_EQ(tally.Of(win1251("ё")[0]), 3u);
+  EXPECT_EQ(tally.Text(), win1251("ё — 3, щ — 2, ъ — 1, пробел — 1"));
+  EXPECT_EQ(tally.Text(3), win1251("ё — 3, щ — 2, ъ — 1"));
+  EXPECT_EQ(tally.Line(3), win1251("Чаще всего ошибки в символах: ё — 3, щ — 2, ъ — 1"));
   const std::vector<MissedChars::Entry> top = tally.Top(1);
   ASSERT_EQ(top.size(), 1u);
-  EXPECT_EQ(top[0], (MissedChars::Entry{U("ё")[0], 3}));
+  EXPECT_EQ(top[0], (MissedChars::Entry{win1251("ё")[0], 3}));
   EXPECT_EQ(MissedChars().Text(), "");
   EXPECT_EQ(MissedChars().Line(), "");
 }
@@ -142,10 +143,10 @@ TEST(Review, FiguresInCharactersAMinuteAndTheShareRight) {
   EXPECT_EQ(drill::CharsPerMinute(1, 0), 60u);  // before the first tick: one second
   EXPECT_EQ(drill::CharsPerMinute(0, 9), 0u);
   EXPECT_EQ(drill::CharsPerMinute(INT64_MAX, 1), UINT64_MAX);
-  EXPECT_EQ(drill::SpeedText(181, 60), U("Скорость: 181 знак в минуту"));
-  EXPECT_EQ(drill::SpeedText(183, 60), U("Скорость: 183 знака в минуту"));
-  EXPECT_EQ(drill::SpeedText(112, 60), U("Скорость: 112 знаков в минуту"));
-  EXPECT_EQ(drill::SpeedText(0, 60), U("Скорость: 0 знаков в минуту"));
+  EXPECT_EQ(drill::SpeedText(181, 60), win1251("Скорость: 181 знак в минуту"));
+  EXPECT_EQ(drill::SpeedText(183, 60), win1251("Скорость: 183 знака в минуту"));
+  EXPECT_EQ(drill::SpeedText(112, 60), win1251("Скорость: 112 знаков в минуту"));
+  EXPECT_EQ(drill::SpeedText(0, 60), win1251("Скорость: 0 знаков в минуту"));
 
   EXPECT_EQ(drill::RightPercent(4, 1), 75);
   EXPECT_EQ(drill::RightPercent(3, 1), 67);
@@ -153,9 +154,9 @@ TEST(Review, FiguresInCharactersAMinuteAndTheShareRight) {
   EXPECT_EQ(drill::RightPercent(2, 2), 0);
   EXPECT_EQ(drill::RightPercent(1000, 1), 99);   // never 100 with an error
   EXPECT_EQ(drill::RightPercent(1000, 999), 1);  // never 0 with a right one
-  EXPECT_EQ(drill::RightLinesText(4, 1), U("Верно набрано строк: 3 из 4 (75 %)"));
-  EXPECT_EQ(drill::RightLinesText(0, 0), U("Верно набрано строк: 0 из 0"));
+  EXPECT_EQ(drill::RightLinesText(4, 1), win1251("Верно набрано строк: 3 из 4 (75 %)"));
+  EXPECT_EQ(drill::RightLinesText(0, 0), win1251("Верно набрано строк: 0 из 0"));
 
-  EXPECT_EQ(drill::NoMistakesText(3), U("Ошибок нет: все строки набраны верно."));
-  EXPECT_EQ(drill::NoMistakesText(0), U("Ошибок нет: ещё ни одной строки не набрано."));
+  EXPECT_EQ(drill::NoMistakesText(3), win1251("Ошибок нет: все строки набраны верно."));
+  EXPECT_EQ(drill::NoMistakesText(0), win1251("Ошибок нет: ещё ни одной строки не набрано."));
 }

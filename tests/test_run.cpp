@@ -13,7 +13,7 @@
 namespace fs = std::filesystem;
 using drill::Element;
 using testing_support::PlainDisplay;
-using testing_support::U;
+using testing_support::win1251;
 
 TEST(SecondsToClock, MinutesAndSecondsThenWholeHours) {
   const std::pair<uint32_t, const char*> cases[] = {
@@ -54,49 +54,49 @@ class Run : public testing_support::DrillFixture {};
 TEST_F(Run, TypicalRoadOfThreeLines) {
   WriteLines("one\r\ntwo\r\nthree\r\n");
   run->StartOrStop();
-  EXPECT_EQ(C(Element::bbStart), U("Стоп"));
-  EXPECT_EQ(C(Element::lblLimit), "02:00");
-  EXPECT_EQ(C(Element::lblBdWords), U("Бд строк: words.txt"));
-  EXPECT_EQ(C(Element::lblCount), U("Всего строк в базе: 3"));
-  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 3"));
-  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 0"));
-  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 0"));
-  EXPECT_EQ(C(Element::lblTime), "00:00");
-  EXPECT_EQ(C(Element::eWord), run->Lines()[0]);
-  EXPECT_TRUE(d_[Element::bbNext].enabled);
-  EXPECT_TRUE(d_[Element::Timer].enabled);
-  EXPECT_FALSE(d_[Element::sbStats].visible);
-  EXPECT_FALSE(d_[Element::lblOcenka].visible);
-  EXPECT_EQ(d_.focus, Element::eInput);
+  EXPECT_EQ(caption(Element::bbStart), win1251("Стоп"));
+  EXPECT_EQ(caption(Element::lblLimit), "02:00");
+  EXPECT_EQ(caption(Element::lblBdWords), win1251("Бд строк: words.txt"));
+  EXPECT_EQ(caption(Element::lblCount), win1251("Всего строк в базе: 3"));
+  EXPECT_EQ(caption(Element::lblElapsed), win1251("Осталось: 3"));
+  EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 0"));
+  EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 0"));
+  EXPECT_EQ(caption(Element::lblTime), "00:00");
+  EXPECT_EQ(caption(Element::eWord), run->Lines()[0]);
+  EXPECT_TRUE(display_[Element::bbNext].enabled);
+  EXPECT_TRUE(display_[Element::Timer].enabled);
+  EXPECT_FALSE(display_[Element::sbStats].visible);
+  EXPECT_FALSE(display_[Element::lblOcenka].visible);
+  EXPECT_EQ(display_.focus, Element::eInput);
 
   Answer(true);
-  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 2"));
-  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 1"));
-  EXPECT_EQ(C(Element::eWord), run->Lines()[1]);
-  EXPECT_EQ(C(Element::eInput), "");
+  EXPECT_EQ(caption(Element::lblElapsed), win1251("Осталось: 2"));
+  EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 1"));
+  EXPECT_EQ(caption(Element::eWord), run->Lines()[1]);
+  EXPECT_EQ(caption(Element::eInput), "");
   Answer(false);
-  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 1"));
-  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 1"));
-  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1"));
+  EXPECT_EQ(caption(Element::lblElapsed), win1251("Осталось: 1"));
+  EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 1"));
+  EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1"));
   run->Tick();
-  EXPECT_EQ(C(Element::lblTime), "00:01");
+  EXPECT_EQ(caption(Element::lblTime), "00:01");
   Answer(true);
-  EXPECT_EQ(C(Element::lblElapsed), U("Осталось: 0"));
-  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 2"));
-  EXPECT_EQ(C(Element::eWord), U(" << ввод закончен >> "));
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 3"));
-  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
-  EXPECT_TRUE(d_[Element::lblOcenka].visible);
-  EXPECT_TRUE(d_[Element::sbStats].visible);
-  EXPECT_FALSE(d_[Element::bbNext].enabled);
-  EXPECT_FALSE(d_[Element::Timer].enabled);
+  EXPECT_EQ(caption(Element::lblElapsed), win1251("Осталось: 0"));
+  EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 2"));
+  EXPECT_EQ(caption(Element::eWord), win1251(" << ввод закончен >> "));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 3"));
+  EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
+  EXPECT_TRUE(display_[Element::lblOcenka].visible);
+  EXPECT_TRUE(display_[Element::sbStats].visible);
+  EXPECT_FALSE(display_[Element::bbNext].enabled);
+  EXPECT_FALSE(display_[Element::Timer].enabled);
   EXPECT_EQ(run->Counters().Attempts, 3);
   EXPECT_EQ(run->Counters().TypedChars,
             static_cast<int64_t>(run->Lines()[0].size() + 6 + run->Lines()[2].size()));
   EXPECT_EQ(run->Statistics('.'),
-            U("Статистика: \rКолич. символов в Бд: 11\rКолич. введенных символов: ") +
-                std::to_string(run->Counters().TypedChars) + U("\rСр. скорость: ") +
-                std::to_string(run->Counters().TypedChars) + U(" симв./сек"));
+            win1251("Статистика: \rКолич. символов в Бд: 11\rКолич. введенных символов: ") +
+                std::to_string(run->Counters().TypedChars) + win1251("\rСр. скорость: ") +
+                std::to_string(run->Counters().TypedChars) + win1251(" симв./сек"));
 }
 
 TEST_F(Run, StopGradesTheAnsweredLines) {
@@ -104,13 +104,13 @@ TEST_F(Run, StopGradesTheAnsweredLines) {
   run->StartOrStop();
   Answer(true), Answer(false), Answer(true), Answer(true);
   run->StartOrStop();
-  EXPECT_EQ(C(Element::eWord), U(" << ввод прерван >> "));
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 2"));  // 3 / (10 / 5) = 1.5
-  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1"));
-  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
-  EXPECT_FALSE(d_[Element::bbNext].enabled);
-  EXPECT_FALSE(d_[Element::Timer].enabled);
-  EXPECT_TRUE(d_[Element::sbStats].visible);
+  EXPECT_EQ(caption(Element::eWord), win1251(" << ввод прерван >> "));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 2"));  // 3 / (10 / 5) = 1.5
+  EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1"));
+  EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
+  EXPECT_FALSE(display_[Element::bbNext].enabled);
+  EXPECT_FALSE(display_[Element::Timer].enabled);
+  EXPECT_TRUE(display_[Element::sbStats].visible);
 }
 
 TEST_F(Run, TimeOutEndsTheRunAtTheLimit) {
@@ -118,17 +118,17 @@ TEST_F(Run, TimeOutEndsTheRunAtTheLimit) {
   settings_.LimitMin = 0;
   settings_.LimitSec = 2;
   run->StartOrStop();
-  EXPECT_EQ(C(Element::lblLimit), "00:02");
+  EXPECT_EQ(caption(Element::lblLimit), "00:02");
   Answer(true);
   run->Tick();
-  EXPECT_EQ(C(Element::bbStart), U("Стоп"));
+  EXPECT_EQ(caption(Element::bbStart), win1251("Стоп"));
   run->Tick();
-  EXPECT_EQ(C(Element::lblTime), "00:02");
-  EXPECT_EQ(C(Element::eWord), U(" << время истекло >> "));
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 2"));  // 1 / (2 / 5) = 2.5, ties to even
-  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
-  EXPECT_FALSE(d_[Element::Timer].enabled);
-  EXPECT_FALSE(d_[Element::bbNext].enabled);
+  EXPECT_EQ(caption(Element::lblTime), "00:02");
+  EXPECT_EQ(caption(Element::eWord), win1251(" << время истекло >> "));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 2"));  // 1 / (2 / 5) = 2.5, ties to even
+  EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
+  EXPECT_FALSE(display_[Element::Timer].enabled);
+  EXPECT_FALSE(display_[Element::bbNext].enabled);
 }
 
 TEST_F(Run, ALimitOfZeroEndsAtTheFirstTick) {
@@ -136,56 +136,57 @@ TEST_F(Run, ALimitOfZeroEndsAtTheFirstTick) {
   settings_.LimitMin = 0;
   run->StartOrStop();
   run->Tick();
-  EXPECT_EQ(C(Element::eWord), U(" << время истекло >> "));
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 1"));
+  EXPECT_EQ(caption(Element::eWord), win1251(" << время истекло >> "));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 1"));
 }
 
 TEST_F(Run, OneLineFileEndsAtTheFirstAnswer) {
   WriteLines("only");
   run->StartOrStop();
   Answer(true);
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 5"));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 5"));
   run->StartOrStop();
   Answer(false);
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 1"));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 1"));
 }
 
 TEST_F(Run, ComparisonIsExactByteForByte) {
-  WriteLines(U("Пример\n"));
-  for (const std::string& typed : {U("Пример "), U("пример"), U(" Пример")}) {
+  WriteLines(win1251("Пример\n"));
+  for (const std::string& typed : {win1251("Пример "), win1251("пример"), win1251(" Пример")}) {
     run->StartOrStop();
-    d_.Type(typed);
+    display_.Type(typed);
     run->Next();
-    EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1")) << typed;
+    EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1")) << typed;
   }
 }
 
 TEST_F(Run, AnEmptyEntryCannotBeMatched) {
   WriteLines("\n");
   run->StartOrStop();
-  EXPECT_EQ(C(Element::eWord), "");
+  EXPECT_EQ(caption(Element::eWord), "");
   Answer(false);
-  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 1"));
+  EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1"));
 }
 
 TEST_F(Run, EmptyPressWarnsAndCountsNothing) {
   WriteLines("0\n1\n2\n3\n4\n5\n");
   run->StartOrStop();
-  const std::string shown = C(Element::eWord);
+  const std::string shown = caption(Element::eWord);
   for (int i = 0; i < 4; ++i) {
-    d_.focus.reset();
-    d_.Type("");
+    display_.focus.reset();
+    display_.Type("");
     run->Next();
-    EXPECT_EQ(d_.focus, Element::eInput);
+    EXPECT_EQ(display_.focus, Element::eInput);
   }
-  ASSERT_EQ(d_.warnings.size(), 4u);
-  EXPECT_EQ(d_.warnings[0].first, U("Чтобы продолжить, нужно ввести текст!"));
-  EXPECT_EQ(d_.warnings[0].second, U("Внимание!"));
+  ASSERT_EQ(display_.warnings.size(), 4u);
+  EXPECT_EQ(display_.warnings[0].first, win1251("Чтобы продолжить, нужно ввести текст!"));
+  EXPECT_EQ(display_.warnings[0].second, win1251("Внимание!"));
   EXPECT_EQ(run->Counters().Attempts, 0);
-  EXPECT_EQ(C(Element::eWord), shown);
+  EXPECT_EQ(caption(Element::eWord), shown);
   for (int i = 0; i < 5; ++i) Answer(true);
   run->StartOrStop();
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 4"));  // 5 of 6, the empty presses add nothing
+  EXPECT_EQ(caption(Element::lblOcenka),
+            win1251("Оценка: 4"));  // 5 of 6, the empty presses add nothing
 }
 
 TEST_F(Run, TickWhileTheWarningIsOpenMayEndTheRun) {
@@ -193,20 +194,20 @@ TEST_F(Run, TickWhileTheWarningIsOpenMayEndTheRun) {
   settings_.LimitMin = 0;
   settings_.LimitSec = 1;
   run->StartOrStop();
-  d_.whileWarningOpen = [&] { run->Tick(); };
-  d_.Type("");
+  display_.whileWarningOpen = [&] { run->Tick(); };
+  display_.Type("");
   run->Next();
-  EXPECT_EQ(C(Element::eWord), U(" << время истекло >> "));
-  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
-  EXPECT_EQ(d_.focus, Element::eInput);
+  EXPECT_EQ(caption(Element::eWord), win1251(" << время истекло >> "));
+  EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
+  EXPECT_EQ(display_.focus, Element::eInput);
 }
 
 TEST_F(Run, ShownLineEndsAtNul) {
   WriteLines(std::string("ab\0cd\n", 6));
   run->StartOrStop();
-  EXPECT_EQ(C(Element::eWord), "ab");
+  EXPECT_EQ(caption(Element::eWord), "ab");
   Answer(true);
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 5"));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 5"));
   EXPECT_EQ(run->Lines().Chars(), 5u);  // the statistics still count the whole entry
 }
 
@@ -218,9 +219,9 @@ TEST_F(Run, MoreThan65536LinesRunToTheEnd) {
   run->StartOrStop();
   for (int i = 0; i < n; ++i) Answer(true);
   EXPECT_EQ(run->Counters().LinePos, static_cast<uint32_t>(n - 1));
-  EXPECT_EQ(C(Element::eWord), U(" << ввод закончен >> "));
-  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 65539"));
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 5"));
+  EXPECT_EQ(caption(Element::eWord), win1251(" << ввод закончен >> "));
+  EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 65539"));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 5"));
 }
 
 TEST_F(Run, FailedStartAfterARunKeepsWhatItDidNotReach) {
@@ -229,8 +230,8 @@ TEST_F(Run, FailedStartAfterARunKeepsWhatItDidNotReach) {
   Answer(true);
   run->Tick();
   run->StartOrStop();  // Stop
-  const std::string banner = C(Element::eWord);
-  const std::string errors = C(Element::lblErrors);
+  const std::string banner = caption(Element::eWord);
+  const std::string errors = caption(Element::lblErrors);
 
   settings_.WordsFile = "missing.txt";
   settings_.LimitMin = 1;
@@ -252,21 +253,21 @@ TEST_F(Run, FailedStartAfterARunKeepsWhatItDidNotReach) {
     EXPECT_STREQ(e.what(), "List index out of bounds (0)");
   }
   // Steps before the load took effect...
-  EXPECT_FALSE(d_[Element::lblOcenka].visible);
-  EXPECT_EQ(C(Element::lblBdWords), U("Бд строк: empty.txt"));
-  EXPECT_EQ(C(Element::lblLimit), "01:00");
+  EXPECT_FALSE(display_[Element::lblOcenka].visible);
+  EXPECT_EQ(caption(Element::lblBdWords), win1251("Бд строк: empty.txt"));
+  EXPECT_EQ(caption(Element::lblLimit), "01:00");
   EXPECT_EQ(run->Counters().Attempts, 0);
   EXPECT_EQ(run->Counters().Elapsed, 0u);
   // ...the run did not become active, and the rest stays as the last run left it.
-  EXPECT_EQ(C(Element::bbStart), U("Пуск"));
-  EXPECT_FALSE(d_[Element::bbNext].enabled);
-  EXPECT_FALSE(d_[Element::Timer].enabled);
-  EXPECT_TRUE(d_[Element::sbStats].visible);
-  EXPECT_EQ(C(Element::eWord), banner);
-  EXPECT_EQ(C(Element::lblErrors), errors);
+  EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
+  EXPECT_FALSE(display_[Element::bbNext].enabled);
+  EXPECT_FALSE(display_[Element::Timer].enabled);
+  EXPECT_TRUE(display_[Element::sbStats].visible);
+  EXPECT_EQ(caption(Element::eWord), banner);
+  EXPECT_EQ(caption(Element::lblErrors), errors);
   EXPECT_EQ(run->Statistics('.'),
-            U("Статистика: \rКолич. символов в Бд: 0\rКолич. введенных символов: 0\r"
-              "Ср. скорость: 0 симв./сек"));
+            win1251("Статистика: \rКолич. символов в Бд: 0\rКолич. введенных символов: 0\r"
+                    "Ср. скорость: 0 симв./сек"));
 }
 
 TEST_F(Run, StartAgainBeginsAfresh) {
@@ -281,8 +282,8 @@ TEST_F(Run, StartAgainBeginsAfresh) {
   EXPECT_EQ(run->Counters().ErrorCount, 0u);
   EXPECT_EQ(run->Counters().Attempts, 0);
   EXPECT_EQ(run->Counters().Elapsed, 0u);
-  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 0"));
-  EXPECT_EQ(C(Element::lblTime), "00:00");
-  EXPECT_FALSE(d_[Element::sbStats].visible);
-  EXPECT_FALSE(d_[Element::lblOcenka].visible);
+  EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 0"));
+  EXPECT_EQ(caption(Element::lblTime), "00:00");
+  EXPECT_FALSE(display_[Element::sbStats].visible);
+  EXPECT_FALSE(display_[Element::lblOcenka].visible);
 }

@@ -16,7 +16,7 @@
 
 using drill::Element;
 using testing_support::PlainDisplay;
-using testing_support::U;
+using testing_support::win1251;
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<std::string> Order(const drill::LineList& lines) {
 class Steps : public testing_support::DrillFixture {
  protected:
   // Every element as it is now, to be changed into what a step must leave.
-  PlainDisplay::Screen Now() { return d_.Snapshot(); }
+  PlainDisplay::Screen Now() { return display_.Snapshot(); }
   static void Set(PlainDisplay::Screen& s, Element e, const std::string& caption) {
     s.el[e].caption = caption;
   }
@@ -73,22 +73,22 @@ TEST_P(RunEnds, LeaveTheRunIdleWithItsGrade) {
   for (int i = 0; i < 9; ++i) run->Tick();
   if (c.end == End::LastLine) Answer(true);
 
-  d_.Type(c.end == End::LastLine ? "wrong!" : "half-typed");
-  d_.focus = c.end == End::Stop ? std::optional(Element::bbStart) : std::nullopt;
+  display_.Type(c.end == End::LastLine ? "wrong!" : "half-typed");
+  display_.focus = c.end == End::Stop ? std::optional(Element::bbStart) : std::nullopt;
   PlainDisplay::Screen want = Now();
-  Set(want, Element::eWord, U(c.banner));
+  Set(want, Element::eWord, win1251(c.banner));
   Set(want, Element::eInput, "");
-  Set(want, Element::bbStart, U("Пуск"));
+  Set(want, Element::bbStart, win1251("Пуск"));
   want.el[Element::bbNext].enabled = false;
   want.el[Element::Timer].enabled = false;
   want.el[Element::sbStats].visible = true;
   want.el[Element::lblOcenka].visible = true;
-  Set(want, Element::lblOcenka, U(c.grade));
+  Set(want, Element::lblOcenka, win1251(c.grade));
   switch (c.end) {
     case End::LastLine:
-      Set(want, Element::lblErrors, U("Ошибок: 2"));
-      Set(want, Element::lblElapsed, U("Осталось: 0"));
-      Set(want, Element::lblCorrect, U("Правильно: 3"));
+      Set(want, Element::lblErrors, win1251("Ошибок: 2"));
+      Set(want, Element::lblElapsed, win1251("Осталось: 0"));
+      Set(want, Element::lblCorrect, win1251("Правильно: 3"));
       want.focus = Element::eInput;
       run->Next();
       break;
@@ -100,7 +100,7 @@ TEST_P(RunEnds, LeaveTheRunIdleWithItsGrade) {
       run->Tick();
       break;
   }
-  EXPECT_EQ(d_.Differences(want), "");
+  EXPECT_EQ(display_.Differences(want), "");
   EXPECT_FALSE(run->Active());
 }
 
@@ -138,26 +138,26 @@ TEST_P(StartSteps, EveryElementStartsAfresh) {
   settings_.WordsFile = "other.txt";
   settings_.LimitMin = c.limitMin;
   settings_.LimitSec = c.limitSec;
-  d_.Type("typed while idle");
-  d_.focus = Element::bbStart;
+  display_.Type("typed while idle");
+  display_.focus = Element::bbStart;
   PlainDisplay::Screen want = Now();
   want.el[Element::lblOcenka].visible = false;
   want.el[Element::sbStats].visible = false;
-  Set(want, Element::lblBdWords, U("Бд строк: other.txt"));
+  Set(want, Element::lblBdWords, win1251("Бд строк: other.txt"));
   Set(want, Element::lblLimit, c.limitText);
-  Set(want, Element::lblCount, U("Всего строк в базе: 7"));
-  Set(want, Element::lblErrors, U("Ошибок: 0"));
-  Set(want, Element::lblCorrect, U("Правильно: 0"));
-  Set(want, Element::lblElapsed, U("Осталось: 7"));
+  Set(want, Element::lblCount, win1251("Всего строк в базе: 7"));
+  Set(want, Element::lblErrors, win1251("Ошибок: 0"));
+  Set(want, Element::lblCorrect, win1251("Правильно: 0"));
+  Set(want, Element::lblElapsed, win1251("Осталось: 7"));
   Set(want, Element::lblTime, "00:00");
   Set(want, Element::eInput, "");
-  Set(want, Element::bbStart, U("Стоп"));
+  Set(want, Element::bbStart, win1251("Стоп"));
   want.el[Element::bbNext].enabled = true;
   want.el[Element::Timer].enabled = true;
   want.focus = Element::eInput;
   run->StartOrStop();
   Set(want, Element::eWord, std::string(run->Lines()[0]));
-  EXPECT_EQ(d_.Differences(want), "");
+  EXPECT_EQ(display_.Differences(want), "");
   EXPECT_TRUE(run->Active());
 
   const drill::RunCounters& k = run->Counters();
@@ -204,11 +204,11 @@ TEST_P(FailedStart, TouchesOnlyWhatComesBeforeTheLoad) {
   settings_.WordsFile = "next.txt";
   settings_.LimitMin = 3;
   if (c.file) WriteLines(c.file, "next.txt");
-  d_.Type("typed while idle");
-  d_.focus = Element::bbStart;
+  display_.Type("typed while idle");
+  display_.focus = Element::bbStart;
   PlainDisplay::Screen want = Now();
   want.el[Element::lblOcenka].visible = false;
-  Set(want, Element::lblBdWords, U("Бд строк: next.txt"));
+  Set(want, Element::lblBdWords, win1251("Бд строк: next.txt"));
   Set(want, Element::lblLimit, "03:00");
   try {
     run->StartOrStop();
@@ -220,7 +220,7 @@ TEST_P(FailedStart, TouchesOnlyWhatComesBeforeTheLoad) {
     EXPECT_FALSE(c.ioError);
     EXPECT_STREQ(e.what(), c.error);
   }
-  EXPECT_EQ(d_.Differences(want), "");
+  EXPECT_EQ(display_.Differences(want), "");
   EXPECT_FALSE(run->Active());
   EXPECT_EQ(run->Lines().Count(), 0u);
   const drill::RunCounters& k = run->Counters();
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The program's own seeds: two Starts of the same file give two orders.
 TEST_F(Steps, EachStartShufflesWithAFreshSeed) {
   WriteLines(NumberedLines(20));
-  run = std::make_unique<drill::DrillRun>(d_, settings_, folder_.string() + "/");
+  run = std::make_unique<drill::DrillRun>(display_, settings_, folder_.string() + "/");
   std::set<std::vector<std::string>> orders;
   for (int i = 0; i < 3; ++i) {
     run->StartOrStop();
@@ -270,9 +270,9 @@ TEST_P(NextSteps, AnswerTheShownLine) {
   WriteLines(NumberedLines(4));
   run->StartOrStop();
   Answer(false);
-  const std::string typed = std::string(c.typed) == "=" ? C(Element::eWord) : c.typed;
-  d_.Type(typed);
-  d_.focus.reset();
+  const std::string typed = std::string(c.typed) == "=" ? caption(Element::eWord) : c.typed;
+  display_.Type(typed);
+  display_.focus.reset();
   PlainDisplay::Screen want = Now();
   want.focus = Element::eInput;
   const drill::RunCounters before = run->Counters();
@@ -283,15 +283,15 @@ TEST_P(NextSteps, AnswerTheShownLine) {
     after.Attempts += 1;
     after.TypedChars += static_cast<int64_t>(typed.size());
     after.LinePos += 1;
-    if (typed != C(Element::eWord)) after.ErrorCount += 1;
+    if (typed != caption(Element::eWord)) after.ErrorCount += 1;
     Set(want, Element::eWord, std::string(run->Lines()[2]));
     Set(want, Element::eInput, "");
-    Set(want, Element::lblElapsed, U("Осталось: 2"));
-    Set(want, Element::lblCorrect, U("Правильно: ") + std::to_string(2 - after.ErrorCount));
-    Set(want, Element::lblErrors, U("Ошибок: ") + std::to_string(after.ErrorCount));
+    Set(want, Element::lblElapsed, win1251("Осталось: 2"));
+    Set(want, Element::lblCorrect, win1251("Правильно: ") + std::to_string(2 - after.ErrorCount));
+    Set(want, Element::lblErrors, win1251("Ошибок: ") + std::to_string(after.ErrorCount));
   }
   run->Next();
-  EXPECT_EQ(d_.Differences(want), "");
+  EXPECT_EQ(display_.Differences(want), "");
   const drill::RunCounters& k = run->Counters();
   EXPECT_EQ(k.Attempts, after.Attempts);
   EXPECT_EQ(k.TypedChars, after.TypedChars);
@@ -310,14 +310,14 @@ TEST_F(Steps, TickBelowTheLimitOnlyCounts) {
   settings_.LimitMin = 61;
   run->StartOrStop();
   Answer(true);
-  d_.Type("half");
+  display_.Type("half");
   for (uint32_t t = 1; t <= 3600; ++t) {
     PlainDisplay::Screen want = Now();
     Set(want, Element::lblTime, drill::SecondsToClock(t));
     run->Tick();
-    ASSERT_EQ(d_.Differences(want), "") << t;
+    ASSERT_EQ(display_.Differences(want), "") << t;
   }
-  EXPECT_EQ(C(Element::lblTime), "1:00:00");
+  EXPECT_EQ(caption(Element::lblTime), "1:00:00");
   EXPECT_EQ(run->Counters().Elapsed, 3600u);
 }
 
@@ -328,9 +328,9 @@ TEST_F(Steps, ErrorsCountPastSixteenBits) {
   run->StartOrStop();
   for (int i = 0; i < n; ++i) Answer(false);
   EXPECT_EQ(run->Counters().ErrorCount, static_cast<uint32_t>(n));
-  EXPECT_EQ(C(Element::lblErrors), U("Ошибок: 65538"));
-  EXPECT_EQ(C(Element::lblCorrect), U("Правильно: 0"));
-  EXPECT_EQ(C(Element::lblOcenka), U("Оценка: 1"));
+  EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 65538"));
+  EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 0"));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 1"));
 }
 
 // --- the error box's text ----------------------------------------------------
@@ -347,7 +347,7 @@ TEST(ErrorBoxText, FullStopOnlyWhereNoneEnds) {
       {"a-", "a-"},   // '-' is just below '.'
       {"a/", "a/."},  // '/' is just above it
       {"", "."},
-      {U("Неизвестная ошибка"), U("Неизвестная ошибка.")},
+      {win1251("Неизвестная ошибка"), win1251("Неизвестная ошибка.")},
   };
   for (const auto& [message, shown] : cases)
     EXPECT_EQ(drill::ErrorBoxText(message), shown) << message;

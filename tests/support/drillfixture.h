@@ -2,10 +2,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "drill/run.h"
@@ -15,15 +17,16 @@ namespace testing_support {
 
 class DrillFixture : public ::testing::Test {
  protected:
+  // A new folder under the temporary folder, named after the test but
+  // unique, so that runs of the tests at the same time never share one.
   static std::filesystem::path FreshFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("brisklet-") + info->test_suite_name() + "-" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    std::string path = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (::mkdtemp(path.data()) == nullptr) throw std::runtime_error("no temporary folder: " + path);
+    return path;
   }
   void SetUp() override {
     run->SetSeedSource([] { return 12345; });
@@ -35,16 +38,16 @@ class DrillFixture : public ::testing::Test {
   }
   // Types the shown line, or a wrong one.
   void Answer(bool right) {
-    d_.Type(right ? d_.Caption(drill::Element::eWord) : "wrong!");
+    display_.Type(right ? display_.Caption(drill::Element::eWord) : "wrong!");
     run->Next();
   }
-  std::string C(drill::Element e) { return d_.Caption(e); }
+  std::string caption(drill::Element e) { return display_.Caption(e); }
 
   std::filesystem::path folder_ = FreshFolder();
-  PlainDisplay d_;
+  PlainDisplay display_;
   drill::DrillSettings settings_;
   std::unique_ptr<drill::DrillRun> run =
-      std::make_unique<drill::DrillRun>(d_, settings_, folder_.string() + "/");
+      std::make_unique<drill::DrillRun>(display_, settings_, folder_.string() + "/");
 };
 
 }  // namespace testing_support

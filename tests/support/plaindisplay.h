@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-inline std::string U(const char* utf8) { return cp1251::FromUtf8(utf8); }
+inline std::string win1251(const char* utf8) { return cp1251::FromUtf8(utf8); }
 
 // Every display element, for checks of the whole screen.
 inline const std::vector<std::pair<drill::Element, const char*>>& AllElements() {
@@ -45,10 +45,10 @@ class PlainDisplay : public drill::Display {
   // The window as it first appears.
   PlainDisplay() {
     using E = drill::Element;
-    el[E::eWord].caption = U("<< нажмите Пуск >>");
-    el[E::bbStart].caption = U("Пуск");
+    el[E::eWord].caption = win1251("<< нажмите Пуск >>");
+    el[E::bbStart].caption = win1251("Пуск");
     el[E::bbNext].enabled = false;
-    el[E::lblOcenka] = {U("Оценка: ?"), false, true};
+    el[E::lblOcenka] = {win1251("Оценка: ?"), false, true};
     el[E::sbStats].visible = false;
     el[E::Timer].enabled = false;
     el[E::lblTime].caption = "00:00";
