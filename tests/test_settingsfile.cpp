@@ -737,40 +737,67 @@ TEST_F(SettingsFile, LockHeldForeverDelaysOnly) {
   EXPECT_EQ(readIni(), "[Dravik]\r\nTimeLimit_Min=5\r\n");
 }
 
-TEST_F(SettingsFile, ReadOnlyFileKeptAsIs) {
-  unprivileged::HandOver(folder_);
-  unprivileged::Run([this] {
-    writeIni(kDefaultsFile);
-    ASSERT_EQ(::chmod(ini_.c_str(), 0444), 0);
-    EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
-    EXPECT_EQ(readIni(), kDefaultsFile);
-    EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
-  });
-}
-
-TEST_F(SettingsFile, UnwritableWordsFileKeepsOldFile) {
-  writeIni(kDefaultsFile);
-  EXPECT_FALSE(settings::Save({3, 4, "a\nb"}, ini_));
-  EXPECT_EQ(readIni(), kDefaultsFile);
-  EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
-}
-
-TEST_F(SettingsFile, MissingFolderFails) {
-  EXPECT_FALSE(settings::Save({}, (folder_ / "gone" / "brisklet.ini").string()));
-  EXPECT_TRUE(names().empty());
-}
-
-TEST_F(SettingsFile, NoRegularFileInItsPlace) {
-  const auto folder = [](const std::string& p) { return ::mkdir(p.c_str(), 0755); };
-  const auto pipe = [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); };
-  for (const auto& make : {+folder, +pipe}) {
-    ASSERT_EQ(make(ini_), 0);
-    DrillSettings s = stale();
-    settings::Load(s, ini_);  // neither fails nor waits for a writer
-    expectSame(s, {});
-    EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
-    EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
-    fs::remove(ini_);
+// A save that cannot be made fails, leaving whatever stood there as it was
+// and no file of its own beside it.
+TEST_F(SettingsFile, SaveThatCannotBeMadeChangesNothing) {
+  struct Case {
+    const char* name;
+    bool asUser;  // root writes anywhere
+    DrillSettings settings;
+    std::function<void()> make;  // what stands where the file goes
+    std::string path;
+    std::vector<std::string> after;
+  };
+  const std::string ini = ini_;
+  const auto file = [this](mode_t mode) {
+    return [this, mode] {
+      writeIni(kDefaultsFile);
+      ASSERT_EQ(::chmod(ini_.c_str(), mode), 0);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"read-only file", true, {3, 4, "w"}, file(0444), ini, {"brisklet.ini"}},
+      {"line feed in the name", false, {3, 4, "a\nb"}, file(0644), ini, {"brisklet.ini"}},
+      {"missing folder", false, {}, [] {}, (folder_ / "gone" / "brisklet.ini").string(), {}},
+      {"a folder in its place",
+       false,
+       {3, 4, "w"},
+       [this] { ASSERT_EQ(::mkdir(ini_.c_str(), 0755), 0); },
+       ini,
+       {"brisklet.ini"}},
+      {"a pipe in its place",
+       false,
+       {3, 4, "w"},
+       [this] { ASSERT_EQ(::mkfifo(ini_.c_str(), 0644), 0); },
+       ini,
+       {"brisklet.ini"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto check = [&] {
+      c.make();
+      const bool regular = fs::is_regular_file(ini_);
+      const std::string before = regular ? readIni() : std::string();
+      if (!regular && fs::exists(ini_)) {
+        DrillSettings s = stale();
+        settings::Load(s, ini_);  // neither fails nor waits for a writer
+        expectSame(s, {});
+      }
+      EXPECT_FALSE(settings::Save(c.settings, c.path));
+      if (regular) {
+        EXPECT_EQ(readIni(), before);
+      }
+      EXPECT_EQ(names(), c.after);
+    };
+    if (c.asUser) {
+      unprivileged::HandOver(folder_);
+      unprivileged::Run(check);
+    } else {
+      check();
+    }
+    std::error_code ignored;
+    ::chmod(ini_.c_str(), 0644);
+    fs::remove_all(ini_, ignored);
   }
 }
 
