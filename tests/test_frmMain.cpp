@@ -15,9 +15,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "app/startup.h"
 #include "drill/drillsettings.h"
+#include "forms/desktop.h"
 #include "forms/frmMain.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
@@ -372,6 +375,38 @@ class TestMainWindow : public QObject {
     QVERIFY(w_->lblOcenka->isHidden());
     QCOMPARE(w_->lblLimit->text(), u("02:00"));
     QCOMPARE(w_->lblBdWords->text(), u("Бд строк: words.txt"));
+  }
+
+  // Whatever a handler throws reaches the error box, under the title, with
+  // the full stop the box adds; the window goes on. Help's question for a
+  // viewer stands in for any handler's work.
+  void handlerErrorsShowTheirBox_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an error with a text") << 0 << "Boom.";
+    QTest::newRow("out of memory") << 1 << "Out of memory.";
+    QTest::newRow("not an error of the library") << 2 << u("Неизвестная ошибка.");
+  }
+
+  void handlerErrorsShowTheirBox() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    open();
+    struct Restore {
+      ~Restore() { desktop::setChmViewerFunction({}); }
+    } restore;
+    desktop::setChmViewerFunction([kind]() -> bool {
+      if (kind == 0) throw std::runtime_error("Boom");
+      if (kind == 1) throw std::bad_alloc();
+      throw 42;
+    });
+    BoxCloser boxes;
+    QTest::mouseClick(w_->sbHelp, Qt::LeftButton);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].text, message);
+    QCOMPARE(boxes.seen[0].title, u("Brisklet 1.0.0"));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QVERIFY(w_->isVisible());
   }
 
   // --- the input box's rules -------------------------------------------------
