@@ -301,8 +301,8 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
     return true;
   }
   // With Ctrl held nothing is typed and none of the box's Ctrl+letter
-  // commands (copy, cut, paste, undo, select all, and the X11 line-editing
-  // keys) runs. Caret keys act as keys, as does Ctrl+Insert (copy).
+  // commands (copy, cut, paste, select all) runs. Caret keys act as keys, as
+  // does Ctrl+Insert (copy).
   switch (k) {
     case Qt::Key_Left:
     case Qt::Key_Right:
