@@ -48,7 +48,7 @@ void setUpApplication(QApplication& app) {
 void createWindows(const Folders& folders) {
   fMain = new TfMain(folders);
   // The dialogs live as long as the main window, which owns them.
-  fSettings = new TfSettings(*fMain, fMain, folders.openFolder);
+  fSettings = new TfSettings(*fMain, fMain, folders);
   fAbout = new TfAbout(fMain);
 }
 

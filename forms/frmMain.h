@@ -38,6 +38,7 @@ class TfMain : public QWidget,
   QTimer* Timer = nullptr;
 
   const drill::DrillRun& Run() const { return run_; }
+  const brisklet::Folders& folders() const { return folders_; }
 
   // drill::Display
   std::string Caption(drill::Element e) const override;
