@@ -23,8 +23,10 @@ double luminance(const QColor& c) {
   return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-// The text colour the layout gave a label, kept while its palette changes.
+// The text colour the layout gave a label, kept while its palette changes,
+// and the palette role whose colour may stand in for it.
 constexpr char kWantedColour[] = "readableWantedColour";
+constexpr char kPaletteRole[] = "readablePaletteRole";
 
 void applyReadable(QWidget* label) {
   QVariant wanted = label->property(kWantedColour);
@@ -32,8 +34,14 @@ void applyReadable(QWidget* label) {
     wanted = label->palette().color(QPalette::Active, QPalette::WindowText);
     label->setProperty(kWantedColour, wanted);
   }
-  const QColor colour =
-      readableOn(wanted.value<QColor>(), label->palette().color(label->backgroundRole()));
+  const QColor background = label->palette().color(label->backgroundRole());
+  QColor colour = readableOn(wanted.value<QColor>(), background);
+  const QVariant given = label->property(kPaletteRole);
+  const auto role = given.isValid() ? QPalette::ColorRole(given.toInt()) : QPalette::NoRole;
+  if (colour != wanted.value<QColor>() && role != QPalette::NoRole) {
+    const QColor own = label->palette().color(QPalette::Active, role);
+    if (contrast(own, background) > contrast(colour, background)) colour = own;
+  }
   if (label->palette().color(QPalette::Active, QPalette::WindowText) == colour &&
       label->palette().color(QPalette::Inactive, QPalette::WindowText) == colour)
     return;  // also ends the palette change that setting it sends
@@ -144,9 +152,12 @@ QColor readableOn(const QColor& wanted, const QColor& background) {
   return dark ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-void keepReadable(QWidget* label) {
+void keepReadable(QWidget* label, QPalette::ColorRole role) {
   // The filters live as long as the application, which owns them.
   static PaletteWatch* watch = new PaletteWatch(QCoreApplication::instance());
+  if (role == QPalette::NoRole && qobject_cast<TLinkLabel*>(label) != nullptr)
+    role = QPalette::Link;
+  label->setProperty(kPaletteRole, int(role));
   applyReadable(label);
   label->installEventFilter(watch);
 }

@@ -26,8 +26,12 @@ inline constexpr double kReadable = 4.5;
 QColor readableOn(const QColor& wanted, const QColor& background);
 
 // The label's text colour as the layout gives it, adjusted to the label's
-// background in the current palette. Called again when the palette changes.
-void keepReadable(QWidget* label);
+// background in the current palette. Where it must be adjusted and the
+// palette's own colour for `role` reads better, that colour instead: a
+// high-contrast theme's link or highlight colour is chosen for reading. A
+// link label takes the link colour's role unless told otherwise. Called
+// again when the palette changes.
+void keepReadable(QWidget* label, QPalette::ColorRole role = QPalette::NoRole);
 
 // Enter and Return press the button while it has the focus, as Space does,
 // instead of reaching the window's default button.

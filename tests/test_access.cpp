@@ -43,9 +43,19 @@ namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Palettes a user may have: the style's own, a dark grey one with light text
-// (as qt6ct's "darker"), and black or white high-contrast ones.
+// (as qt6ct's "darker"), black or white high-contrast ones, and a black one
+// whose links are yellow and whose highlight is cyan (as Windows' "High
+// Contrast Black").
 QPalette makePalette(const QString& name) {
   if (name == "light") return QApplication::style()->standardPalette();
+  if (name == "yellow links high contrast") {
+    QPalette p = makePalette("black high contrast");
+    p.setColor(QPalette::Link, QColor(255, 255, 0));
+    p.setColor(QPalette::LinkVisited, QColor(255, 255, 0));
+    p.setColor(QPalette::Highlight, QColor(26, 235, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+  }
   const bool dark = name != "white high contrast";
   const QColor window = name == "dark" ? QColor(53, 53, 53) : dark ? Qt::black : Qt::white;
   const QColor base = name == "dark" ? QColor(42, 42, 42) : window;
@@ -165,7 +175,8 @@ class TestAccess : public QObject {
 
   void textsReadable_data() {
     QTest::addColumn<QString>("palette");
-    for (const char* p : {"light", "dark", "black high contrast", "white high contrast"})
+    for (const char* p : {"light", "dark", "black high contrast", "white high contrast",
+                          "yellow links high contrast"})
       QTest::newRow(p) << QString(p);
   }
 
@@ -229,6 +240,49 @@ class TestAccess : public QObject {
     brisklet::showErrorBox(w_.get(), "File not found");
     QCOMPARE(boxes.size(), 2);
     for (const Measured& m : boxes) QVERIFY2(m.ratio >= 4.5, qPrintable(QString::number(m.ratio)));
+  }
+
+  void paletteColoursStandIn_data() {
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<bool>("lineFromPalette");  // else a blue of the layout's hue
+    QTest::addColumn<bool>("linksFromPalette");
+    QTest::newRow("yellow links high contrast") << "yellow links high contrast" << true << true;
+    // Its highlight reads better than the adjusted navy; its links are blue.
+    QTest::newRow("black high contrast") << "black high contrast" << true << false;
+    // Its highlight (3.1:1) and its links read worse than the adjusted colours.
+    QTest::newRow("dark") << "dark" << false << false;
+  }
+
+  // Where the line's navy and the links' blue must be adjusted to read, the
+  // palette's own highlight and link colours stand in for them when they
+  // read better: a high-contrast theme's colours are chosen for reading,
+  // an adjusted blue only just reaches 4.5:1 on black.
+  void paletteColoursStandIn() {
+    QFETCH(QString, palette);
+    QFETCH(bool, lineFromPalette);
+    QFETCH(bool, linksFromPalette);
+    const QPalette p = makePalette(palette);
+    QApplication::setPalette(p);
+    words("кот\n");
+    open();
+    start();
+    TfAbout about(w_.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QImage main = w_->grab().toImage();
+    const QImage aboutPicture = about.grab().toImage();
+    const auto check = [&](const QWidget* label, const QImage& picture, bool fromPalette,
+                           QPalette::ColorRole role) {
+      const Measured m = measure(picture, areaIn(label));
+      QVERIFY2(m.ratio >= 4.5, qPrintable(label->objectName()));
+      if (fromPalette)
+        QCOMPARE(m.text, p.color(role));
+      else
+        QCOMPARE(m.text.hue(), 240);
+    };
+    check(w_->eWord, main, lineFromPalette, QPalette::Highlight);
+    check(about.lblUrlGo, aboutPicture, linksFromPalette, QPalette::Link);
+    check(about.lblTechSuppGo, aboutPicture, linksFromPalette, QPalette::Link);
   }
 
   // A palette changed while the program runs is followed too.
