@@ -8,6 +8,7 @@
 
 #include "drill/cp1251.h"
 #include "forms/desktop.h"
+#include "forms/focusstyle.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
@@ -40,8 +41,10 @@ void setUpApplication(QApplication& app) {
   QGuiApplication::setDesktopFileName("brisklet");
   // The standard buttons and the file dialog speak Russian like the rest.
   desktop::installTranslations(app);
-  // One look on every desktop; the group box and icon buttons are placed for it.
-  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+  // One look on every desktop; the group box and icon buttons are placed for
+  // it. The focus is drawn apart from the default button.
+  if (QStyle* fusion = QStyleFactory::create("Fusion"))
+    QApplication::setStyle(new FocusStyle(fusion));
   app.setWindowIcon(svgIcon(":/icons/brisklet.svg"));
 }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -150,6 +151,31 @@ QColor readableOn(const QColor& wanted, const QColor& background) {
     if (contrast(c, background) >= kReadable) return c;
   }
   return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor visibleOn(const QColor& wanted, const QList<QColor>& around, double least) {
+  const auto worst = [&](const QColor& c) {
+    double w = 21;
+    for (const QColor& a : around) w = std::min(w, contrast(c, a));
+    return w;
+  };
+  if (worst(wanted) >= least) return wanted;
+  // Away from the colours around it first: lighter among dark ones.
+  double mean = 0;
+  for (const QColor& a : around)
+    mean += luminance(a) / double(std::max<qsizetype>(1, around.size()));
+  const bool lighterFirst = mean < 0.179;
+  float h = 0, s = 0, l = 0;
+  wanted.getHslF(&h, &s, &l);
+  constexpr int kSteps = 32;
+  for (int i = 1; i < kSteps; ++i) {
+    const float f = float(i) / kSteps;
+    for (const bool lighter : {lighterFirst, !lighterFirst}) {
+      const QColor c = QColor::fromHslF(h, s, lighter ? l + (1 - l) * f : l * (1 - f));
+      if (worst(c) >= least) return c;
+    }
+  }
+  return worst(Qt::white) > worst(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void keepReadable(QWidget* label, QPalette::ColorRole role) {
