@@ -81,11 +81,17 @@ QString copyFailureText(const brisklet::CopyFailure& f) {
       .arg(QString::fromLocal8Bit(std::strerror(f.error)));
 }
 
-// The main window's folders; a stand-in for it has all in the program's folder.
+// The open dialog in the program's folder, and the lines folders of the
+// main window (a stand-in for it has them in the program's folder too).
 brisklet::Folders foldersOf(QWidget* mainWindow) {
-  if (auto* main = qobject_cast<TfMain*>(mainWindow)) return main->folders();
-  return brisklet::FolderInstall(
+  brisklet::Folders f = brisklet::FolderInstall(
       QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString());
+  if (auto* main = qobject_cast<TfMain*>(mainWindow)) {
+    const std::string openFolder = f.openFolder;
+    f = main->folders();
+    f.openFolder = openFolder;
+  }
+  return f;
 }
 
 // The pieces of `text` that each end after a run of `at`.

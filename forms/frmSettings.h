@@ -25,8 +25,8 @@ class TfSettings : public TDialogBase, public Ui::TfSettings {
  public:
   // `mainSettings` are the main window's drill settings, which OK writes;
   // the dialog is centred on `mainWindow` the first time it is shown. The
-  // folders are those of `mainWindow` when it is the TfMain, else a folder
-  // install in the program's folder.
+  // open dialog starts in the program's folder; the lines folders are those
+  // of `mainWindow` when it is the TfMain, else the program's folder.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow);
   // The open dialog starts in the folders' openFolder, made when missing,
   // and a file chosen outside the user's lines folder is offered a copy
