@@ -334,6 +334,7 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
   if (folders_.ownLinesFolder.empty()) return true;
   const std::string from = QFile::encodeName(path).toStdString();
   struct stat st;
+  // A name that belongs to no file yet is taken as it is: Start looks for it.
   if (::stat(from.c_str(), &st) != 0) return true;
   const std::string onDisk = QFile::encodeName(name).toStdString();
   // Already what Start reads by that name, or the same bytes where it will.
