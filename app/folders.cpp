@@ -46,11 +46,17 @@ bool Folders::prepareSettingsFolder() const {
   return !systemInstall || MakeFolder(settingsFolder);
 }
 
+bool Folders::prepareLinesFolder() const {
+  if (ownLinesFolder.empty()) return false;
+  return !systemInstall || MakeFolder(ownLinesFolder);
+}
+
 Folders FolderInstall(const std::string& programFolder) {
   Folders f;
   f.settingsFolder = programFolder;
   f.settingsFile = programFolder + std::string(settings::kFileName);
   f.linesFolders = {programFolder};
+  f.ownLinesFolder = programFolder;
   f.helpFile = programFolder + "brisklet.chm";
   f.openFolder = programFolder;
   return f;
@@ -67,6 +73,7 @@ Folders SystemInstall(const std::string& dataFolder, const UserEnvironment& env)
   const std::string data = baseFolder(env.dataHome, env.home, ".local/share/");
   const std::string userLines = data.empty() ? std::string() : data + kName + '/';
   if (!userLines.empty()) f.linesFolders.push_back(userLines);
+  f.ownLinesFolder = userLines;
   // With a prefix of ~/.local the user's folder is the installed one.
   if (userLines != dataFolder) f.linesFolders.push_back(dataFolder);
   f.helpFile = dataFolder + "brisklet.chm";

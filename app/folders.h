@@ -20,6 +20,10 @@ struct Folders {
   std::string settingsFile;
   // Where Start looks for the lines file, in order, each ending in '/'.
   std::vector<std::string> linesFolders;
+  // The lines folder of the user's own, the first of linesFolders, into which
+  // the settings dialog copies a lines file chosen elsewhere. Empty when a
+  // system install finds no home folder: only the installed one is read then.
+  std::string ownLinesFolder;
   // The help file brisklet.chm.
   std::string helpFile;
   // Where the settings dialog's open dialog starts, ending in '/'.
@@ -28,6 +32,9 @@ struct Folders {
   // Makes the settings folder when a system install writes the file for the
   // first time. False when there is nowhere to write it.
   bool prepareSettingsFolder() const;
+  // Makes the user's lines folder (0700) in a system install, where it may
+  // not exist yet. False when there is none or it cannot be made.
+  bool prepareLinesFolder() const;
 };
 
 // The home folder and the XDG base folders a system install works from.

@@ -10,6 +10,7 @@
 
 #include "drill/cp1251.h"
 #include "forms/desktop.h"
+#include "forms/focusstyle.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
@@ -57,8 +58,10 @@ void setUpApplication(QApplication& app) {
   QGuiApplication::setDesktopFileName("brisklet");
   // The standard buttons and the file dialog speak Russian like the rest.
   desktop::installTranslations(app);
-  // One look on every desktop; the group box and icon buttons are placed for it.
-  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+  // One look on every desktop; the group box and icon buttons are placed for
+  // it. The focus is drawn apart from the default button.
+  if (QStyle* fusion = QStyleFactory::create("Fusion"))
+    QApplication::setStyle(new FocusStyle(fusion));
   app.setWindowIcon(svgIcon(":/icons/brisklet.svg"));
   static const bool framesInstalled = [] {
     QAccessible::installFactory(windowAccessible);
@@ -70,7 +73,7 @@ void setUpApplication(QApplication& app) {
 void createWindows(const Folders& folders) {
   fMain = new TfMain(folders);
   // The dialogs live as long as the main window, which owns them.
-  fSettings = new TfSettings(*fMain, fMain, folders.openFolder);
+  fSettings = new TfSettings(*fMain, fMain, folders);
   fAbout = new TfAbout(fMain);
 }
 

@@ -74,11 +74,6 @@ DrillRun::DrillRun(Display& display, const DrillSettings& settings,
   if (folders_.empty()) folders_.emplace_back();
 }
 
-namespace {
-
-// The first of `folders` in which `wordsFile` names something other than a
-// folder (an unreadable file counts: its error is the one to show), else the
-// first folder.
 const std::string& FolderHolding(const std::vector<std::string>& folders,
                                  std::string_view wordsFile) {
   if (folders.size() > 1 && !wordsFile.empty() && wordsFile.find('\0') == std::string_view::npos) {
@@ -90,8 +85,6 @@ const std::string& FolderHolding(const std::vector<std::string>& folders,
   }
   return folders.front();
 }
-
-}  // namespace
 
 bool DrillRun::Active() const { return display_.Caption(Element::bbStart) != T().start; }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,8 +24,10 @@ double luminance(const QColor& c) {
   return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-// The text colour the layout gave a label, kept while its palette changes.
+// The text colour the layout gave a label, kept while its palette changes,
+// and the palette role whose colour may stand in for it.
 constexpr char kWantedColour[] = "readableWantedColour";
+constexpr char kPaletteRole[] = "readablePaletteRole";
 
 void applyReadable(QWidget* label) {
   QVariant wanted = label->property(kWantedColour);
@@ -32,8 +35,14 @@ void applyReadable(QWidget* label) {
     wanted = label->palette().color(QPalette::Active, QPalette::WindowText);
     label->setProperty(kWantedColour, wanted);
   }
-  const QColor colour =
-      readableOn(wanted.value<QColor>(), label->palette().color(label->backgroundRole()));
+  const QColor background = label->palette().color(label->backgroundRole());
+  QColor colour = readableOn(wanted.value<QColor>(), background);
+  const QVariant given = label->property(kPaletteRole);
+  const auto role = given.isValid() ? QPalette::ColorRole(given.toInt()) : QPalette::NoRole;
+  if (colour != wanted.value<QColor>() && role != QPalette::NoRole) {
+    const QColor own = label->palette().color(QPalette::Active, role);
+    if (contrast(own, background) > contrast(colour, background)) colour = own;
+  }
   if (label->palette().color(QPalette::Active, QPalette::WindowText) == colour &&
       label->palette().color(QPalette::Inactive, QPalette::WindowText) == colour)
     return;  // also ends the palette change that setting it sends
@@ -167,9 +176,37 @@ QColor readableOn(const QColor& wanted, const QColor& background) {
   return dark ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-void keepReadable(QWidget* label) {
+QColor visibleOn(const QColor& wanted, const QList<QColor>& around, double least) {
+  const auto worst = [&](const QColor& c) {
+    double w = 21;
+    for (const QColor& a : around) w = std::min(w, contrast(c, a));
+    return w;
+  };
+  if (worst(wanted) >= least) return wanted;
+  // Away from the colours around it first: lighter among dark ones.
+  double mean = 0;
+  for (const QColor& a : around)
+    mean += luminance(a) / double(std::max<qsizetype>(1, around.size()));
+  const bool lighterFirst = mean < 0.179;
+  float h = 0, s = 0, l = 0;
+  wanted.getHslF(&h, &s, &l);
+  constexpr int kSteps = 32;
+  for (int i = 1; i < kSteps; ++i) {
+    const float f = float(i) / kSteps;
+    for (const bool lighter : {lighterFirst, !lighterFirst}) {
+      const QColor c = QColor::fromHslF(h, s, lighter ? l + (1 - l) * f : l * (1 - f));
+      if (worst(c) >= least) return c;
+    }
+  }
+  return worst(Qt::white) > worst(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void keepReadable(QWidget* label, QPalette::ColorRole role) {
   // The filters live as long as the application, which owns them.
   static PaletteWatch* watch = new PaletteWatch(QCoreApplication::instance());
+  if (role == QPalette::NoRole && qobject_cast<TLinkLabel*>(label) != nullptr)
+    role = QPalette::Link;
+  label->setProperty(kPaletteRole, int(role));
   applyReadable(label);
   label->installEventFilter(watch);
 }

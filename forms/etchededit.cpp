@@ -4,15 +4,40 @@
 
 #include <QPainter>
 
+#include "forms/access.h"
+
 namespace brisklet {
+
+namespace {
+
+// The highlight colour, made to stand out from the window around the box
+// and from its face.
+QColor focusFrameColour(const QWidget& box) {
+  const QPalette& pal = box.palette();
+  return a11y::visibleOn(pal.color(QPalette::Highlight),
+                         {pal.color(QPalette::Window), pal.color(QPalette::Base)});
+}
+
+}  // namespace
 
 void fillEditFace(QPainter& p, const QWidget& box) {
   p.fillRect(box.rect(), box.palette().brush(QPalette::Base));
 }
 
 void drawEtchedFrame(QPainter& p, const QWidget& box) {
-  qDrawShadeRect(&p, box.rect(), box.palette(), /*sunken=*/true, /*lineWidth=*/1,
-                 /*midLineWidth=*/0);
+  if (!box.hasFocus()) {
+    qDrawShadeRect(&p, box.rect(), box.palette(), /*sunken=*/true, /*lineWidth=*/1,
+                   /*midLineWidth=*/0);
+    return;
+  }
+  // The focus: both lines in one colour that stands out from the window
+  // around the box and from the face inside it.
+  const QColor colour = focusFrameColour(box);
+  const QRect r = box.rect();
+  p.fillRect(QRect(r.left(), r.top(), r.width(), 2), colour);
+  p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colour);
+  p.fillRect(QRect(r.left(), r.top(), 2, r.height()), colour);
+  p.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colour);
 }
 
 }  // namespace brisklet

@@ -9,7 +9,8 @@ class QPainter;
 namespace brisklet {
 
 // The box's face and its etched frame: the face before the text, the frame
-// after it.
+// after it. While the box has the focus its frame is drawn in the focus
+// colour instead: the caret alone is easily missed.
 void fillEditFace(QPainter& p, const QWidget& box);
 void drawEtchedFrame(QPainter& p, const QWidget& box);
 

@@ -136,9 +136,11 @@ void TfMain::setUpKeyboard() {
 }
 
 // The current line's navy and the grade's red where they read on the
-// palette's window colour, colours of the same hue that do elsewhere.
+// palette's window colour, colours of the same hue that do elsewhere; the
+// line is the current item, so a palette's highlight colour that reads
+// better stands in for it.
 void TfMain::setUpReadability() {
-  a11y::keepReadable(eWord);
+  a11y::keepReadable(eWord, QPalette::Highlight);
   a11y::keepReadable(lblOcenka);
 }
 

@@ -41,6 +41,7 @@ class TfMain : public QWidget,
   const drill::DrillRun& Run() const { return run_; }
   // Runs Start's load off the window's thread.
   LoadRunner* Loads() { return &loads_; }
+  const brisklet::Folders& folders() const { return folders_; }
 
   // drill::Display
   std::string Caption(drill::Element e) const override;

@@ -1,19 +1,28 @@
 #include "forms/frmSettings.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <vector>
 
+#include "app/filecopy.h"
 #include "app/folders.h"
+#include "drill/run.h"
 #include "forms/access.h"
 #include "forms/desktop.h"
+#include "forms/frmMain.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
@@ -23,14 +32,143 @@ TfSettings* fSettings = nullptr;
 using brisklet::fromQt;
 using brisklet::toQt;
 
+namespace {
+
+// Why a copy failed, in the user's words.
+QString copyFailureText(const brisklet::CopyFailure& f) {
+  const char* text = nullptr;
+  switch (f.error) {
+    case EACCES:
+    case EPERM:
+      text = f.reading ? "нет прав на чтение файла" : "нет прав на запись в папку";
+      break;
+    case ENOENT:
+      text = f.reading ? "файл не найден" : "папки нет";
+      break;
+    case ENOTDIR:
+      text = "на пути к папке стоит файл";
+      break;
+    case EISDIR:
+      text = "на месте файла стоит папка";
+      break;
+    case EINVAL:
+      text = f.reading ? "это не обычный файл" : "недопустимое имя";
+      break;
+    case ENOSPC:
+      text = "на диске нет места";
+      break;
+    case EDQUOT:
+      text = "превышена дисковая квота";
+      break;
+    case EFBIG:
+      text = "файл слишком велик";
+      break;
+    case EROFS:
+      text = "диск только для чтения";
+      break;
+    case ENAMETOOLONG:
+      text = "слишком длинное имя";
+      break;
+    case EIO:
+      text = "ошибка ввода-вывода";
+      break;
+    default:
+      break;
+  }
+  if (text != nullptr) return brisklet::fromUtf8Literal(text);
+  return brisklet::fromUtf8Literal("ошибка %1 (%2)")
+      .arg(f.error)
+      .arg(QString::fromLocal8Bit(std::strerror(f.error)));
+}
+
+// The open dialog in the program's folder, and the lines folders of the
+// main window (a stand-in for it has them in the program's folder too).
+brisklet::Folders foldersOf(QWidget* mainWindow) {
+  brisklet::Folders f = brisklet::FolderInstall(
+      QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString());
+  if (auto* main = qobject_cast<TfMain*>(mainWindow)) {
+    const std::string openFolder = f.openFolder;
+    f = main->folders();
+    f.openFolder = openFolder;
+  }
+  return f;
+}
+
+// The pieces of `text` that each end after a run of `at`.
+QStringList piecesAfter(const QString& text, QChar at) {
+  QStringList pieces;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i] == at && (i + 1 == text.size() || text[i + 1] != at)) {
+      pieces << text.mid(from, i + 1 - from);
+      from = i + 1;
+    }
+  if (from < text.size()) pieces << text.mid(from);
+  return pieces;
+}
+
+// Rows of `text` no wider than `room`, broken after a space; a word too
+// wide for a row of its own after a '/' as well, and where that does not
+// do, before the character that would outgrow the row. The spaces a row
+// ends with are dropped.
+QStringList wrapped(const QString& text, int room, const QFontMetrics& fm) {
+  const auto chopped = [](QString row) {
+    while (row.endsWith(QLatin1Char(' '))) row.chop(1);
+    return row;
+  };
+  const auto fits = [&](const QString& row) { return fm.horizontalAdvance(chopped(row)) <= room; };
+  QStringList rows;
+  QString row;
+  const auto endRow = [&] {
+    if (!row.isEmpty()) rows << chopped(row);
+    row.clear();
+  };
+  for (const QString& word : piecesAfter(text, QLatin1Char(' '))) {
+    if (fits(row + word)) {
+      row += word;
+      continue;
+    }
+    if (fits(word)) {
+      endRow();
+      row = word;
+      continue;
+    }
+    for (QString part : piecesAfter(word, QLatin1Char('/'))) {
+      if (fits(row + part)) {
+        row += part;
+        continue;
+      }
+      endRow();
+      while (!fits(part)) {
+        qsizetype n = part.size() - 1;
+        while (n > 1 && !fits(part.left(n))) --n;
+        rows << part.left(n);
+        part = part.mid(n);
+      }
+      row = part;
+    }
+  }
+  endRow();
+  return rows;
+}
+
+}  // namespace
+
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
-    : TfSettings(mainSettings, mainWindow,
-                 QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString()) {}
+    : TfSettings(mainSettings, mainWindow, foldersOf(mainWindow)) {}
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
                        std::string openFolder)
-    : TDialogBase(mainWindow), main_(mainSettings), openFolder_(std::move(openFolder)) {
+    : TfSettings(mainSettings, mainWindow, brisklet::FolderInstall(openFolder)) {}
+
+TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
+                       const brisklet::Folders& folders)
+    : TDialogBase(mainWindow), main_(mainSettings), folders_(folders) {
   setupUi(this);
+  // A folder install keeps the layout's «в папке с программой».
+  if (folders_.systemInstall && !folders_.ownLinesFolder.empty())
+    Label3->setText(brisklet::fromUtf8Literal("* Файл должен находиться в папке ") +
+                    shownLinesFolder());
   // The layout names Liberation Sans, the installed stand-in for the
   // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).
   sbSettings->setIcon(brisklet::svgIcon(":/dialogs/open.svg"));
@@ -56,6 +194,30 @@ void TfSettings::beforeShowing() {
   if (labelsFitted_) return;
   labelsFitted_ = true;
   for (QLabel* l : findChildren<QLabel*>()) l->adjustSize();
+  fitHint();
+}
+
+void TfSettings::fitHint() {
+  const QString hint = Label3->text();
+  const QStringList rows = wrapped(hint, width() - 2 * Label3->x(), Label3->fontMetrics());
+  if (rows.size() < 2) return;
+  const int before = Label3->height();
+  Label3->setText(rows.join(QLatin1Char('\n')));
+  Label3->setAccessibleName(hint);
+  Label3->adjustSize();
+  const int added = Label3->height() - before;
+  for (QWidget* b : {static_cast<QWidget*>(bbOK), static_cast<QWidget*>(bbCancel)})
+    b->move(b->x(), b->y() + added);
+  setFixedSize(width(), height() + added);
+}
+
+QString TfSettings::shownLinesFolder() const {
+  QString folder = QFile::decodeName(folders_.ownLinesFolder.c_str());
+  if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  const QString home = QDir::homePath();
+  if (home != QLatin1String("/") && (folder == home || folder.startsWith(home + QLatin1Char('/'))))
+    folder = QLatin1Char('~') + folder.mid(home.size());
+  return folder;
 }
 
 TfSettings::~TfSettings() {
@@ -143,8 +305,8 @@ QFileDialog* TfSettings::openDialog() {
 void TfSettings::sbSettingsClick() {
   openDialog();
   // The folder is a file-system name, not program text.
-  brisklet::MakeFolder(openFolder_);
-  OpenDialog->setDirectory(QFile::decodeName(openFolder_.c_str()));
+  brisklet::MakeFolder(folders_.openFolder);
+  OpenDialog->setDirectory(QFile::decodeName(folders_.openFolder.c_str()));
   OpenDialog->selectFile(lastChosen_);
   if (runOpenDialog() != QDialog::Accepted) return;
   const QStringList chosen = OpenDialog->selectedFiles();
@@ -163,8 +325,52 @@ void TfSettings::sbSettingsClick() {
     box.exec();
     return;
   }
+  if (!takeIntoLinesFolder(chosen.first(), name)) return;
   lastChosen_ = chosen.first();
   showWordsFile(name);
+}
+
+bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
+  if (folders_.ownLinesFolder.empty()) return true;
+  const std::string from = QFile::encodeName(path).toStdString();
+  struct stat st;
+  // A name that belongs to no file yet is taken as it is: Start looks for it.
+  if (::stat(from.c_str(), &st) != 0) return true;
+  const std::string onDisk = QFile::encodeName(name).toStdString();
+  // Already what Start reads by that name, or the same bytes where it will.
+  if (brisklet::SameFile(from, drill::FolderHolding(folders_.linesFolders, fromQt(name)) + onDisk))
+    return true;
+  const std::string to = folders_.ownLinesFolder + onDisk;
+  if (brisklet::SameBytes(from, to)) return true;
+
+  const QString folder = shownLinesFolder();
+  static const QString question = brisklet::fromUtf8Literal(
+      "Программа ищет файл строк только в папке\n%1\n\n"
+      "Скопировать туда файл «%2»?");
+  if (!ask(question.arg(folder, name), true)) return false;
+  static const QString replace =
+      brisklet::fromUtf8Literal("В папке %1 уже есть другой файл «%2».\n\nЗаменить его выбранным?");
+  if (::stat(to.c_str(), &st) == 0 && !ask(replace.arg(folder, name), false)) return false;
+
+  folders_.prepareLinesFolder();
+  const brisklet::CopyFailure failure = brisklet::CopyFileWhole(from, to);
+  if (failure.error == 0) return true;
+  static const QString failed = brisklet::fromUtf8Literal(
+      "Не удалось скопировать файл «%1» в папку %2: %3.\n\nФайл строк остался прежним.");
+  QMessageBox box(QMessageBox::Warning, windowTitle(),
+                  failed.arg(name, folder, copyFailureText(failure)), QMessageBox::Ok, this);
+  box.exec();
+  return false;
+}
+
+bool TfSettings::ask(const QString& text, bool yesByDefault) {
+  QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
+  QPushButton* yes = box.addButton(brisklet::fromUtf8Literal("Да"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(brisklet::fromUtf8Literal("Нет"), QMessageBox::NoRole);
+  box.setDefaultButton(yesByDefault ? yes : no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 int TfSettings::runOpenDialog() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/folders.h"
 #include "drill/drillsettings.h"
 #include "forms/dialogbase.h"
 #include "ui_frmSettings.h"
@@ -23,10 +24,17 @@ class TfSettings : public TDialogBase, public Ui::TfSettings {
 
  public:
   // `mainSettings` are the main window's drill settings, which OK writes;
-  // the dialog is centred on `mainWindow` the first time it is shown.
+  // the dialog is centred on `mainWindow` the first time it is shown. The
+  // open dialog starts in the program's folder; the lines folders are those
+  // of `mainWindow` when it is the TfMain, else the program's folder.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow);
+  // The open dialog starts in the folders' openFolder, made when missing,
+  // and a file chosen outside the user's lines folder is offered a copy
+  // into it.
+  TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
+             const brisklet::Folders& folders);
   // The open dialog starts in `openFolder` (ending in '/'), made when
-  // missing; without it, in the program's folder.
+  // missing, which is the lines folder too.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow, std::string openFolder);
   ~TfSettings() override;
 
@@ -54,6 +62,17 @@ class TfSettings : public TDialogBase, public Ui::TfSettings {
   int runOpenDialog();
   // Shows the lines file's name, shortened if it does not fit its room.
   void showWordsFile(const QString& name);
+  // True when Start will read the chosen file `path` by its `name`: it is in
+  // the lines folder, or the user agrees to a copy there that succeeds. A
+  // file that does not exist is taken by its name alone.
+  bool takeIntoLinesFolder(const QString& path, const QString& name);
+  // A question with the buttons «Да» and «Нет»; true for «Да».
+  bool ask(const QString& text, bool yesByDefault);
+  // In a system install the hint names the user's lines folder; it wraps
+  // within the dialog, which grows by the rows it adds.
+  void fitHint();
+  // The lines folder as the user knows it: "~/" for the home folder.
+  QString shownLinesFolder() const;
   // True when the key is discarded: the minutes and seconds boxes take
   // digits and Backspace only.
   bool eMinKeyPress(QKeyEvent* key);
@@ -63,7 +82,7 @@ class TfSettings : public TDialogBase, public Ui::TfSettings {
   bool takeLimit(QLineEdit* box, uint32_t& value);
 
   drill::DrillSettings& main_;
-  std::string openFolder_;
+  brisklet::Folders folders_;
   QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
   bool labelsFitted_ = false;

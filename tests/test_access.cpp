@@ -28,6 +28,7 @@
 #include "drill/cp1251.h"
 #include "forms/access.h"
 #include "forms/desktop.h"
+#include "forms/focusstyle.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
@@ -45,9 +46,19 @@ namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Palettes a user may have: the style's own, a dark grey one with light text
-// (as qt6ct's "darker"), and black or white high-contrast ones.
+// (as qt6ct's "darker"), black or white high-contrast ones, and a black one
+// whose links are yellow and whose highlight is cyan (as Windows' "High
+// Contrast Black").
 QPalette makePalette(const QString& name) {
   if (name == "light") return QApplication::style()->standardPalette();
+  if (name == "yellow links high contrast") {
+    QPalette p = makePalette("black high contrast");
+    p.setColor(QPalette::Link, QColor(255, 255, 0));
+    p.setColor(QPalette::LinkVisited, QColor(255, 255, 0));
+    p.setColor(QPalette::Highlight, QColor(26, 235, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+  }
   const bool dark = name != "white high contrast";
   const QColor window = name == "dark" ? QColor(53, 53, 53) : dark ? Qt::black : Qt::white;
   const QColor base = name == "dark" ? QColor(42, 42, 42) : window;
@@ -185,7 +196,8 @@ class TestAccess : public QObject {
 
   void textsReadable_data() {
     QTest::addColumn<QString>("palette");
-    for (const char* p : {"light", "dark", "black high contrast", "white high contrast"})
+    for (const char* p : {"light", "dark", "black high contrast", "white high contrast",
+                          "yellow links high contrast"})
       QTest::newRow(p) << QString(p);
   }
 
@@ -252,6 +264,49 @@ class TestAccess : public QObject {
     brisklet::showErrorBox(w_.get(), "File not found");
     QCOMPARE(boxes.size(), 2);
     for (const Measured& m : boxes) QVERIFY2(m.ratio >= 4.5, qPrintable(QString::number(m.ratio)));
+  }
+
+  void paletteColoursStandIn_data() {
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<bool>("lineFromPalette");  // else a blue of the layout's hue
+    QTest::addColumn<bool>("linksFromPalette");
+    QTest::newRow("yellow links high contrast") << "yellow links high contrast" << true << true;
+    // Its highlight reads better than the adjusted navy; its links are blue.
+    QTest::newRow("black high contrast") << "black high contrast" << true << false;
+    // Its highlight (3.1:1) and its links read worse than the adjusted colours.
+    QTest::newRow("dark") << "dark" << false << false;
+  }
+
+  // Where the line's navy and the links' blue must be adjusted to read, the
+  // palette's own highlight and link colours stand in for them when they
+  // read better: a high-contrast theme's colours are chosen for reading,
+  // an adjusted blue only just reaches 4.5:1 on black.
+  void paletteColoursStandIn() {
+    QFETCH(QString, palette);
+    QFETCH(bool, lineFromPalette);
+    QFETCH(bool, linksFromPalette);
+    const QPalette p = makePalette(palette);
+    QApplication::setPalette(p);
+    words("кот\n");
+    open();
+    start();
+    TfAbout about(w_.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QImage main = w_->grab().toImage();
+    const QImage aboutPicture = about.grab().toImage();
+    const auto check = [&](const QWidget* label, const QImage& picture, bool fromPalette,
+                           QPalette::ColorRole role) {
+      const Measured m = measure(picture, areaIn(label));
+      QVERIFY2(m.ratio >= 4.5, qPrintable(label->objectName()));
+      if (fromPalette)
+        QCOMPARE(m.text, p.color(role));
+      else
+        QCOMPARE(m.text.hue(), 240);
+    };
+    check(w_->eWord, main, lineFromPalette, QPalette::Highlight);
+    check(about.lblUrlGo, aboutPicture, linksFromPalette, QPalette::Link);
+    check(about.lblTechSuppGo, aboutPicture, linksFromPalette, QPalette::Link);
   }
 
   // A palette changed while the program runs is followed too.
@@ -331,6 +386,103 @@ class TestAccess : public QObject {
     w_->sbHelp->setFocus(Qt::TabFocusReason);
     const QImage focused = w_->sbHelp->grab().toImage();
     QVERIFY(focused != unfocused);
+  }
+
+  void focusUnlikeDefault_data() { textsReadable_data(); }
+
+  // During a run the focused «Стоп» does not look like «Дальше»: a dotted
+  // frame inside it, 3:1 at least against the face on either side, shows the
+  // focus, and as Enter presses it now, it has the default button's outline
+  // and «Дальше» a plain one, as in a dialog. With the focus in the input
+  // box «Дальше» has that outline and no button a frame.
+  void focusUnlikeDefault() {
+    QFETCH(QString, palette);
+    QApplication::setPalette(makePalette(palette));
+    words("кот\nпёс\n");
+    open();
+    start();
+    QImage picture;
+    const auto at = [&](const QWidget* b, int x, int y) {
+      return QColor(picture.pixel(b->mapTo(w_.get(), QPoint(x, y))));
+    };
+    // The outline midway along the top, told from the plain «Выход»'s.
+    const auto outlined = [&](const QWidget* b) {
+      const int mid = b->width() / 2;
+      bool differs = false;
+      for (int y : {0, 1, 2}) differs |= at(b, mid, y) != at(w_->bbClose, mid, y);
+      return differs;
+    };
+    // The focus frame's top line: the dots that stand out from the face
+    // above and below them, and the least contrast of one.
+    const auto dots = [&](const QWidget* b, double* least) {
+      const QRect f = brisklet::focusFrameOf(b->rect());
+      int n = 0;
+      *least = 21;
+      for (int x = f.left(); x <= f.right(); ++x) {
+        const QColor dot = at(b, x, f.top());
+        const double ratio = std::min(a11y::contrast(dot, at(b, x, f.top() - 1)),
+                                      a11y::contrast(dot, at(b, x, f.top() + 1)));
+        if (ratio < 1.5) continue;  // face
+        ++n;
+        *least = std::min(*least, ratio);
+      }
+      return n;
+    };
+    double least = 0;
+    picture = w_->grab().toImage();
+    QVERIFY(outlined(w_->bbNext));
+    QVERIFY(!outlined(w_->bbStart));
+    for (const QWidget* b : {w_->bbNext, w_->bbStart, w_->bbClose}) QCOMPARE(dots(b, &least), 0);
+
+    QTest::keyClick(w_->eInput, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w_->bbStart);
+    picture = w_->grab().toImage();
+    const int focusDots = dots(w_->bbStart, &least);
+    QVERIFY2(focusDots >= brisklet::focusFrameOf(w_->bbStart->rect()).width() / 2 - 1,
+             qPrintable(QString::number(focusDots)));
+    QVERIFY2(least >= 3, qPrintable(QString::number(least)));
+    QCOMPARE(dots(w_->bbNext, &least), 0);
+    QVERIFY(outlined(w_->bbStart));
+    QVERIFY(!outlined(w_->bbNext));
+  }
+
+  void inputBoxShowsFocus_data() { textsReadable_data(); }
+
+  // The input box's frame shows the focus, 3:1 at least against the window
+  // around it and the face inside it; without the focus it is the etched
+  // frame again.
+  void inputBoxShowsFocus() {
+    QFETCH(QString, palette);
+    QApplication::setPalette(makePalette(palette));
+    open();
+    QCOMPARE(QApplication::focusWidget(), w_->eInput);
+    const auto frame = [&](QImage* whole) {
+      *whole = w_->grab().toImage();
+      const QRect r(w_->eInput->mapTo(w_.get(), QPoint(0, 0)), w_->eInput->size());
+      QList<QColor> ring;  // the two lines, midway along the top and the left
+      for (int i : {0, 1}) {
+        ring << QColor(whole->pixel(r.center().x(), r.top() + i));
+        ring << QColor(whole->pixel(r.left() + i, r.center().y()));
+        ring << QColor(whole->pixel(r.center().x(), r.bottom() - i));
+        ring << QColor(whole->pixel(r.right() - i, r.center().y()));
+      }
+      return ring;
+    };
+    QImage focused, unfocused;
+    const QList<QColor> focusRing = frame(&focused);
+    QTest::keyClick(w_->eInput, Qt::Key_Tab);
+    QVERIFY(!w_->eInput->hasFocus());
+    const QList<QColor> plainRing = frame(&unfocused);
+    QVERIFY(focusRing != plainRing);
+    const QRect r(w_->eInput->mapTo(w_.get(), QPoint(0, 0)), w_->eInput->size());
+    const QColor outside(focused.pixel(r.center().x(), r.top() - 1));
+    const QColor inside(focused.pixel(r.center().x(), r.top() + 2));
+    for (const QColor& c : focusRing) {
+      QCOMPARE(c, focusRing.first());  // one colour all round
+      QVERIFY2(
+          a11y::contrast(c, outside) >= 3 && a11y::contrast(c, inside) >= 3,
+          qPrintable(QString("%1 between %2 and %3").arg(c.name(), outside.name(), inside.name())));
+    }
   }
 
   // F1 opens the help wherever the focus is.

@@ -133,6 +133,25 @@ TEST(Folders, SettingsFolderIsMadeOnlyForASystemInstall) {
   EXPECT_FALSE(brisklet::SystemInstall("/usr/share/brisklet/", {}).prepareSettingsFolder());
 }
 
+// A lines file chosen elsewhere is copied into the user's own lines folder:
+// the program's in a folder install, the XDG one in a system install, made
+// like the settings folder; never the installed one.
+TEST(Folders, OwnLinesFolderIsWhereStartLooksFirst) {
+  const Scratch s;
+  const Folders system = brisklet::SystemInstall("/usr/share/brisklet/", {s("home"), "", ""});
+  EXPECT_EQ(system.ownLinesFolder, s("home/.local/share/brisklet"));
+  EXPECT_EQ(system.ownLinesFolder, system.linesFolders.front());
+  ASSERT_TRUE(system.prepareLinesFolder());
+  struct stat st;
+  ASSERT_EQ(::stat(system.ownLinesFolder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  EXPECT_EQ(brisklet::FolderInstall("/opt/x/").ownLinesFolder, "/opt/x/");
+  const Folders noHome = brisklet::SystemInstall("/usr/share/brisklet/", {});
+  EXPECT_EQ(noHome.ownLinesFolder, "");
+  EXPECT_FALSE(noHome.prepareLinesFolder());
+}
+
 TEST(Folders, MakeFolderFailsWhereAFileStands) {
   const Scratch s;
   s.Write("file", "x");

@@ -1,6 +1,11 @@
 // The settings dialog, driven with real key and mouse events.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -11,9 +16,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <functional>
 #include <memory>
 
+#include "app/folders.h"
 #include "app/startup.h"
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
@@ -40,6 +47,42 @@ void paste(QLineEdit* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Delete);
   else
     QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The file's bytes; empty when there is none.
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string folderName(const QTemporaryDir& dir) {
+  return QFile::encodeName(dir.path() + '/').toStdString();
+}
+
+// A system install for a user whose home is `home`, with $XDG_DATA_HOME at
+// `dataHome` when it is given.
+brisklet::Folders systemInstall(const QTemporaryDir& home, const QString& dataHome = QString()) {
+  return brisklet::SystemInstall("/nonexistent/share/brisklet/",
+                                 {QFile::encodeName(home.path()).toStdString(), "",
+                                  QFile::encodeName(dataHome).toStdString()});
+}
+
+// Chooses `path` in the dialog's open dialog, as a user types it into the
+// name box; the name the dialog shows afterwards.
+QString choose(TfSettings& dlg, const QString& path) {
+  WhenModal<QFileDialog> pick([&](QFileDialog* fd) {
+    auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  dlg.sbSettingsClick();
+  if (!pick.ran() || pick.leftOpen()) return "the open dialog was not answered";
+  return dlg.lblWords->text();
 }
 
 }  // namespace
@@ -487,6 +530,181 @@ class TestSettingsDialog : public QObject {
     dlg_->exec();
     QVERIFY(helper.ran() && !helper.leftOpen());
     QCOMPARE(settings_.WordsFile, std::string("drill.txt"));
+  }
+
+  // --- a file chosen outside the lines folder -----------------------------
+
+  void choiceOutsideTheLinesFolder_data() {
+    QTest::addColumn<QString>("there");  // what the lines folder holds by that name
+    QTest::addColumn<bool>("chosenThere");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("after");  // what the lines folder holds by that name then
+    const QString none;                  // no file
+    const QString mine = u("кот\r\nпёс\r\n");
+    const QString other = u("старый файл\r\n");
+    const QStringList yes{u("Да")}, no{u("Нет")};
+    QTest::newRow("copied") << none << false << yes << 1 << true << mine;
+    QTest::newRow("declined") << none << false << no << 1 << false << none;
+    QTest::newRow("chosen in the lines folder")
+        << mine << true << QStringList() << 0 << true << mine;
+    QTest::newRow("same bytes there") << mine << false << QStringList() << 0 << true << mine;
+    QTest::newRow("another file there, replaced")
+        << other << false << QStringList{u("Да"), u("Да")} << 2 << true << mine;
+    QTest::newRow("another file there, kept")
+        << other << false << QStringList{u("Да"), u("Нет")} << 2 << false << other;
+  }
+
+  // A file chosen elsewhere is what Start will not find: the dialog asks to
+  // copy it into the lines folder, naming the folder, and «Да» copies it and
+  // takes its name. A different file of that name there is replaced only
+  // after a second question; «Нет» keeps the old choice.
+  void choiceOutsideTheLinesFolder() {
+    QFETCH(QString, there);
+    QFETCH(bool, chosenThere);
+    QFETCH(QStringList, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, taken);
+    QFETCH(QString, after);
+    QTemporaryDir lines, elsewhere;
+    QVERIFY(lines.isValid() && elsewhere.isValid());
+    const QString name = u("урок.txt");
+    const QByteArray mine = u("кот\r\nпёс\r\n").toUtf8();
+    if (!there.isEmpty()) QVERIFY(writeFile(lines.filePath(name), there.toUtf8()));
+    const QString chosen = (chosenThere ? lines : elsewhere).filePath(name);
+    if (!chosenThere) QVERIFY(writeFile(chosen, mine));
+    TfSettings dlg(settings_, main_.get(), brisklet::FolderInstall(folderName(lines)));
+
+    windowtest::Answers answered(answers);
+    QCOMPARE(choose(dlg, chosen), taken ? name : u("words.txt"));
+    QCOMPARE(answered.seen.size(), questions);
+    for (const windowtest::Answers::Box& box : answered.seen) {
+      QCOMPARE(box.buttons, (QStringList{u("Да"), u("Нет")}));
+      QVERIFY2(box.text.contains(lines.path()) && box.text.contains(u("«урок.txt»")),
+               qPrintable(box.text));
+    }
+    if (questions > 0) QCOMPARE(answered.seen[0].defaultButton, u("Да"));
+    // Replacing is not what Enter does.
+    if (questions > 1) QCOMPARE(answered.seen[1].defaultButton, u("Нет"));
+    QCOMPARE(contents(lines.filePath(name)), after.toUtf8());
+    // Nothing else is left there, no temporary file either.
+    QCOMPARE(QDir(lines.path()).entryList(QDir::Files | QDir::Hidden),
+             after.isEmpty() ? QStringList() : QStringList{name});
+    if (!chosenThere) QCOMPARE(contents(chosen), mine);  // the chosen file as it was
+  }
+
+  // A copy that fails leaves the old choice and whatever the lines folder
+  // held, says which file and why, and leaves no half-written file behind:
+  // writing that stops part-way (here at a file-size limit) does not touch
+  // the file it was to replace.
+  void failedCopyKeepsEverything_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("lines folder is a file") << "file" << u("на пути к папке стоит файл");
+    QTest::newRow("write stops part-way") << "limit" << u("файл слишком велик");
+  }
+  void failedCopyKeepsEverything() {
+    QFETCH(QString, how);
+    QFETCH(QString, why);
+    QTemporaryDir home, elsewhere;
+    QVERIFY(home.isValid() && elsewhere.isValid());
+    const QString name = u("урок.txt");
+    const QString chosen = elsewhere.filePath(name);
+    QVERIFY(writeFile(chosen, QByteArray(256 * 1024, 'a') + "\r\n"));
+    const QString linesFolder = home.filePath(".local/share/brisklet");
+    const QByteArray old = "old\r\n";
+    if (how == "file") {
+      QVERIFY(QDir().mkpath(home.filePath(".local/share")));
+      QVERIFY(writeFile(linesFolder, old));
+    } else {
+      QVERIFY(QDir().mkpath(linesFolder));
+      QVERIFY(writeFile(linesFolder + '/' + name, old));
+    }
+    TfSettings dlg(settings_, main_.get(), systemInstall(home));
+
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    if (how == "limit") {
+      rlimit low = saved;
+      low.rlim_cur = 64 * 1024;
+      QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    }
+    windowtest::Answers answered({u("Да"), u("Да"), u("OK")});
+    const QString shown = choose(dlg, chosen);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldSignal);
+
+    QCOMPARE(shown, u("words.txt"));
+    QVERIFY(!answered.seen.isEmpty());
+    const windowtest::Answers::Box& told = answered.seen.last();
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QVERIFY2(told.text.contains(u("«урок.txt»")) && told.text.contains(why), qPrintable(told.text));
+    if (how == "file") {
+      QCOMPARE(contents(linesFolder), old);
+    } else {
+      QCOMPARE(contents(linesFolder + '/' + name), old);
+      QCOMPARE(QDir(linesFolder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+  }
+
+  // A system install's lines folder is the user's own, made for the copy
+  // (readable by the user only), and the hint names it, home as "~"; a long
+  // folder name wraps and the dialog grows to show the hint whole.
+  void systemInstallNamesTheUsersFolder_data() {
+    QTest::addColumn<QString>("dataHome");  // under the home; empty for the default
+    QTest::addColumn<QString>("shownFolder");
+    QTest::newRow("default") << QString() << u("~/.local/share/brisklet");
+    const QString deep = u("очень/длинная/папка/с/данными/пользователя/которую/выбрал/он/сам");
+    QTest::newRow("long") << deep << u("~/") + deep + u("/brisklet");
+    const QString unbroken = QString(120, QChar(u'д'));
+    QTest::newRow("long without a break") << unbroken << u("~/") + unbroken + u("/brisklet");
+  }
+  void systemInstallNamesTheUsersFolder() {
+    QFETCH(QString, dataHome);
+    QFETCH(QString, shownFolder);
+    QTemporaryDir home, elsewhere;
+    QVERIFY(home.isValid() && elsewhere.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString hint = u("* Файл должен находиться в папке ") + shownFolder;
+    const QString linesFolder = dataHome.isEmpty() ? home.filePath(".local/share/brisklet")
+                                                   : home.filePath(dataHome + "/brisklet");
+    TfSettings dlg(settings_, main_.get(),
+                   systemInstall(home, dataHome.isEmpty() ? QString() : home.filePath(dataHome)));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QString drawn = dlg.Label3->text();
+    const QString named =
+        QAccessible::queryAccessibleInterface(dlg.Label3)->text(QAccessible::Name);
+    // Whole: every row within the label, the label within the dialog and
+    // clear of the buttons, which stay within it too.
+    const QSize needed = QFontMetrics(dlg.Label3->font()).size(0, drawn);
+    QVERIFY2(needed.width() <= dlg.Label3->width() && needed.height() <= dlg.Label3->height(),
+             qPrintable(drawn));
+    QVERIFY(dlg.rect().contains(dlg.Label3->geometry()));
+    for (QWidget* b : {static_cast<QWidget*>(dlg.bbOK), static_cast<QWidget*>(dlg.bbCancel)}) {
+      QVERIFY(dlg.rect().contains(b->geometry()));
+      QVERIFY(!b->geometry().intersects(dlg.Label3->geometry()));
+    }
+    dlg.hide();
+
+    const QString chosen = elsewhere.filePath(u("урок.txt"));
+    QVERIFY(writeFile(chosen, "кот\r\n"));
+    windowtest::Answers answered({u("Да")});
+    QCOMPARE(choose(dlg, chosen), u("урок.txt"));
+    qputenv("HOME", savedHome);
+
+    // Nothing lost at the breaks, and a screen reader hears it in one piece.
+    QCOMPARE(QString(drawn).remove('\n').remove(' '), QString(hint).remove(' '));
+    QCOMPARE(named, hint);
+    QCOMPARE(answered.seen.size(), 1);
+    QVERIFY2(answered.seen[0].text.contains(shownFolder), qPrintable(answered.seen[0].text));
+    QCOMPARE(contents(linesFolder + u("/урок.txt")), QByteArray("кот\r\n"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(linesFolder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
   }
 };
 

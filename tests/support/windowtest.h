@@ -139,4 +139,47 @@ class WhenModal : public QObject {
   bool leftOpen_ = false;
 };
 
+// Answers the message boxes that open while it lives, one after another:
+// each is recorded, then the button whose text is the next of `answers` is
+// clicked. A box beyond the answers, or without that button, is closed, so
+// that a failing test cannot hang.
+class Answers : public QObject {
+ public:
+  struct Box {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+  };
+  QList<Box> seen;
+
+  explicit Answers(QStringList answers) : answers_(std::move(answers)) {
+    connect(&timer_, &QTimer::timeout, this, &Answers::poll);
+    timer_.start(2);
+  }
+
+ private:
+  void poll() {
+    auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (m == nullptr || m->property("answered").toBool() || QApplication::activeWindow() != m)
+      return;
+    m->setProperty("answered", true);
+    Box box{m->text(), m->icon(), {}, m->defaultButton() ? m->defaultButton()->text() : QString()};
+    QAbstractButton* chosen = nullptr;
+    const QString answer = answers_.value(seen.size());
+    for (QAbstractButton* b : m->buttons()) {
+      box.buttons << b->text();
+      if (b->text() == answer) chosen = b;
+    }
+    seen << box;
+    if (chosen != nullptr)
+      chosen->click();
+    else
+      m->close();
+  }
+
+  QStringList answers_;
+  QTimer timer_;
+};
+
 }  // namespace windowtest

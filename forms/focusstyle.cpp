@@ -1,0 +1,67 @@
+#include "forms/focusstyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+
+#include "forms/access.h"
+
+namespace brisklet {
+
+namespace {
+
+// True when Enter presses a focused push button of `button`'s window other
+// than `button`.
+bool enterPressesAnother(const QWidget* button) {
+  if (button == nullptr) return false;
+  const auto* focused = qobject_cast<const QPushButton*>(button->window()->focusWidget());
+  return focused != nullptr && focused != button && focused->autoDefault() && focused->isEnabled();
+}
+
+}  // namespace
+
+FocusStyle::FocusStyle(QStyle* base) : QProxyStyle(base) {
+  // Which button looks default follows the focus: the default buttons of
+  // the window the focus moves into are drawn again.
+  connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+    if (now == nullptr) return;
+    for (QPushButton* b : now->window()->findChildren<QPushButton*>())
+      if (b->isDefault()) b->update();
+  });
+}
+
+QRect focusFrameOf(const QRect& button) { return button.adjusted(3, 3, -3, -3); }
+
+void FocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+  const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+  if (element != CE_PushButton || button == nullptr) {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    return;
+  }
+  QStyleOptionButton look = *button;
+  // The style underneath shows the focus with the default button's outline.
+  const bool focused = option->state & State_HasFocus;
+  look.state &= ~State_HasFocus;
+  if (!focused && enterPressesAnother(widget)) look.features &= ~QStyleOptionButton::DefaultButton;
+  QProxyStyle::drawControl(element, &look, painter, widget);
+  if (!focused) return;
+  // Shown whether the focus came by the keyboard or a click: Enter and
+  // Space press the focused button either way.
+  const QPalette& pal = option->palette;
+  const QColor face = pal.color(QPalette::Button);
+  const QColor colour =
+      a11y::visibleOn(pal.color(QPalette::ButtonText), {face, face.lighter(124), face.darker(104)});
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  QPen pen(colour, 1);
+  pen.setCosmetic(true);
+  pen.setDashPattern({1, 1});
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(focusFrameOf(option->rect).adjusted(0, 0, -1, -1));
+  painter->restore();
+}
+
+}  // namespace brisklet
