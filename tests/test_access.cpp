@@ -224,7 +224,7 @@ class TestAccess : public QObject {
       if (l != about.imgBg && l != about.imgLogo) drawn << std::pair{l, aboutPicture};
     // The banner: white behind the title in a light palette, the palette's
     // Base colour where the window is dark.
-    const bool darkWindow = palette == "dark" || palette == "black high contrast";
+    const bool darkWindow = palette != "light" && palette != "white high contrast";
     QCOMPARE(QColor(aboutPicture.pixel(2, 2)),
              darkWindow ? QApplication::palette().color(QPalette::Base) : QColor(Qt::white));
 
