@@ -23,6 +23,7 @@
 #include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmMain.h"
+#include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
 #include "settings/settingsfile.h"
@@ -322,6 +323,7 @@ void TfSettings::sbSettingsClick() {
         "Переименуйте файл или выберите другой.");
     QMessageBox box(QMessageBox::Warning, windowTitle(), refusal, QMessageBox::Ok, this);
     box.setInformativeText(name);
+    brisklet::fitTitle(box);
     box.exec();
     return;
   }
@@ -359,6 +361,7 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
       "Не удалось скопировать файл «%1» в папку %2: %3.\n\nФайл строк остался прежним.");
   QMessageBox box(QMessageBox::Warning, windowTitle(),
                   failed.arg(name, folder, copyFailureText(failure)), QMessageBox::Ok, this);
+  brisklet::fitTitle(box);
   box.exec();
   return false;
 }
@@ -369,6 +372,7 @@ bool TfSettings::ask(const QString& text, bool yesByDefault) {
   QPushButton* no = box.addButton(brisklet::fromUtf8Literal("Нет"), QMessageBox::NoRole);
   box.setDefaultButton(yesByDefault ? yes : no);
   box.setEscapeButton(no);
+  brisklet::fitTitle(box);
   box.exec();
   return box.clickedButton() == yes;
 }
