@@ -35,6 +35,7 @@
 #include "forms/helpwindow.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
+#include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::BoxCloser;
@@ -42,8 +43,6 @@ using windowtest::typeText;
 using windowtest::WhenModal;
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Palettes a user may have: the style's own, a dark grey one with light text
 // (as qt6ct's "darker"), black or white high-contrast ones, and a black one
@@ -161,7 +160,7 @@ class TestAccess : public QObject {
   void words(std::string_view utf8) { QVERIFY(windowtest::writeCp1251(path("words.txt"), utf8)); }
   void start() {
     QTest::mouseClick(w_->bbStart, Qt::LeftButton);
-    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
   }
   void answer(const QString& text) {
     typeText(w_->eInput, text);
@@ -210,7 +209,7 @@ class TestAccess : public QObject {
     words("кот\n");
     open();
     start();
-    answer(u("кот"));  // the run ends: the banner and the grade are shown
+    answer(utf8("кот"));  // the run ends: the banner and the grade are shown
     QVERIFY(w_->lblOcenka->isVisible());
     QList<std::pair<const QWidget*, QImage>> drawn;
     const QImage main = w_->grab().toImage();
@@ -567,7 +566,7 @@ class TestAccess : public QObject {
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QVERIFY(helper.ran());
     QVERIFY(activeAfter);
-    QCOMPARE(typed, u("7"));
+    QCOMPARE(typed, utf8("7"));
     QCOMPARE(w_->LimitMin, 7u);
     QCOMPARE(w_->WordsFile, std::string("world.txt"));
   }
@@ -579,10 +578,10 @@ class TestAccess : public QObject {
     words("кот\n");
     open();
     start();
-    QCOMPARE(described(), u("кот"));
-    answer(u("кот"));
+    QCOMPARE(described(), utf8("кот"));
+    answer(utf8("кот"));
     QCOMPARE(described(), w_->eWord->text());
-    QCOMPARE(described(), u(" << ввод закончен >> "));
+    QCOMPARE(described(), utf8(" << ввод закончен >> "));
     // Of a huge line, its first ten thousand characters.
     words(std::string(100000, 'a') + "\n");
     start();
@@ -592,9 +591,9 @@ class TestAccess : public QObject {
   void resultAnnounced_data() {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("told");
-    QTest::newRow("last line") << "last" << u("Ввод закончен. ");
-    QTest::newRow("Stop") << "stop" << u("Ввод прерван. ");
-    QTest::newRow("time-out") << "time" << u("Время истекло. ");
+    QTest::newRow("last line") << "last" << utf8("Ввод закончен. ");
+    QTest::newRow("Stop") << "stop" << utf8("Ввод прерван. ");
+    QTest::newRow("time-out") << "time" << utf8("Время истекло. ");
   }
 
   // The grade is an alert, told once when the run ends with its grade and
@@ -611,7 +610,7 @@ class TestAccess : public QObject {
     a11y::setAnnounceObserver([&](QLabel* l) { announced << l; });
     w_->TimerTimer();
     w_->TimerTimer();
-    if (end == "last") answer(u("кот"));
+    if (end == "last") answer(utf8("кот"));
     if (end == "stop") QTest::mouseClick(w_->bbStart, Qt::LeftButton);
     if (end == "time") w_->TimerTimer();
     a11y::setAnnounceObserver(nullptr);
@@ -626,25 +625,25 @@ class TestAccess : public QObject {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("told");
     // The two lines load as дом, кот; the limit is two seconds.
-    const QString start = u("click Пуск: Стоп. Текущая строка: дом");
+    const QString start = utf8("click Пуск: Стоп. Текущая строка: дом");
     QTest::newRow("to the last line, one wrong")
         << true << QStringList{"click Пуск", "right", "wrong"}
-        << QStringList{start, u("right: Верно. Текущая строка: кот"),
-                       u("wrong: Неверно. Ошибок: 1. Ввод закончен. Оценка: 2")};
+        << QStringList{start, utf8("right: Верно. Текущая строка: кот"),
+                       utf8("wrong: Неверно. Ошибок: 1. Ввод закончен. Оценка: 2")};
     QTest::newRow("Stop on its button")
         << true << QStringList{"click Пуск", "click Стоп"}
-        << QStringList{start, u("click Стоп: Пуск. Ввод прерван. Оценка: 1")};
+        << QStringList{start, utf8("click Стоп: Пуск. Ввод прерван. Оценка: 1")};
     QTest::newRow("time up in the input box")
         << true << QStringList{"click Пуск", "tick 1", "tick 2"}
-        << QStringList{start, u("tick 2: Время истекло. Оценка: 1")};
+        << QStringList{start, utf8("tick 2: Время истекло. Оценка: 1")};
     QTest::newRow("time up on Stop")
         << true << QStringList{"click Пуск", "focus Стоп", "tick 1", "tick 2"}
-        << QStringList{start, u("tick 2: Пуск. Время истекло. Оценка: 1")};
+        << QStringList{start, utf8("tick 2: Пуск. Время истекло. Оценка: 1")};
     QTest::newRow("empty input") << true << QStringList{"click Пуск", "empty"}
                                  << QStringList{start};
     QTest::newRow("time up behind the warning")
         << true << QStringList{"click Пуск", "tick 1", "empty, a tick in the box"}
-        << QStringList{start, u("empty, a tick in the box: Время истекло. Оценка: 1")};
+        << QStringList{start, utf8("empty, a tick in the box: Время истекло. Оценка: 1")};
     QTest::newRow("no lines file") << false << QStringList{"click Пуск"} << QStringList{};
   }
 
@@ -710,19 +709,19 @@ class TestAccess : public QObject {
     };
     QVERIFY(notices().isEmpty());
 
-    a11y::announce(w_.get(), u("Верно. Текущая строка: кот"));
+    a11y::announce(w_.get(), utf8("Верно. Текущая строка: кот"));
     QCOMPARE(notices().size(), 1);
     QAccessibleInterface* notice = notices().first();
-    QCOMPARE(notice->text(QAccessible::Name), u("Верно. Текущая строка: кот"));
+    QCOMPARE(notice->text(QAccessible::Name), utf8("Верно. Текущая строка: кот"));
     QCOMPARE(window->childCount(), children + 1);
 
     // Shown and hidden again by the next one, which takes its place.
     QList<QEvent::Type> shown;
     EventLog log(notice->object(), {QEvent::Show, QEvent::Hide}, &shown);
-    a11y::announce(w_.get(), u("Неверно. Ошибок: 1"));
+    a11y::announce(w_.get(), utf8("Неверно. Ошибок: 1"));
     QCOMPARE(shown, (QList<QEvent::Type>{QEvent::Show, QEvent::Hide}));
     QCOMPARE(notices(), QList<QAccessibleInterface*>{notice});
-    QCOMPARE(notice->text(QAccessible::Name), u("Неверно. Ошибок: 1"));
+    QCOMPARE(notice->text(QAccessible::Name), utf8("Неверно. Ошибок: 1"));
     QVERIFY(notice->state().invisible);
     QVERIFY(!notice->state().focusable);
     auto* widget = static_cast<QWidget*>(notice->object());
@@ -857,11 +856,11 @@ class TestAccess : public QObject {
   void unholdableNamesRefused_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("Cyrillic") << u("ёлка.txt") << true;
-    QTest::newRow("Latin accent") << u("café.txt") << false;
-    QTest::newRow("CJK") << u("単語.txt") << false;
-    QTest::newRow("line feed") << u("a\nb.txt") << false;
-    QTest::newRow("carriage return") << u("a\rb.txt") << false;
+    QTest::newRow("Cyrillic") << utf8("ёлка.txt") << true;
+    QTest::newRow("Latin accent") << utf8("café.txt") << false;
+    QTest::newRow("CJK") << utf8("単語.txt") << false;
+    QTest::newRow("line feed") << utf8("a\nb.txt") << false;
+    QTest::newRow("carriage return") << utf8("a\rb.txt") << false;
   }
 
   // A name outside Windows-1251 or holding a line end is refused with a
@@ -893,9 +892,9 @@ class TestAccess : public QObject {
     dlg.exec();
     QVERIFY(helper.ran());
     QCOMPARE(refusals.size(), taken ? 0 : 1);
-    QCOMPARE(shown, taken ? name : u("words.txt"));
+    QCOMPARE(shown, taken ? name : utf8("words.txt"));
     QCOMPARE(w_->WordsFile, taken ? brisklet::fromQt(name) : std::string("words.txt"));
-    if (!taken) QVERIFY2(refusal.contains(u("Windows-1251")), qPrintable(refusal));
+    if (!taken) QVERIFY2(refusal.contains(utf8("Windows-1251")), qPrintable(refusal));
   }
 
   // --- where things are ---------------------------------------------------
@@ -930,7 +929,7 @@ class TestAccess : public QObject {
     QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
     QCOMPARE(bytes.count("\r\n"), bytes.count('\r'));
     const QString text = brisklet::toQt(std::string_view(bytes.constData(), size_t(bytes.size())));
-    const QStringList lines = text.split(u("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = text.split(utf8("\r\n"), Qt::SkipEmptyParts);
     QVERIFY2(lines.size() >= 15 && lines.size() <= 20, qPrintable(QString::number(lines.size())));
     qsizetype chars = 0;
     for (const QString& l : lines) {
@@ -938,7 +937,7 @@ class TestAccess : public QObject {
       chars += l.size();
     }
     QVERIFY2(chars <= 300, qPrintable(QString::number(chars)));  // 2.5 characters a second
-    for (QChar c : u("абвгдеёжзийклмнопрстуфхцчшщъыьэюя.,!?:;-"))
+    for (QChar c : utf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюя.,!?:;-"))
       QVERIFY2(text.contains(c, Qt::CaseInsensitive), qPrintable(QString(c)));
   }
 };

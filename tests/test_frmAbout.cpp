@@ -24,14 +24,13 @@
 #include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
+#include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::BoxCloser;
 using windowtest::WhenModal;
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 bool isWhite(const QImage& img, int x, int y) {
   return QColor(img.pixel(x, y)) == QColor(Qt::white);
@@ -167,13 +166,13 @@ class TestAboutBox : public QObject {
 
   void windowAndControls() {
     box_->show();
-    QCOMPARE(box_->windowTitle(), u("О программе Brisklet"));
+    QCOMPARE(box_->windowTitle(), utf8("О программе Brisklet"));
     QCOMPARE(box_->size(), QSize(242, 150));
     QCOMPARE(box_->minimumSize(), box_->maximumSize());
     QVERIFY(!(box_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(QFontInfo(box_->font()).family(), u("Liberation Sans"));
+    QCOMPARE(QFontInfo(box_->font()).family(), utf8("Liberation Sans"));
     QCOMPARE(QFontInfo(box_->font()).pixelSize(), 11);
-    QCOMPARE(box_->lblBrisklet->text(), u("Brisklet 1.0.0"));
+    QCOMPARE(box_->lblBrisklet->text(), utf8("Brisklet 1.0.0"));
     QCOMPARE(box_->imgLogo->pixmap().size(), QSize(32, 32));
     for (QLabel* link : {box_->lblUrlGo, box_->lblTechSuppGo}) {
       QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -506,7 +505,7 @@ class TestAboutBox : public QObject {
   void translations() {
     QVERIFY(desktop::installTranslations(*qApp));
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), u("Отмена"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), utf8("Отмена"));
   }
 };
 

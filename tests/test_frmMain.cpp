@@ -25,14 +25,13 @@
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "settings/settingsfile.h"
+#include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::BoxCloser;
 using windowtest::typeText;
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Counts the context-menu events a widget receives.
 class ContextMenuCounter : public QObject {
@@ -75,7 +74,7 @@ class TestMainWindow : public QObject {
   }
   void start() {
     QTest::mouseClick(w_->bbStart, Qt::LeftButton);
-    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
   }
   QString caption() const { return w_->eWord->text(); }
   void enter() { QTest::keyClick(w_->eInput, Qt::Key_Return); }
@@ -84,7 +83,7 @@ class TestMainWindow : public QObject {
     enter();
   }
   bool idleCoherent() const {
-    const bool idle = w_->bbStart->text() == u("Пуск");
+    const bool idle = w_->bbStart->text() == utf8("Пуск");
     return idle == !w_->bbNext->isEnabled() && idle == !w_->Timer->isActive();
   }
 
@@ -105,7 +104,7 @@ class TestMainWindow : public QObject {
 
   void windowProperties() {
     open();
-    QCOMPARE(w_->windowTitle(), u("Brisklet 1.0.0"));
+    QCOMPARE(w_->windowTitle(), utf8("Brisklet 1.0.0"));
     QCOMPARE(w_->size(), QSize(345, 178));
     QCOMPARE(w_->minimumSize(), w_->maximumSize());
     const Qt::WindowFlags f = w_->windowFlags();
@@ -116,10 +115,10 @@ class TestMainWindow : public QObject {
     QVERIFY(qAbs(w_->frameGeometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(w_->frameGeometry().center().y() - screen.center().y()) <= 1);
     // The Windows fonts come out as Liberation Sans, at 11, 13 and 16 pixels.
-    QCOMPARE(QFontInfo(w_->font()).family(), u("Liberation Sans"));
+    QCOMPARE(QFontInfo(w_->font()).family(), utf8("Liberation Sans"));
     QCOMPARE(QFontInfo(w_->font()).pixelSize(), 11);
     QCOMPARE(QFontInfo(w_->eInput->font()).pixelSize(), 13);
-    QCOMPARE(QFontInfo(w_->lblOcenka->font()).family(), u("Liberation Sans"));
+    QCOMPARE(QFontInfo(w_->lblOcenka->font()).family(), utf8("Liberation Sans"));
     QCOMPARE(QFontInfo(w_->lblOcenka->font()).pixelSize(), 16);
     QVERIFY(w_->lblOcenka->font().bold());
     // Red: pure red reads on no light grey, so the grade takes the red next to
@@ -146,18 +145,19 @@ class TestMainWindow : public QObject {
   // control overlaps another or the group box's title and frame.
   void textsFitAndNothingOverlaps() {
     open();
-    w_->lblCount->setText(u("Всего строк в базе: 100000"));
-    w_->lblErrors->setText(u("Ошибок: 65535"));
-    w_->lblCorrect->setText(u("Правильно: 65535"));
-    w_->lblElapsed->setText(u("Осталось: 65535"));
-    w_->lblOcenka->setText(u("Оценка: 10"));
+    w_->lblCount->setText(utf8("Всего строк в базе: 100000"));
+    w_->lblErrors->setText(utf8("Ошибок: 65535"));
+    w_->lblCorrect->setText(utf8("Правильно: 65535"));
+    w_->lblElapsed->setText(utf8("Осталось: 65535"));
+    w_->lblOcenka->setText(utf8("Оценка: 10"));
     for (QLabel* l : w_->findChildren<QLabel*>())
       if (l != w_->eWord) l->adjustSize();
     w_->lblOcenka->show();
     w_->sbStats->show();
     for (const char* banner : {"<< нажмите Пуск >>", " << ввод закончен >> ",
                                " << ввод прерван >> ", " << время истекло >> "})
-      QVERIFY2(w_->eWord->fontMetrics().horizontalAdvance(u(banner)) <= w_->eWord->width(), banner);
+      QVERIFY2(w_->eWord->fontMetrics().horizontalAdvance(utf8(banner)) <= w_->eWord->width(),
+               banner);
     for (QPushButton* b : w_->findChildren<QPushButton*>())
       QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 12 <= b->width());
     for (QWidget* parent : {static_cast<QWidget*>(w_.get()), static_cast<QWidget*>(w_->grpInfo)}) {
@@ -216,11 +216,11 @@ class TestMainWindow : public QObject {
     QCOMPARE(w_->LimitMin, 5u);
     QCOMPARE(w_->LimitSec, 0u);
     QCOMPARE(w_->WordsFile, cp1251::FromUtf8("мои.txt"));
-    QCOMPARE(w_->lblBdWords->text(), u("Бд слов: мои.txt"));
+    QCOMPARE(w_->lblBdWords->text(), utf8("Бд слов: мои.txt"));
     QVERIFY(w_->eInput->hasFocus());
-    QCOMPARE(caption(), u("<< нажмите Пуск >>"));
-    QCOMPARE(w_->lblLimit->text(), u("00:00"));
-    QCOMPARE(w_->lblCount->text(), u("Всего строк в файле: 0"));
+    QCOMPARE(caption(), utf8("<< нажмите Пуск >>"));
+    QCOMPARE(w_->lblLimit->text(), utf8("00:00"));
+    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в файле: 0"));
     QVERIFY(w_->lblOcenka->isHidden());
     QVERIFY(w_->sbStats->isHidden());
     QVERIFY(!w_->bbNext->isEnabled());
@@ -234,55 +234,55 @@ class TestMainWindow : public QObject {
     open();
     start();
     QCOMPARE(w_->Run().Counters().TimeLimit, 120u);
-    QCOMPARE(w_->lblLimit->text(), u("02:00"));
-    QCOMPARE(w_->lblBdWords->text(), u("Бд строк: words.txt"));
-    QCOMPARE(w_->lblCount->text(), u("Всего строк в базе: 3"));
-    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 3"));
-    QCOMPARE(w_->lblTime->text(), u("00:00"));
-    QVERIFY(QStringList({u("кот"), u("пёс"), u("ёж")}).contains(caption()));
+    QCOMPARE(w_->lblLimit->text(), utf8("02:00"));
+    QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: words.txt"));
+    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 3"));
+    QCOMPARE(w_->lblElapsed->text(), utf8("Осталось: 3"));
+    QCOMPARE(w_->lblTime->text(), utf8("00:00"));
+    QVERIFY(QStringList({utf8("кот"), utf8("пёс"), utf8("ёж")}).contains(caption()));
     QVERIFY(w_->eInput->hasFocus());
     QVERIFY(w_->bbNext->isEnabled());
     QVERIFY(w_->Timer->isActive());
 
     answer(caption());
     QCOMPARE(w_->Run().Counters().Attempts, 1);
-    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 2"));
-    QCOMPARE(w_->lblCorrect->text(), u("Правильно: 1"));
-    QCOMPARE(w_->lblErrors->text(), u("Ошибок: 0"));
+    QCOMPARE(w_->lblElapsed->text(), utf8("Осталось: 2"));
+    QCOMPARE(w_->lblCorrect->text(), utf8("Правильно: 1"));
+    QCOMPARE(w_->lblErrors->text(), utf8("Ошибок: 0"));
     QVERIFY(w_->eInput->text().isEmpty());
 
     QString wrong = caption();
-    wrong[0] = wrong[0] == u("ж")[0] ? u("ш")[0] : u("ж")[0];
+    wrong[0] = wrong[0] == utf8("ж")[0] ? utf8("ш")[0] : utf8("ж")[0];
     answer(wrong);
-    QCOMPARE(w_->lblErrors->text(), u("Ошибок: 1"));
-    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 1"));
-    QCOMPARE(w_->lblCorrect->text(), u("Правильно: 1"));
+    QCOMPARE(w_->lblErrors->text(), utf8("Ошибок: 1"));
+    QCOMPARE(w_->lblElapsed->text(), utf8("Осталось: 1"));
+    QCOMPARE(w_->lblCorrect->text(), utf8("Правильно: 1"));
 
     w_->TimerTimer();
     answer(caption());
-    QCOMPARE(w_->lblElapsed->text(), u("Осталось: 0"));
-    QCOMPARE(w_->lblCorrect->text(), u("Правильно: 2"));
-    QCOMPARE(caption(), u(" << ввод закончен >> "));
-    QCOMPARE(w_->lblErrors->text(), u("Ошибок: 1"));
-    QCOMPARE(w_->lblOcenka->text(), u("Оценка: 3"));
+    QCOMPARE(w_->lblElapsed->text(), utf8("Осталось: 0"));
+    QCOMPARE(w_->lblCorrect->text(), utf8("Правильно: 2"));
+    QCOMPARE(caption(), utf8(" << ввод закончен >> "));
+    QCOMPARE(w_->lblErrors->text(), utf8("Ошибок: 1"));
+    QCOMPARE(w_->lblOcenka->text(), utf8("Оценка: 3"));
     QVERIFY(w_->lblOcenka->isVisible());
     QVERIFY(w_->sbStats->isVisible());
-    QCOMPARE(w_->bbStart->text(), u("Пуск"));
+    QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
     QVERIFY(!w_->bbNext->isEnabled());
     QVERIFY(!w_->Timer->isActive());
-    QCOMPARE(w_->lblTime->text(), u("00:01"));
+    QCOMPARE(w_->lblTime->text(), utf8("00:01"));
 
     BoxCloser boxes;
     QTest::mouseClick(w_->sbStats, Qt::LeftButton);
     QCOMPARE(boxes.seen.size(), 1);
     const windowtest::SeenBox& b = boxes.seen[0];
-    QCOMPARE(b.title, u("Brisklet 1.0.0"));
+    QCOMPARE(b.title, utf8("Brisklet 1.0.0"));
     QCOMPARE(b.icon, QMessageBox::NoIcon);
     QCOMPARE(b.buttons, QStringList{"OK"});
     QVERIFY(b.closedByEnter);
     // 8 characters in the file, 3 + 3 + 2 typed, in 1 second.
-    QCOMPARE(b.text, u("Статистика: \nКолич. символов в Бд: 8\nКолич. введенных символов: 8\n"
-                       "Ср. скорость: 8 симв./сек"));
+    QCOMPARE(b.text, utf8("Статистика: \nКолич. символов в Бд: 8\nКолич. введенных символов: 8\n"
+                          "Ср. скорость: 8 симв./сек"));
 
     w_->close();
     drill::DrillSettings saved{99, 99, "x"};
@@ -300,11 +300,11 @@ class TestMainWindow : public QObject {
     open(/*realClock=*/true);
     QCOMPARE(w_->Timer->interval(), 1000);
     start();
-    QCOMPARE(w_->lblLimit->text(), u("00:02"));
-    QTRY_COMPARE_WITH_TIMEOUT(w_->lblTime->text(), u("00:01"), 5000);
-    QCOMPARE(w_->bbStart->text(), u("Стоп"));
-    QTRY_COMPARE_WITH_TIMEOUT(caption(), u(" << время истекло >> "), 5000);
-    QCOMPARE(w_->lblTime->text(), u("00:02"));
+    QCOMPARE(w_->lblLimit->text(), utf8("00:02"));
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblTime->text(), utf8("00:01"), 5000);
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
+    QTRY_COMPARE_WITH_TIMEOUT(caption(), utf8(" << время истекло >> "), 5000);
+    QCOMPARE(w_->lblTime->text(), utf8("00:02"));
     QVERIFY(idleCoherent());
     QVERIFY(!w_->Timer->isActive());
     QVERIFY(w_->sbStats->isVisible());
@@ -322,11 +322,11 @@ class TestMainWindow : public QObject {
     boxes.onOpen = [this](QWidget*) { w_->TimerTimer(); };
     enter();
     QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].title, u("Внимание!"));
-    QCOMPARE(boxes.seen[0].text, u("Чтобы продолжить, нужно ввести текст!"));
+    QCOMPARE(boxes.seen[0].title, utf8("Внимание!"));
+    QCOMPARE(boxes.seen[0].text, utf8("Чтобы продолжить, нужно ввести текст!"));
     QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
     QCOMPARE(boxes.seen[0].buttons, QStringList{"OK"});
-    QCOMPARE(caption(), u(" << время истекло >> "));
+    QCOMPARE(caption(), utf8(" << время истекло >> "));
     QVERIFY(idleCoherent());
     // The window's own focus; offscreen does not activate it again when the box closes.
     QCOMPARE(w_->focusWidget(), w_->eInput);
@@ -336,9 +336,10 @@ class TestMainWindow : public QObject {
     QTest::addColumn<bool>("earlierRun");
     QTest::addColumn<QByteArray>("file");  // empty: no lines file at all
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing file") << false << QByteArray() << u("File not found.");
-    QTest::newRow("empty file") << false << QByteArray("\x1a") << u("List index out of bounds (0)");
-    QTest::newRow("missing after a run") << true << QByteArray() << u("File not found.");
+    QTest::newRow("missing file") << false << QByteArray() << utf8("File not found.");
+    QTest::newRow("empty file") << false << QByteArray("\x1a")
+                                << utf8("List index out of bounds (0)");
+    QTest::newRow("missing after a run") << true << QByteArray() << utf8("File not found.");
   }
 
   // The error box shows the error; the run does not start, and what an
@@ -365,16 +366,16 @@ class TestMainWindow : public QObject {
     QTest::mouseClick(w_->bbStart, Qt::LeftButton);
     QCOMPARE(boxes.seen.size(), 1);
     QCOMPARE(boxes.seen[0].text, message);
-    QCOMPARE(boxes.seen[0].title, u("Brisklet 1.0.0"));
+    QCOMPARE(boxes.seen[0].title, utf8("Brisklet 1.0.0"));
     QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes.seen[0].buttons, QStringList{"OK"});
-    QCOMPARE(w_->bbStart->text(), u("Пуск"));
+    QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
     QVERIFY(idleCoherent());
     QCOMPARE(caption(), before);
     QCOMPARE(w_->sbStats->isVisible(), earlierRun);
     QVERIFY(w_->lblOcenka->isHidden());
-    QCOMPARE(w_->lblLimit->text(), u("02:00"));
-    QCOMPARE(w_->lblBdWords->text(), u("Бд строк: words.txt"));
+    QCOMPARE(w_->lblLimit->text(), utf8("02:00"));
+    QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: words.txt"));
   }
 
   // Whatever a handler throws reaches the error box, under the title, with
@@ -385,7 +386,7 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("an error with a text") << 0 << "Boom.";
     QTest::newRow("out of memory") << 1 << "Out of memory.";
-    QTest::newRow("not an error of the library") << 2 << u("Неизвестная ошибка.");
+    QTest::newRow("not an error of the library") << 2 << utf8("Неизвестная ошибка.");
   }
 
   void handlerErrorsShowTheirBox() {
@@ -404,7 +405,7 @@ class TestMainWindow : public QObject {
     QTest::mouseClick(w_->sbHelp, Qt::LeftButton);
     QCOMPARE(boxes.seen.size(), 1);
     QCOMPARE(boxes.seen[0].text, message);
-    QCOMPARE(boxes.seen[0].title, u("Brisklet 1.0.0"));
+    QCOMPARE(boxes.seen[0].title, utf8("Brisklet 1.0.0"));
     QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
     QVERIFY(w_->isVisible());
   }
@@ -448,12 +449,12 @@ class TestMainWindow : public QObject {
     start();
     w_->bbStart->setFocus();
     QTest::keyClick(w_->bbStart, Qt::Key_Return);
-    QCOMPARE(caption(), u(" << ввод прерван >> "));
+    QCOMPARE(caption(), utf8(" << ввод прерван >> "));
     QCOMPARE(w_->Run().Counters().Attempts, 0);
     // After a Stop by clicking, bbStart keeps the focus and Enter starts again.
     QVERIFY(w_->bbStart->hasFocus());
     QTest::keyClick(w_->bbStart, Qt::Key_Return);
-    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
     w_->bbClose->setFocus();
     QTest::keyClick(w_->bbClose, Qt::Key_Return);
     QVERIFY(!w_->isVisible());
@@ -480,9 +481,9 @@ class TestMainWindow : public QObject {
     QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl << QString("\x17");
     QTest::newRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << ctrl << QString("\x7f");
     QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << ctrl << QString();
-    QTest::newRow("Ctrl+Cyrillic") << int(0x0416) << ctrl << u("ж");
+    QTest::newRow("Ctrl+Cyrillic") << int(0x0416) << ctrl << utf8("ж");
     QTest::newRow("Ctrl+Alt+letter (Windows AltGr)")
-        << int(Qt::Key_E) << (ctrl | int(Qt::AltModifier)) << u("€");
+        << int(Qt::Key_E) << (ctrl | int(Qt::AltModifier)) << utf8("€");
     QTest::newRow("Ctrl+Shift+letter")
         << int(Qt::Key_B) << (ctrl | int(Qt::ShiftModifier)) << QString("B");
   }
@@ -513,20 +514,20 @@ class TestMainWindow : public QObject {
   // without Ctrl, types its character.
   void keysThatStillWork() {
     open();
-    QApplication::clipboard()->setText(u("вставка"));
+    QApplication::clipboard()->setText(utf8("вставка"));
     typeText(w_->eInput, "ab");
     QTest::keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(w_->eInput->text(), u("abвставка"));
+    QCOMPARE(w_->eInput->text(), utf8("abвставка"));
     QTest::keyClick(w_->eInput, Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(w_->eInput->cursorPosition(), 0);
     QTest::keyClick(w_->eInput, Qt::Key_Right, Qt::ControlModifier);
     QCOMPARE(w_->eInput->cursorPosition(), w_->eInput->text().size());
     w_->eInput->clear();
-    typeText(w_->eInput, u("«»—"), Qt::GroupSwitchModifier);
-    QCOMPARE(w_->eInput->text(), u("«»—"));
+    typeText(w_->eInput, utf8("«»—"), Qt::GroupSwitchModifier);
+    QCOMPARE(w_->eInput->text(), utf8("«»—"));
     // Tab moves on to the next control and types nothing.
     QTest::keyClick(w_->eInput, Qt::Key_Tab);
-    QCOMPARE(w_->eInput->text(), u("«»—"));
+    QCOMPARE(w_->eInput->text(), utf8("«»—"));
     QVERIFY(w_->bbStart->hasFocus());
   }
 
@@ -574,8 +575,8 @@ class TestMainWindow : public QObject {
     BoxCloser boxes;
     QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].text, u("Строки из Бд: ."));
-    QCOMPARE(boxes.seen[0].title, u("Brisklet 1.0.0"));
+    QCOMPARE(boxes.seen[0].text, utf8("Строки из Бд: ."));
+    QCOMPARE(boxes.seen[0].title, utf8("Brisklet 1.0.0"));
     QCOMPARE(boxes.seen[0].icon, QMessageBox::NoIcon);
 
     start();
@@ -586,7 +587,7 @@ class TestMainWindow : public QObject {
     QStringList order;
     for (size_t i = 0; i < lines.Count(); ++i)
       order << QString::fromStdString(std::string(lines[i]));
-    QCOMPARE(boxes.seen[1].text, u("Строки из Бд: ") + order.join(", ") + ".");
+    QCOMPARE(boxes.seen[1].text, utf8("Строки из Бд: ") + order.join(", ") + ".");
     QVERIFY(w_->eInput->text().isEmpty());
 
     w_->bbStart->setFocus();
@@ -610,7 +611,7 @@ class TestMainWindow : public QObject {
             plain + w_->eWord->fontMetrics().horizontalAdvance(' '));
 
     const QString longLine =
-        u("длинная строка из многих слов, которая не помещается в одну строку поля");
+        utf8("длинная строка из многих слов, которая не помещается в одну строку поля");
     w_->SetCaption(drill::Element::eWord, cp1251::FromUtf8(longLine.toStdString()));
     QCOMPARE(w_->eWord->size(), QSize(161, 13));
     QCOMPARE(w_->eWord->toolTip(), longLine);
@@ -662,8 +663,8 @@ class TestMainWindow : public QObject {
     QTest::mouseClick(w_->sbStats, Qt::LeftButton);
     QCOMPARE(boxes.seen.size(), 1);
     QCOMPARE(boxes.seen[0].text,
-             u("Статистика: \nКолич. символов в Бд: 6\nКолич. введенных символов: ") +
-                 QString::number(typed) + u("\nСр. скорость: ") + speed + u(" симв./сек"));
+             utf8("Статистика: \nКолич. символов в Бд: 6\nКолич. введенных символов: ") +
+                 QString::number(typed) + utf8("\nСр. скорость: ") + speed + utf8(" симв./сек"));
   }
 
   // The list of 100,000 lines opens in the scrolling box, text whole.
@@ -678,12 +679,12 @@ class TestMainWindow : public QObject {
     QCOMPARE(boxes.seen.size(), 1);
     const windowtest::SeenBox& b = boxes.seen[0];
     QVERIFY(b.scrolls);
-    QCOMPARE(b.title, u("Brisklet 1.0.0"));
+    QCOMPARE(b.title, utf8("Brisklet 1.0.0"));
     QCOMPARE(b.buttons, QStringList{"OK"});
     QVERIFY(b.closedByEnter);
     // The box breaks rows at spaces; the words are the report's.
     QCOMPARE(QString(b.text).replace('\n', ' '), brisklet::toQt(w_->Run().LineListReport()));
-    QVERIFY(b.text.startsWith(u("Строки из Бд: line")));
+    QVERIFY(b.text.startsWith(utf8("Строки из Бд: line")));
     QVERIFY(b.text.endsWith("."));
   }
 

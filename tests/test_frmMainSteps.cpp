@@ -11,14 +11,13 @@
 #include "app/startup.h"
 #include "forms/frmMain.h"
 #include "forms/inputedit.h"
+#include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::BoxCloser;
 using windowtest::typeText;
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 enum class End { LastLineByEnter, LastLineByClick, StopByClick, TimeOut };
 
@@ -104,12 +103,12 @@ class TestMainSteps : public QObject {
     QTest::addColumn<QString>("grade");
     QTest::addColumn<QString>("focus");  // the control that has the focus afterwards
     QTest::newRow("last line, Enter")
-        << End::LastLineByEnter << u(" << ввод закончен >> ") << u("Оценка: 3") << "eInput";
+        << End::LastLineByEnter << utf8(" << ввод закончен >> ") << utf8("Оценка: 3") << "eInput";
     QTest::newRow("last line, click on Дальше")
-        << End::LastLineByClick << u(" << ввод закончен >> ") << u("Оценка: 3") << "eInput";
+        << End::LastLineByClick << utf8(" << ввод закончен >> ") << utf8("Оценка: 3") << "eInput";
     QTest::newRow("Stop, click on Стоп")
-        << End::StopByClick << u(" << ввод прерван >> ") << u("Оценка: 2") << "bbStart";
-    QTest::newRow("time-out") << End::TimeOut << u(" << время истекло >> ") << u("Оценка: 2")
+        << End::StopByClick << utf8(" << ввод прерван >> ") << utf8("Оценка: 2") << "bbStart";
+    QTest::newRow("time-out") << End::TimeOut << utf8(" << время истекло >> ") << utf8("Оценка: 2")
                               << "bbClose";
   }
 
@@ -158,7 +157,7 @@ class TestMainSteps : public QObject {
     QCOMPARE(w_->lblOcenka->text(), grade);
     QVERIFY(w_->sbStats->isVisible());
     QVERIFY(!w_->bbNext->isEnabled());
-    QCOMPARE(w_->bbStart->text(), u("Пуск"));
+    QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
     QVERIFY(!w_->Timer->isActive());
     QVERIFY(w_->focusWidget());
     QCOMPARE(w_->focusWidget()->objectName(), focus);
@@ -191,7 +190,7 @@ class TestMainSteps : public QObject {
     for (int i = 0; i < 3; ++i) {
       typeText(w_->eInput, "typed while idle");
       clickStart();
-      QCOMPARE(w_->bbStart->text(), u("Стоп"));
+      QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
       QCOMPARE(w_->eInput->text(), QString());
       QCOMPARE(w_->focusWidget(), w_->eInput);
       QVERIFY(w_->Timer->isActive());
@@ -230,8 +229,8 @@ class TestMainSteps : public QObject {
     w_->bbStart->setFocus();
     QMap<QString, Look> want = looks();
     want["lblOcenka"].visible = false;
-    want["lblBdWords"].text = u("Бд строк: words.txt");
-    want["lblLimit"].text = u("03:00");
+    want["lblBdWords"].text = utf8("Бд строк: words.txt");
+    want["lblLimit"].text = utf8("03:00");
     BoxCloser boxes;
     clickStart();
     QCOMPARE(boxes.seen.size(), 1);

@@ -27,14 +27,13 @@
 #include "forms/desktop.h"
 #include "forms/etchededit.h"
 #include "forms/frmSettings.h"
+#include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::typeText;
 using windowtest::WhenModal;
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Replaces a box's text as a user would paste it: select it with the keys,
 // then Shift+Insert (which the digits filter lets through).
@@ -129,12 +128,12 @@ class TestSettingsDialog : public QObject {
 
   void windowAndControls() {
     showModeless();
-    QCOMPARE(dlg_->windowTitle(), u("Настройки"));
+    QCOMPARE(dlg_->windowTitle(), utf8("Настройки"));
     QCOMPARE(dlg_->size(), QSize(273, 137));
     QCOMPARE(dlg_->minimumSize(), dlg_->maximumSize());
     QVERIFY(!(dlg_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     // The Windows font comes out as Liberation Sans, at 11 and 13 pixels.
-    QCOMPARE(QFontInfo(dlg_->font()).family(), u("Liberation Sans"));
+    QCOMPARE(QFontInfo(dlg_->font()).family(), utf8("Liberation Sans"));
     QCOMPARE(QFontInfo(dlg_->font()).pixelSize(), 11);
     for (QLineEdit* box :
          {static_cast<QLineEdit*>(dlg_->eMin), static_cast<QLineEdit*>(dlg_->eSec)}) {
@@ -184,8 +183,8 @@ class TestSettingsDialog : public QObject {
       dlg_->exec();
       QVERIFY(helper.ran() && !helper.leftOpen());
     }
-    QCOMPARE(seen,
-             (QStringList{"4294967295", "7", u("слова.txt"), "4294967295", "9", u("слова.txt")}));
+    QCOMPARE(seen, (QStringList{"4294967295", "7", utf8("слова.txt"), "4294967295", "9",
+                                utf8("слова.txt")}));
     QCOMPARE(settings_.LimitSec, 9u);
   }
 
@@ -195,7 +194,9 @@ class TestSettingsDialog : public QObject {
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("beeps");
     using Keys = std::function<void(QLineEdit*)>;
-    auto type = [](const char* utf8) { return Keys([=](QLineEdit* b) { typeText(b, u(utf8)); }); };
+    auto type = [](const char* text) {
+      return Keys([=](QLineEdit* b) { typeText(b, utf8(text)); });
+    };
     auto click = [](Qt::Key key, Qt::KeyboardModifiers mods) {
       return Keys([=](QLineEdit* b) { QTest::keyClick(b, key, mods); });
     };
@@ -284,7 +285,8 @@ class TestSettingsDialog : public QObject {
     QTest::newRow("empty seconds") << "5"
                                    << "" << false << 0u << 0u << "5"
                                    << "eSec";
-    QTest::newRow("pasted text") << u("пять") << "5" << false << 0u << 0u << u("пять") << "eMin";
+    QTest::newRow("pasted text") << utf8("пять") << "5" << false << 0u << 0u << utf8("пять")
+                                 << "eMin";
     QTest::newRow("text after digits") << "5"
                                        << "7s" << false << 0u << 0u << "5"
                                        << "eSec";
@@ -450,7 +452,7 @@ class TestSettingsDialog : public QObject {
   void fileChoiceKeepsOnlyTheName() {
     QTemporaryDir other;
     QVERIFY(other.isValid());
-    const QString chosen = other.filePath(u("мои строки.txt"));  // need not exist
+    const QString chosen = other.filePath(utf8("мои строки.txt"));  // need not exist
     struct Seen {
       QString folder, nameBox;
       QStringList buttons;
@@ -461,9 +463,9 @@ class TestSettingsDialog : public QObject {
       return [&seen, act](QFileDialog* fd) {
         auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
         QVERIFY(name);
-        QCOMPARE(fd->objectName(), u("OpenDialog"));
-        QCOMPARE(fd->nameFilters(), QStringList{u("Текстовые файлы (*.txt)")});
-        QCOMPARE(fd->defaultSuffix(), u("txt"));
+        QCOMPARE(fd->objectName(), utf8("OpenDialog"));
+        QCOMPARE(fd->nameFilters(), QStringList{utf8("Текстовые файлы (*.txt)")});
+        QCOMPARE(fd->defaultSuffix(), utf8("txt"));
         QCOMPARE(fd->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(fd->acceptMode(), QFileDialog::AcceptOpen);
         QVERIFY(fd->testOption(QFileDialog::DontUseNativeDialog));
@@ -488,7 +490,7 @@ class TestSettingsDialog : public QObject {
       QCOMPARE(dlg_->exec(), int(QDialog::Accepted));
       QVERIFY(helper.ran() && !helper.leftOpen());
     }
-    QCOMPARE(shown, u("мои строки.txt"));
+    QCOMPARE(shown, utf8("мои строки.txt"));
     QCOMPARE(settings_.WordsFile, cp1251::FromUtf8("мои строки.txt"));
 
     // Again: the name box holds the last choice; a cancelled choice changes nothing.
@@ -504,13 +506,13 @@ class TestSettingsDialog : public QObject {
       dlg_->exec();
       QVERIFY(helper.ran() && !helper.leftOpen());
     }
-    QCOMPARE(shown, u("мои строки.txt"));
+    QCOMPARE(shown, utf8("мои строки.txt"));
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].folder, QCoreApplication::applicationDirPath());
     QCOMPARE(seen[0].nameBox, QString());
-    QVERIFY(seen[0].buttons.contains(u("Отмена")));  // Qt's own texts speak Russian
+    QVERIFY(seen[0].buttons.contains(utf8("Отмена")));  // Qt's own texts speak Russian
     QCOMPARE(seen[1].folder, other.path());
-    QCOMPARE(seen[1].nameBox, u("мои строки.txt"));
+    QCOMPARE(seen[1].nameBox, utf8("мои строки.txt"));
   }
 
   // A name typed without an extension gets ".txt".
@@ -542,18 +544,18 @@ class TestSettingsDialog : public QObject {
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("after");  // what the lines folder holds by that name then
     const QString none;                  // no file
-    const QString mine = u("кот\r\nпёс\r\n");
-    const QString other = u("старый файл\r\n");
-    const QStringList yes{u("Да")}, no{u("Нет")};
+    const QString mine = utf8("кот\r\nпёс\r\n");
+    const QString other = utf8("старый файл\r\n");
+    const QStringList yes{utf8("Да")}, no{utf8("Нет")};
     QTest::newRow("copied") << none << false << yes << 1 << true << mine;
     QTest::newRow("declined") << none << false << no << 1 << false << none;
     QTest::newRow("chosen in the lines folder")
         << mine << true << QStringList() << 0 << true << mine;
     QTest::newRow("same bytes there") << mine << false << QStringList() << 0 << true << mine;
     QTest::newRow("another file there, replaced")
-        << other << false << QStringList{u("Да"), u("Да")} << 2 << true << mine;
+        << other << false << QStringList{utf8("Да"), utf8("Да")} << 2 << true << mine;
     QTest::newRow("another file there, kept")
-        << other << false << QStringList{u("Да"), u("Нет")} << 2 << false << other;
+        << other << false << QStringList{utf8("Да"), utf8("Нет")} << 2 << false << other;
   }
 
   // A file chosen elsewhere is what Start will not find: the dialog asks to
@@ -569,24 +571,24 @@ class TestSettingsDialog : public QObject {
     QFETCH(QString, after);
     QTemporaryDir lines, elsewhere;
     QVERIFY(lines.isValid() && elsewhere.isValid());
-    const QString name = u("урок.txt");
-    const QByteArray mine = u("кот\r\nпёс\r\n").toUtf8();
+    const QString name = utf8("урок.txt");
+    const QByteArray mine = utf8("кот\r\nпёс\r\n").toUtf8();
     if (!there.isEmpty()) QVERIFY(writeFile(lines.filePath(name), there.toUtf8()));
     const QString chosen = (chosenThere ? lines : elsewhere).filePath(name);
     if (!chosenThere) QVERIFY(writeFile(chosen, mine));
     TfSettings dlg(settings_, main_.get(), brisklet::FolderInstall(folderName(lines)));
 
     windowtest::Answers answered(answers);
-    QCOMPARE(choose(dlg, chosen), taken ? name : u("words.txt"));
+    QCOMPARE(choose(dlg, chosen), taken ? name : utf8("words.txt"));
     QCOMPARE(answered.seen.size(), questions);
     for (const windowtest::Answers::Box& box : answered.seen) {
-      QCOMPARE(box.buttons, (QStringList{u("Да"), u("Нет")}));
-      QVERIFY2(box.text.contains(lines.path()) && box.text.contains(u("«урок.txt»")),
+      QCOMPARE(box.buttons, (QStringList{utf8("Да"), utf8("Нет")}));
+      QVERIFY2(box.text.contains(lines.path()) && box.text.contains(utf8("«урок.txt»")),
                qPrintable(box.text));
     }
-    if (questions > 0) QCOMPARE(answered.seen[0].defaultButton, u("Да"));
+    if (questions > 0) QCOMPARE(answered.seen[0].defaultButton, utf8("Да"));
     // Replacing is not what Enter does.
-    if (questions > 1) QCOMPARE(answered.seen[1].defaultButton, u("Нет"));
+    if (questions > 1) QCOMPARE(answered.seen[1].defaultButton, utf8("Нет"));
     QCOMPARE(contents(lines.filePath(name)), after.toUtf8());
     // Nothing else is left there, no temporary file either.
     QCOMPARE(QDir(lines.path()).entryList(QDir::Files | QDir::Hidden),
@@ -601,15 +603,15 @@ class TestSettingsDialog : public QObject {
   void failedCopyKeepsEverything_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("why");
-    QTest::newRow("lines folder is a file") << "file" << u("на пути к папке стоит файл");
-    QTest::newRow("write stops part-way") << "limit" << u("файл слишком велик");
+    QTest::newRow("lines folder is a file") << "file" << utf8("на пути к папке стоит файл");
+    QTest::newRow("write stops part-way") << "limit" << utf8("файл слишком велик");
   }
   void failedCopyKeepsEverything() {
     QFETCH(QString, how);
     QFETCH(QString, why);
     QTemporaryDir home, elsewhere;
     QVERIFY(home.isValid() && elsewhere.isValid());
-    const QString name = u("урок.txt");
+    const QString name = utf8("урок.txt");
     const QString chosen = elsewhere.filePath(name);
     QVERIFY(writeFile(chosen, QByteArray(256 * 1024, 'a') + "\r\n"));
     const QString linesFolder = home.filePath(".local/share/brisklet");
@@ -631,16 +633,17 @@ class TestSettingsDialog : public QObject {
       low.rlim_cur = 64 * 1024;
       QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
     }
-    windowtest::Answers answered({u("Да"), u("Да"), u("OK")});
+    windowtest::Answers answered({utf8("Да"), utf8("Да"), utf8("OK")});
     const QString shown = choose(dlg, chosen);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldSignal);
 
-    QCOMPARE(shown, u("words.txt"));
+    QCOMPARE(shown, utf8("words.txt"));
     QVERIFY(!answered.seen.isEmpty());
     const windowtest::Answers::Box& told = answered.seen.last();
     QCOMPARE(told.icon, QMessageBox::Warning);
-    QVERIFY2(told.text.contains(u("«урок.txt»")) && told.text.contains(why), qPrintable(told.text));
+    QVERIFY2(told.text.contains(utf8("«урок.txt»")) && told.text.contains(why),
+             qPrintable(told.text));
     if (how == "file") {
       QCOMPARE(contents(linesFolder), old);
     } else {
@@ -655,11 +658,11 @@ class TestSettingsDialog : public QObject {
   void systemInstallNamesTheUsersFolder_data() {
     QTest::addColumn<QString>("dataHome");  // under the home; empty for the default
     QTest::addColumn<QString>("shownFolder");
-    QTest::newRow("default") << QString() << u("~/.local/share/brisklet");
-    const QString deep = u("очень/длинная/папка/с/данными/пользователя/которую/выбрал/он/сам");
-    QTest::newRow("long") << deep << u("~/") + deep + u("/brisklet");
+    QTest::newRow("default") << QString() << utf8("~/.local/share/brisklet");
+    const QString deep = utf8("очень/длинная/папка/с/данными/пользователя/которую/выбрал/он/сам");
+    QTest::newRow("long") << deep << utf8("~/") + deep + utf8("/brisklet");
     const QString unbroken = QString(120, QChar(u'д'));
-    QTest::newRow("long without a break") << unbroken << u("~/") + unbroken + u("/brisklet");
+    QTest::newRow("long without a break") << unbroken << utf8("~/") + unbroken + utf8("/brisklet");
   }
   void systemInstallNamesTheUsersFolder() {
     QFETCH(QString, dataHome);
@@ -668,7 +671,7 @@ class TestSettingsDialog : public QObject {
     QVERIFY(home.isValid() && elsewhere.isValid());
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
-    const QString hint = u("* Файл должен находиться в папке ") + shownFolder;
+    const QString hint = utf8("* Файл должен находиться в папке ") + shownFolder;
     const QString linesFolder = dataHome.isEmpty() ? home.filePath(".local/share/brisklet")
                                                    : home.filePath(dataHome + "/brisklet");
     TfSettings dlg(settings_, main_.get(),
@@ -690,10 +693,10 @@ class TestSettingsDialog : public QObject {
     }
     dlg.hide();
 
-    const QString chosen = elsewhere.filePath(u("урок.txt"));
+    const QString chosen = elsewhere.filePath(utf8("урок.txt"));
     QVERIFY(writeFile(chosen, "кот\r\n"));
-    windowtest::Answers answered({u("Да")});
-    QCOMPARE(choose(dlg, chosen), u("урок.txt"));
+    windowtest::Answers answered({utf8("Да")});
+    QCOMPARE(choose(dlg, chosen), utf8("урок.txt"));
     qputenv("HOME", savedHome);
 
     // Nothing lost at the breaks, and a screen reader hears it in one piece.
@@ -701,7 +704,7 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(named, hint);
     QCOMPARE(answered.seen.size(), 1);
     QVERIFY2(answered.seen[0].text.contains(shownFolder), qPrintable(answered.seen[0].text));
-    QCOMPARE(contents(linesFolder + u("/урок.txt")), QByteArray("кот\r\n"));
+    QCOMPARE(contents(linesFolder + utf8("/урок.txt")), QByteArray("кот\r\n"));
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(linesFolder).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);

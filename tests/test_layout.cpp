@@ -16,10 +16,9 @@
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
 #include "forms/inputedit.h"
+#include "support/qstrings.h"
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Fusion draws a group box's title taller than the classic style the tables
 // were drawn for, so the main window's statistics box sets its rows lower:
@@ -91,7 +90,7 @@ class TestLayout : public QObject {
     QString win;
     auto row = [&win](const char* name, const char* parent, QRect r, Sizing s, const char* text) {
       QTest::newRow(qPrintable(win + " " + name))
-          << win << QString(name) << QString(parent) << r << int(s) << u(text);
+          << win << QString(name) << QString(parent) << r << int(s) << utf8(text);
     };
     win = "TfMain";
     row("lblCurWord", "TfMain", {8, 11, 86, 13}, ToText, "Текущая строка:");

@@ -18,13 +18,12 @@
 #include "forms/frmMain.h"
 #include "forms/loadprogress.h"
 #include "settings/settingsfile.h"
+#include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::BoxCloser;
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Runs `action` once, on the progress box as soon as it shows, from the
 // load's own wait for events.
@@ -96,7 +95,8 @@ class TestLoad : public QObject {
     QVERIFY(w_->sbStats->isVisible());
   }
   bool idle() const {
-    return w_->bbStart->text() == u("Пуск") && !w_->bbNext->isEnabled() && !w_->Timer->isActive();
+    return w_->bbStart->text() == utf8("Пуск") && !w_->bbNext->isEnabled() &&
+           !w_->Timer->isActive();
   }
 
  private slots:
@@ -119,7 +119,7 @@ class TestLoad : public QObject {
     QTimer::singleShot(0, this, [&] { otherEvent = true; });
     ShowCounter boxes;
     w_->bbStart->click();
-    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
     QCOMPARE(w_->Run().Lines().Count(), size_t{3});
     QVERIFY(!otherEvent);
     QCOMPARE(boxes.shown, 0);
@@ -160,14 +160,14 @@ class TestLoad : public QObject {
     BoxCloser boxes;
     w_->bbStart->click();
     QVERIFY(act.ran);
-    QCOMPARE(title, u("Загрузка строк"));
-    QCOMPARE(file, u("Файл строк: big"));
-    QCOMPARE(button, u("Отмена"));
+    QCOMPARE(title, utf8("Загрузка строк"));
+    QCOMPARE(file, utf8("Файл строк: big"));
+    QCOMPARE(button, utf8("Отмена"));
     QVERIFY(boxes.seen.isEmpty());
     QVERIFY(idle());
     QVERIFY(w_->lblOcenka->isHidden());
-    QCOMPARE(w_->lblLimit->text(), u("03:00"));
-    QCOMPARE(w_->lblBdWords->text(), u("Бд строк: big"));
+    QCOMPARE(w_->lblLimit->text(), utf8("03:00"));
+    QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: big"));
     QCOMPARE(w_->eWord->text(), banner);
     QCOMPARE(w_->lblErrors->text(), errors);
     QVERIFY(w_->sbStats->isVisible());
@@ -181,7 +181,7 @@ class TestLoad : public QObject {
     QVERIFY(windowtest::writeCp1251(path("words.txt"), "x\n"));
     w_->WordsFile = "words.txt";
     w_->bbStart->click();
-    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
   }
 
   // While the box shows, clicks and keys meant for the main window do
@@ -206,9 +206,9 @@ class TestLoad : public QObject {
     QVERIFY(act.ran);
     QCOMPARE(shown.shown, 1);
     QVERIFY(boxes.seen.isEmpty());
-    QCOMPARE(w_->bbStart->text(), u("Стоп"));
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
     QCOMPARE(w_->Run().Lines().Count(), size_t{1});
-    QCOMPARE(w_->lblCount->text(), u("Всего строк в базе: 1"));
+    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 1"));
     QVERIFY(!progress.isEmpty());
     QVERIFY(std::is_sorted(progress.begin(), progress.end()));
     QTRY_VERIFY(QApplication::activeWindow() == w_.get());

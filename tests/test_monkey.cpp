@@ -15,13 +15,12 @@
 #include "forms/desktop.h"
 #include "forms/frmMain.h"
 #include "settings/settingsfile.h"
+#include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::typeText;
 
 namespace {
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // The run's rules, kept apart from the program's code: what each operation
 // does to the counters and what the window must then show.
 struct Model {
@@ -34,7 +33,7 @@ struct Model {
   QStringList order;     // the list the last Start loaded, in its order
   int answered = 0, errors = 0, typed = 0, elapsed = 0;
   int shownTime = 0;  // lblTime: the last tick's count (the statistics raise 0 to 1 unseen)
-  QString banner = u("<< нажмите Пуск >>");
+  QString banner = utf8("<< нажмите Пуск >>");
   QString grade;  // empty while hidden
 
   // 5P / N rounded to nearest, ties to even, 0 raised to 1.
@@ -61,9 +60,9 @@ struct Model {
   void end(const char* text, int right) {
     active = false;
     emptied = true;
-    ++ends[u(text)];
-    banner = u(text);
-    grade = u("Оценка: ") + QString::number(gradeOf(right, int(order.size())));
+    ++ends[utf8(text)];
+    banner = utf8(text);
+    grade = utf8("Оценка: ") + QString::number(gradeOf(right, int(order.size())));
   }
   void next(const QString& input) {
     if (input.isEmpty()) return;  // warns, counts nothing
@@ -81,12 +80,13 @@ struct Model {
   void statistics() {
     if (elapsed == 0) elapsed = 1;
   }
-  QString lineList() const { return u("Строки из Бд: ") + order.join(", ") + "."; }
+  QString lineList() const { return utf8("Строки из Бд: ") + order.join(", ") + "."; }
   QString statisticsStart() const {
     int chars = 0;
     for (const QString& line : order) chars += int(line.size());
-    return u("Статистика: \nКолич. символов в Бд: ") + QString::number(chars) +
-           u("\nКолич. введенных символов: ") + QString::number(typed) + u("\nСр. скорость: ");
+    return utf8("Статистика: \nКолич. символов в Бд: ") + QString::number(chars) +
+           utf8("\nКолич. введенных символов: ") + QString::number(typed) +
+           utf8("\nСр. скорость: ");
   }
 
   // What the window shows against what the rules say; empty when they agree.
@@ -96,15 +96,17 @@ struct Model {
       if (got != expected) out << QString("%1 \"%2\", not \"%3\"").arg(what, got, expected);
     };
     const int n = int(order.size());
-    want("bbStart", w.bbStart->text(), active ? u("Стоп") : u("Пуск"));
+    want("bbStart", w.bbStart->text(), active ? utf8("Стоп") : utf8("Пуск"));
     want("eWord", w.eWord->text(), active ? order[answered] : banner);
-    want("lblErrors", w.lblErrors->text(), u("Ошибок: ") + QString::number(errors));
-    want("lblCorrect", w.lblCorrect->text(), u("Правильно: ") + QString::number(answered - errors));
-    want("lblElapsed", w.lblElapsed->text(), u("Осталось: ") + QString::number(n - answered));
+    want("lblErrors", w.lblErrors->text(), utf8("Ошибок: ") + QString::number(errors));
+    want("lblCorrect", w.lblCorrect->text(),
+         utf8("Правильно: ") + QString::number(answered - errors));
+    want("lblElapsed", w.lblElapsed->text(), utf8("Осталось: ") + QString::number(n - answered));
     want("lblCount", w.lblCount->text(),
-         started ? u("Всего строк в базе: ") + QString::number(n) : u("Всего строк в файле: 0"));
+         started ? utf8("Всего строк в базе: ") + QString::number(n)
+                 : utf8("Всего строк в файле: 0"));
     want("lblTime", w.lblTime->text(), clock(shownTime));
-    want("lblLimit", w.lblLimit->text(), started ? clock(limit) : u("00:00"));
+    want("lblLimit", w.lblLimit->text(), started ? clock(limit) : utf8("00:00"));
     want("grade", w.lblOcenka->isVisible() ? w.lblOcenka->text() : QString(), grade);
     want("sbStats", w.sbStats->isVisible() ? "shown" : "hidden",
          grade.isEmpty() ? "hidden" : "shown");
@@ -148,7 +150,7 @@ class TestMonkey : public QObject {
   void randomEvents() {
     QTemporaryDir dir;
     Model model;
-    model.file = QStringList{u("кот"), u("пёс"), "a&b", "", u("длинная строка из слов")};
+    model.file = QStringList{utf8("кот"), utf8("пёс"), "a&b", "", utf8("длинная строка из слов")};
     model.limit = 6;  // short enough for runs to time out too
     QVERIFY(windowtest::writeCp1251(dir.filePath("words.txt"),
                                     (model.file.join('\n') + '\n').toStdString()));
@@ -191,14 +193,14 @@ class TestMonkey : public QObject {
     connect(w->sbStats, &QToolButton::clicked, [&] { ops << Stats; });
     connect(w->N1, &QAction::triggered, [&] { ops << LineList; });
 
-    const QString chars = u("абвгдеёжзийклмнопрстуфхцчшщъыьэюяABCxyz &,.-«»");
+    const QString chars = utf8("абвгдеёжзийклмнопрстуфхцчшщъыьэюяABCxyz &,.-«»");
     const QList<QWidget*> clickable = w->findChildren<QWidget*>();
     int runs = 0, ends = 0;
     QString last;
     for (int i = 0; i < 10000; ++i) {
       QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w->eInput;
       if (focus == w->bbClose) focus = w->eInput;  // closing ends the test's window
-      const bool active = w->bbStart->text() == u("Стоп");
+      const bool active = w->bbStart->text() == utf8("Стоп");
       ops.clear();
       model.emptied = false;
       boxTicks = 0;
@@ -270,7 +272,7 @@ class TestMonkey : public QObject {
           last = "tick";
           break;
       }
-      const bool idle = w->bbStart->text() == u("Пуск");
+      const bool idle = w->bbStart->text() == utf8("Пуск");
       if (active && idle) ++ends;
       const QString where = QString("event %1 (%2), seed %3").arg(i).arg(last).arg(used);
 
@@ -321,8 +323,9 @@ class TestMonkey : public QObject {
     QVERIFY(runs > 10);
     QVERIFY(ends > 10);
     qInfo("ends: %d by the last line, %d by Stop, %d by the clock",
-          model.ends.value(u(" << ввод закончен >> ")), model.ends.value(u(" << ввод прерван >> ")),
-          model.ends.value(u(" << время истекло >> ")));
+          model.ends.value(utf8(" << ввод закончен >> ")),
+          model.ends.value(utf8(" << ввод прерван >> ")),
+          model.ends.value(utf8(" << время истекло >> ")));
     // Every way a run ends was taken.
     QCOMPARE(model.ends.size(), 3);
 
