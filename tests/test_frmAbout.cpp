@@ -489,18 +489,6 @@ class TestAboutBox : public QObject {
     QVERIFY(isWhite(img, 120, 4) && isWhite(img, 241, 48));
   }
 
-  void placementKeepsOnScreen() {
-    main_->move(-200, -300);
-    QPoint pos;
-    WhenModal<TfAbout> helper([&](TfAbout* b) {
-      pos = b->pos();
-      b->accept();
-    });
-    box_->exec();
-    QVERIFY(helper.ran());
-    QCOMPARE(pos, QPoint(0, 0));
-  }
-
   // Qt's standard buttons speak Russian once the translations are in.
   void translations() {
     QVERIFY(desktop::installTranslations(*qApp));

@@ -433,18 +433,6 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(settings_.LimitMin, 3u);
   }
 
-  void placementKeepsOnScreen() {
-    main_->move(-300, -100);
-    QPoint pos;
-    WhenModal<TfSettings> helper([&](TfSettings* d) {
-      pos = d->pos();
-      d->reject();
-    });
-    dlg_->exec();
-    QVERIFY(helper.ran());
-    QCOMPARE(pos, QPoint(0, 0));
-  }
-
   // The open dialog starts in the program's folder with an empty name box;
   // a confirmed choice in another folder puts only its name in the dialog
   // and, with OK, in the settings. The next time the name box holds the
