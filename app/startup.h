@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/folders.h"
+#include "settings/folders.h"
 
 namespace brisklet {
 

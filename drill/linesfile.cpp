@@ -879,22 +879,4 @@ void LoadLines(LineList& lines, const std::string& folder, std::string_view word
   text.Settle();
 }
 
-const std::string& ProgramFolder() {
-  // Without /proc there is no telling; the current folder stands in.
-  static const std::string folder = [] {
-    std::string path(256, '\0');
-    for (;;) {
-      const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
-      if (got < 0) return std::string("./");
-      if (static_cast<size_t>(got) < path.size()) {
-        path.resize(static_cast<size_t>(got));
-        break;
-      }
-      path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.rfind('/') + 1);
-  }();
-  return folder;
-}
-
 }  // namespace drill

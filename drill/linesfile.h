@@ -112,7 +112,4 @@ uint64_t ClockSeed();
 void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
                uint64_t seed, LoadControl* control = nullptr);
 
-// The folder of the running executable, with its trailing '/'.
-const std::string& ProgramFolder();
-
 }  // namespace drill

@@ -16,7 +16,6 @@
 #include <memory>
 #include <utility>
 
-#include "forms/helpwindow.h"
 #include "forms/msgbox.h"
 
 namespace desktop {
@@ -225,12 +224,14 @@ bool openUrl(const QUrl& url, QWidget* owner) {
   return true;
 }
 
-void openHelp(const QString& helpFile, QWidget* owner) {
+void openHelpFile(const QString& helpFile, QWidget* owner,
+                  std::function<void(QWidget*)> otherwise) {
   const QPointer<QWidget> guard(owner);
   // A window that closes while the missing-file box is up gets no help
   // window after it.
   const bool shown = owner && owner->window()->isVisible();
-  const auto withViewer = [guard, shown, helpFile](bool hasViewer) {
+  const auto withViewer = [guard, shown, helpFile,
+                           otherwise = std::move(otherwise)](bool hasViewer) {
     const auto gone = [&] { return shown && (!guard || !guard->window()->isVisible()); };
     QWidget* parent = guard.data();
     if (hasViewer) {
@@ -249,7 +250,7 @@ void openHelp(const QString& helpFile, QWidget* owner) {
         parent = guard.data();
       }
     }
-    brisklet::HelpWindow::showFor(parent);
+    otherwise(parent);
   };
   if (chmViewerFunction()) {
     withViewer(chmViewerFunction()());

@@ -24,11 +24,13 @@ namespace desktop {
 // opens the address (the box has been shown then).
 bool openUrl(const QUrl& url, QWidget* owner = nullptr);
 
-// Help: the help file `helpFile` (brisklet.chm) in the desktop's viewer for
-// CHM files when it has one, else the same pages in the program's own help
-// window. A missing file is told in a message, and the own window follows.
-// The viewer is asked for in the background: this returns at once.
-void openHelp(const QString& helpFile, QWidget* owner);
+// The help file `helpFile` (brisklet.chm) in the desktop's viewer for CHM
+// files when it has one. Where it has none, where the viewer does not take
+// the file, or where the file is missing (told in a message first),
+// `otherwise` runs with the owner (null once that is gone); it does not run
+// when the owner's window closed while the message was up. The viewer is
+// asked for in the background: this returns at once.
+void openHelpFile(const QString& helpFile, QWidget* owner, std::function<void(QWidget*)> otherwise);
 
 // The system's default beep (QApplication::beep by default).
 void beep();

@@ -20,9 +20,9 @@
 
 #include "drill/cp1251.h"
 #include "forms/access.h"
-#include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmSettings.h"
+#include "forms/help.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"

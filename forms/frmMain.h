@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/folders.h"
 #include "drill/display.h"
 #include "drill/drillsettings.h"
 #include "drill/run.h"
 #include "forms/loadprogress.h"
+#include "settings/folders.h"
 #include "ui_frmMain.h"
 
 class QAction;

@@ -17,8 +17,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/filecopy.h"
-#include "app/folders.h"
 #include "drill/run.h"
 #include "forms/access.h"
 #include "forms/desktop.h"
@@ -26,6 +24,8 @@
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
+#include "settings/filecopy.h"
+#include "settings/folders.h"
 #include "settings/settingsfile.h"
 
 TfSettings* fSettings = nullptr;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/folders.h"
 #include "drill/drillsettings.h"
 #include "forms/dialogbase.h"
+#include "settings/folders.h"
 #include "ui_frmSettings.h"
 
 class QFileDialog;

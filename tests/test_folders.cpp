@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/folders.h"
 #include "drill/linesfile.h"
 #include "drill/run.h"
+#include "settings/folders.h"
 #include "support/plaindisplay.h"
 
 namespace fs = std::filesystem;

@@ -20,13 +20,13 @@
 #include <functional>
 #include <memory>
 
-#include "app/folders.h"
 #include "app/startup.h"
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
 #include "forms/desktop.h"
 #include "forms/etchededit.h"
 #include "forms/frmSettings.h"
+#include "settings/folders.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 

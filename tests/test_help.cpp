@@ -23,6 +23,7 @@
 #include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmMain.h"
+#include "forms/help.h"
 #include "forms/helpwindow.h"
 #include "forms/msgbox.h"
 #include "support/windowtest.h"

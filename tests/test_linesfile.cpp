@@ -22,6 +22,7 @@
 #include "drill/errortext.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
+#include "settings/folders.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "app/filecopy.h"
+#include "settings/filecopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/folders.h"
+#include "settings/folders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "drill/linesfile.h"
 #include "settings/settingsfile.h"
 
 namespace brisklet {
@@ -107,9 +106,25 @@ UserEnvironment CurrentUserEnvironment() {
   return env;
 }
 
-Folders ThisProgramsFolders() {
-  return FoldersFor(drill::ProgramFolder(), CurrentUserEnvironment());
+const std::string& ProgramFolder() {
+  // Without /proc there is no telling; the current folder stands in.
+  static const std::string folder = [] {
+    std::string path(256, '\0');
+    for (;;) {
+      const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
+      if (got < 0) return std::string("./");
+      if (static_cast<size_t>(got) < path.size()) {
+        path.resize(static_cast<size_t>(got));
+        break;
+      }
+      path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.rfind('/') + 1);
+  }();
+  return folder;
 }
+
+Folders ThisProgramsFolders() { return FoldersFor(ProgramFolder(), CurrentUserEnvironment()); }
 
 bool MakeFolder(const std::string& folder) {
   if (folder.empty()) return false;

@@ -64,6 +64,9 @@ Folders FoldersFor(const std::string& programFolder, const UserEnvironment& env)
 // This process's home and XDG variables.
 UserEnvironment CurrentUserEnvironment();
 
+// The folder of the running executable, with its trailing '/'.
+const std::string& ProgramFolder();
+
 // The folders of the running program, from where its executable lies.
 Folders ThisProgramsFolders();
 
@@ -72,3 +75,9 @@ Folders ThisProgramsFolders();
 bool MakeFolder(const std::string& folder);
 
 }  // namespace brisklet
+
+namespace drill {
+// Its name from when the lines file's code found the program's folder; the
+// lines tests still call it so.
+using brisklet::ProgramFolder;
+}  // namespace drill
