@@ -1,14 +1,12 @@
 #include "drill/linesfile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <new>
 #include <string>
@@ -16,6 +14,7 @@
 
 #include "drill/cp1251.h"
 #include "drill/descriptor.h"
+#include "drill/shuffle.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,93 +32,6 @@ constexpr char kCtrlZ = '\x1A';
 // file would not fit in the memory of the 32-bit program the files come
 // from either, and fails as it did there, for want of memory.
 constexpr uint64_t kMaxText = uint64_t{1} << 32;
-
-constexpr size_t kHugePage = size_t{2} << 20;
-
-size_t PageSize() {
-  static const size_t page = [] {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<size_t>(size) : size_t{4096};
-  }();
-  return page;
-}
-
-size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
-
-// Anonymous memory of `bytes` (a whole number of pages). A block of two
-// huge pages or more starts on a huge page's boundary and asks for huge
-// pages, which fault in 512 times fewer steps; its end stays where asked,
-// so the last part, under a huge page, takes small pages and nothing more.
-char* MapBlock(size_t bytes) {
-  constexpr int kProt = PROT_READ | PROT_WRITE;
-  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
-  if (bytes < 2 * kHugePage) {
-    void* p = ::mmap(nullptr, bytes, kProt, kFlags, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<char*>(p);
-  }
-  void* raw = ::mmap(nullptr, bytes + kHugePage, kProt, kFlags, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto at = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t start = (at + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  const size_t head = start - at;
-  if (head > 0) ::munmap(raw, head);
-  if (kHugePage - head > 0) ::munmap(reinterpret_cast<char*>(start) + bytes, kHugePage - head);
-  char* block = reinterpret_cast<char*>(start);
-  ::madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without huge pages it works all the same
-  return block;
-}
-
-}  // namespace
-
-PageBlock::~PageBlock() {
-  if (data_) ::munmap(data_, capacity_);
-}
-
-void PageBlock::Reserve(size_t bytes, size_t keep, size_t most) {
-  if (bytes <= capacity_) return;
-  const size_t page = PageSize();
-  if (keep == 0) {
-    // Nothing to keep: what is asked, fresh; up to a whole huge page when
-    // that wastes at most half of one, so that the last part of a big file
-    // takes one fault, not hundreds.
-    size_t want = RoundUp(bytes, page);
-    if (want >= 2 * kHugePage && RoundUp(want, kHugePage) - want <= kHugePage / 2)
-      want = RoundUp(want, kHugePage);
-    char* fresh = MapBlock(want);
-    if (data_) ::munmap(data_, capacity_);
-    data_ = fresh;
-    capacity_ = want;
-    touched_ = 0;
-    return;
-  }
-  // Growing while in use: twice the size, the pages moved, not copied.
-  const size_t want = RoundUp(std::max(bytes, std::min(2 * capacity_, most)), page);
-  void* moved = ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
-  if (moved == MAP_FAILED) throw std::bad_alloc();
-  data_ = static_cast<char*>(moved);
-  capacity_ = want;
-  if (want >= 2 * kHugePage) ::madvise(data_, want, MADV_HUGEPAGE);
-}
-
-void PageBlock::Settle(size_t used) {
-  if (!data_) return;
-  const size_t page = PageSize();
-  const size_t inUse = std::min(RoundUp(used, page), capacity_);
-  // A huge page is resident whole once any byte of it is written.
-  size_t reach = inUse;
-  if (capacity_ >= 2 * kHugePage && used > 0) {
-    const auto at = reinterpret_cast<uintptr_t>(data_);
-    reach = std::min(capacity_, static_cast<size_t>(RoundUp(at + used, kHugePage) - at));
-  }
-  touched_ = std::max(touched_, reach);
-  if (touched_ - inUse > used / 4) {
-    ::madvise(data_ + inUse, touched_ - inUse, MADV_DONTNEED);
-    touched_ = inUse;
-  }
-}
-
-namespace {
 
 // Where each step of a load begins in its progress, and the last entry the
 // end. The shares of a load's time differ with the file: a sparse file of
@@ -211,7 +123,7 @@ class LineBuilder {
   void Parse(size_t begin, size_t end);
 
   // The fixed shuffle of the whole list.
-  void Shuffle(uint64_t seed);
+  void Shuffle(uint64_t seed) { ShuffleStarts(lines_.Starts(), lines_.count_, seed, control_); }
 
   // Gives back what a smaller file left unused.
   void Settle() {
@@ -568,85 +480,6 @@ void LineBuilder::Parse(size_t begin, size_t end) {
 
 namespace {
 
-// xoshiro256**, seeded through splitmix64: fast, and the same order for the
-// same seed everywhere, whatever the standard library.
-class Random {
- public:
-  explicit Random(uint64_t seed) {
-    for (uint64_t& word : s_) {
-      seed += 0x9E3779B97F4A7C15ull;
-      uint64_t z = seed;
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-      word = z ^ (z >> 31);
-    }
-  }
-  uint64_t operator()() {
-    const uint64_t result = std::rotl(s_[1] * 5, 7) * 9;
-    const uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = std::rotl(s_[3], 45);
-    return result;
-  }
-  // Uniform in 0 .. bound - 1 (bound > 0), without bias (Lemire's method).
-  uint64_t Below(uint64_t bound) {
-    __extension__ typedef unsigned __int128 Wide;
-    Wide m = Wide{(*this)()} * bound;
-    if (static_cast<uint64_t>(m) < bound) {
-      const uint64_t threshold = (0 - bound) % bound;
-      while (static_cast<uint64_t>(m) < threshold) m = Wide{(*this)()} * bound;
-    }
-    return static_cast<uint64_t>(m >> 64);
-  }
-
- private:
-  uint64_t s_[4];
-};
-
-// How far ahead the shuffle draws and prefetches: enough misses in flight
-// to hide the memory's latency (64 measured best on a million lines; 1 is
-// 4x slower).
-constexpr size_t kAhead = 64;
-
-}  // namespace
-
-void LineBuilder::Shuffle(uint64_t seed) {
-  const size_t n = lines_.count_;
-  if (n == 0) return;
-  Reach(LoadControl::Step::Shuffling, 0);
-  uint32_t* starts = lines_.Starts();
-  Random random(seed);
-  // The draw's upper bound is N - 2, not N - 1: the last entry is never
-  // drawn before the last step, which then moves it away from the end.
-  const uint64_t bound = n == 1 ? 1 : n - 1;
-  // For i = 0 .. N-1: exchange entries i and a draw. The draws are made in
-  // their order, kAhead of them ahead of their exchange.
-  size_t draws[kAhead];
-  for (size_t i = 0; i < kAhead && i < n; ++i) {
-    draws[i] = static_cast<size_t>(random.Below(bound));
-    __builtin_prefetch(&starts[draws[i]], 1);
-  }
-  constexpr size_t kReachEntries = size_t{1} << 22;
-  for (size_t i = 0; i < n; ++i) {
-    if (i % kReachEntries == kReachEntries - 1)
-      Reach(LoadControl::Step::Shuffling, static_cast<double>(i) / static_cast<double>(n));
-    size_t& slot = draws[i % kAhead];
-    const size_t j = slot;
-    if (i + kAhead < n) {
-      slot = static_cast<size_t>(random.Below(bound));
-      __builtin_prefetch(&starts[slot], 1);
-    }
-    std::swap(starts[i], starts[j]);
-  }
-  Reach(LoadControl::Step::Shuffling, 1);
-}
-
-namespace {
-
 // What the reader brought in: the text's bytes from where it began to
 // `end`, and the errno of the read that failed, or 0.
 struct ReadResult {
@@ -720,87 +553,7 @@ void TakeText(LineBuilder& text, size_t begin, ReadResult read) {
   throw IoError(IoCodeFromErrno(read.error));
 }
 
-// ENOENT says nothing of which part is missing: the user of the Windows
-// program saw 2 for a missing file in an existing folder, 3 for a missing
-// folder.
-int MissingCode(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  struct stat st;
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
-}
-
 }  // namespace
-
-IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), code_(code) {}
-
-std::string IoErrorText(int code) {
-  switch (code) {
-    case 2:
-      return "File not found";
-    case 3:
-      return "Invalid filename";
-    case 4:
-      return "Too many open files";
-    case 5:
-      return "File access denied";
-    case 100:
-      return "Read beyond end of file";
-    case 101:
-      return "Disk full";
-    case 106:
-      return "Invalid numeric input";
-    default:
-      return "I/O error " + std::to_string(code);
-  }
-}
-
-// The Windows code for the system's error, as the user of the Windows
-// program would have seen it:
-//   ENOENT                        2  file not found (LoadLines tells 3 when the folder is missing)
-//   ENOTDIR ENAMETOOLONG ELOOP    3  path not found
-//   EMFILE ENFILE                 4  too many open files
-//   EACCES EPERM EISDIR           5  access denied
-//   ENXIO ENODEV                  5  a device or socket, which is no file to read
-//   ENOMEM                        8  not enough memory
-//   EIO                          30  read fault
-//   EBUSY ETXTBSY                32  sharing violation
-//   EINVAL                       87  invalid parameter
-//   ENOSPC EDQUOT               112  disk full
-//   anything else                31  device not functioning
-int IoCodeFromErrno(int err) {
-  switch (err) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ENXIO:
-    case ENODEV:
-      return 5;
-    case ENOMEM:
-      return 8;
-    case EIO:
-      return 30;
-    case EBUSY:
-    case ETXTBSY:
-      return 32;
-    case EINVAL:
-      return 87;
-    case ENOSPC:
-    case EDQUOT:
-      return 112;
-    default:
-      return 31;
-  }
-}
 
 void ParseLines(std::string_view bytes, LineList& lines) {
   LineBuilder text(lines);
@@ -821,15 +574,6 @@ void ReadLines(int fd, LineList& lines) {
 }
 
 void ShuffleLines(LineList& lines, uint64_t seed) { LineBuilder(lines).Shuffle(seed); }
-
-uint64_t ClockSeed() {
-  // Nanoseconds of the clock, moved on when two calls fall in one tick.
-  static uint64_t last = 0;
-  const auto now =
-      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  last = now > last ? now : last + 1;
-  return last;
-}
 
 void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
                uint64_t seed, LoadControl* control) {

@@ -8,32 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "drill/ioerror.h"
 #include "drill/lines.h"
+#include "drill/shuffle.h"
 
 namespace drill {
 
 // Longest full name (folder and file name) that Load opens, counted as the
 // program holds names: one byte a character, in Windows-1251.
 inline constexpr size_t kMaxFullName = 259;
-
-// An input/output failure, carrying the code a user of the Windows program
-// saw (2 file missing, 3 folder missing, 4 too many open files, 5 access
-// refused, ...); what() is the text the error box shows before its full stop.
-class IoError : public std::runtime_error {
- public:
-  explicit IoError(int code);
-  IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
-  int code() const { return code_; }
-
- private:
-  int code_;
-};
-
-// The text for an input/output error code: "File not found", ..., "I/O error 30".
-std::string IoErrorText(int code);
-
-// Maps a POSIX errno value to the Windows code the user would have seen.
-int IoCodeFromErrno(int err);
 
 // Appends the entries held in the bytes of a lines file to `lines`. A file
 // that is valid UTF-8 with a byte above 0x7F is converted to Windows-1251
@@ -95,9 +78,6 @@ class LoadCancelled : public std::exception {
 // The fixed shuffle: for i = 0 .. N-1, draw j uniformly from 0 .. N-2 and
 // exchange entries i and j.
 void ShuffleLines(LineList& lines, uint64_t seed);
-
-// A seed taken from the clock, new at every call.
-uint64_t ClockSeed();
 
 // Load: reads `folder` (the file system's UTF-8) + `wordsFile` (the name in
 // Windows-1251, converted to UTF-8 here) into `lines`, then shuffles the
