@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +13,8 @@
 
 #include "drill/cp1251.h"
 #include "drill/descriptor.h"
-#include "drill/shuffle.h"
+#include "drill/linebuilder.h"
+#include "drill/readtext.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,14 +24,8 @@ namespace drill {
 
 namespace {
 
-constexpr char kLf = '\n';
 constexpr char kCr = '\r';
 constexpr char kCtrlZ = '\x1A';
-
-// Offsets are 32-bit, so the text of one list stays below 4 GiB; a bigger
-// file would not fit in the memory of the 32-bit program the files come
-// from either, and fails as it did there, for want of memory.
-constexpr uint64_t kMaxText = uint64_t{1} << 32;
 
 // Where each step of a load begins in its progress, and the last entry the
 // end. The shares of a load's time differ with the file: a sparse file of
@@ -80,67 +74,6 @@ void LineList::Add(std::string_view entry) {
   text_.Settle(size_);
   starts_.Settle(count_ * sizeof(uint32_t));
 }
-
-// Fills a line list in place: the reader brings a file's bytes into the
-// list's own text, and the parser turns them into entries where they lie.
-class LineBuilder {
- public:
-  explicit LineBuilder(LineList& lines, LoadControl* control = nullptr)
-      : lines_(lines), control_(control) {}
-
-  // `part` of `step` is done; throws LoadCancelled when the load was asked
-  // to stop.
-  void Reach(LoadControl::Step step, double part) const {
-    if (control_) control_->Reach(step, part);
-  }
-  // Where the first `count` entries start, in the list's order.
-  std::vector<uint32_t> Order(size_t count) const {
-    return {lines_.Starts(), lines_.Starts() + count};
-  }
-  // The list as it was before a load that did not end: its entries in
-  // `order`, the text after them given back.
-  void Restore(size_t size, const std::vector<uint32_t>& order, uint64_t chars) {
-    lines_.size_ = size;
-    lines_.count_ = order.size();
-    lines_.chars_ = chars;
-    std::copy(order.begin(), order.end(), lines_.Starts());
-    Settle();
-  }
-  size_t Count() const { return lines_.count_; }
-  uint64_t Chars() const { return lines_.chars_; }
-
-  // The text's bytes in use: where the next file's bytes go.
-  size_t TextSize() const { return lines_.size_; }
-  char* Text() const { return lines_.text_.data(); }
-  size_t TextCapacity() const { return lines_.text_.capacity(); }
-  // Room for `bytes` more after the text in use and for the LF the last
-  // entry may need; `keep` bytes of room already written survive.
-  void TextRoom(size_t bytes, size_t keep);
-
-  // Appends the entries of the bytes at [begin, end) of the text, the
-  // list's last bytes; converts them first when they are UTF-8. The bytes
-  // are changed in place.
-  void Parse(size_t begin, size_t end);
-
-  // The fixed shuffle of the whole list.
-  void Shuffle(uint64_t seed) { ShuffleStarts(lines_.Starts(), lines_.count_, seed, control_); }
-
-  // Gives back what a smaller file left unused.
-  void Settle() {
-    lines_.text_.Settle(lines_.size_);
-    lines_.starts_.Settle(lines_.count_ * sizeof(uint32_t));
-  }
-
- private:
-  void ReserveStarts(size_t entries) {
-    const size_t n = lines_.count_;
-    lines_.starts_.Reserve((n + entries) * sizeof(uint32_t), n * sizeof(uint32_t));
-  }
-  size_t StartsCapacity() const { return lines_.starts_.capacity() / sizeof(uint32_t); }
-
-  LineList& lines_;
-  LoadControl* control_;
-};
 
 void LineBuilder::TextRoom(size_t bytes, size_t keep) {
   const uint64_t size = uint64_t{lines_.size_} + bytes + 1;
@@ -477,83 +410,6 @@ void LineBuilder::Parse(size_t begin, size_t end) {
   lines_.count_ = n;
   lines_.chars_ += chars;
 }
-
-namespace {
-
-// What the reader brought in: the text's bytes from where it began to
-// `end`, and the errno of the read that failed, or 0.
-struct ReadResult {
-  size_t end;
-  int error;
-};
-
-// Bytes asked of one read: a cancel waits for one of them at the most.
-constexpr size_t kReadPart = size_t{64} << 20;
-
-// Reads `fd` from its position to its end into the list's text, after the
-// bytes in use. A regular file is read as far as the size it has now, in
-// room made for that size at once, however it grows meanwhile; a file that
-// reports no size (a pipe, /proc) grows the text as it comes. Neither goes
-// past the 4 GiB bound of the text, which throws std::bad_alloc. `st` is
-// what the file was when it was opened.
-ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text) {
-  const size_t begin = text.TextSize();
-  const uint64_t room = kMaxText - 1 - begin;  // the last entry's LF takes a byte
-  uint64_t limit = room;
-  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
-  if (sized) {
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    const auto size = static_cast<uint64_t>(st.st_size);
-    limit = at >= 0 && static_cast<uint64_t>(at) < size ? size - static_cast<uint64_t>(at) : 0;
-    if (limit > room) throw std::bad_alloc();
-  }
-  text.TextRoom(sized ? static_cast<size_t>(limit) : 64 * 1024, 0);
-  size_t end = begin;
-  for (;;) {
-    const uint64_t got = end - begin;
-    if (got == limit) {
-      if (sized) return {end, 0};
-      // At the bound: a file with more than this does not fit.
-      char more;
-      ssize_t extra;
-      do extra = ::read(fd, &more, 1);
-      while (extra < 0 && errno == EINTR);
-      if (extra < 0) return {end, errno};
-      if (extra > 0) throw std::bad_alloc();
-      return {end, 0};
-    }
-    if (text.TextCapacity() - end <= 1) text.TextRoom(end - begin + 1, end - begin);  // grows
-    const size_t want = static_cast<size_t>(
-        std::min<uint64_t>({text.TextCapacity() - end - 1, kReadPart, limit - got}));
-    const ssize_t put = ::read(fd, text.Text() + end, want);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return {end, errno};
-    }
-    if (put == 0) return {end, 0};
-    end += static_cast<size_t>(put);
-    text.Reach(LoadControl::Step::Reading,
-               sized ? static_cast<double>(end - begin) / static_cast<double>(limit) : 0);
-  }
-}
-
-// Turns what the reader brought in into entries. When a read failed, the
-// complete lines read before it are kept and the error is thrown.
-void TakeText(LineBuilder& text, size_t begin, ReadResult read) {
-  if (read.error == 0) {
-    text.Parse(begin, read.end);
-    return;
-  }
-  const void* lastEnd =
-      read.end > begin ? ::memrchr(text.Text() + begin, kLf, read.end - begin) : nullptr;
-  const size_t complete =
-      lastEnd ? static_cast<size_t>(static_cast<const char*>(lastEnd) - text.Text()) + 1 : begin;
-  text.Parse(begin, complete);
-  text.Settle();
-  throw IoError(IoCodeFromErrno(read.error));
-}
-
-}  // namespace
 
 void ParseLines(std::string_view bytes, LineList& lines) {
   LineBuilder text(lines);

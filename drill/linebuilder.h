@@ -1,0 +1,85 @@
+// Inside the lines file's load, for the reader, the parser and the load
+// itself: the list's buffers filled in place, and the bounds of its text.
+// Not for the list's users, who have lines.h and linesfile.h.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "drill/lines.h"
+#include "drill/linesfile.h"
+#include "drill/shuffle.h"
+
+namespace drill {
+
+inline constexpr char kLf = '\n';
+
+// Offsets are 32-bit, so the text of one list stays below 4 GiB; a bigger
+// file would not fit in the memory of the 32-bit program the files come
+// from either, and fails as it did there, for want of memory.
+inline constexpr uint64_t kMaxText = uint64_t{1} << 32;
+
+// Fills a line list in place: the reader brings a file's bytes into the
+// list's own text, and the parser turns them into entries where they lie.
+class LineBuilder {
+ public:
+  explicit LineBuilder(LineList& lines, LoadControl* control = nullptr)
+      : lines_(lines), control_(control) {}
+
+  // `part` of `step` is done; throws LoadCancelled when the load was asked
+  // to stop.
+  void Reach(LoadControl::Step step, double part) const {
+    if (control_) control_->Reach(step, part);
+  }
+  // Where the first `count` entries start, in the list's order.
+  std::vector<uint32_t> Order(size_t count) const {
+    return {lines_.Starts(), lines_.Starts() + count};
+  }
+  // The list as it was before a load that did not end: its entries in
+  // `order`, the text after them given back.
+  void Restore(size_t size, const std::vector<uint32_t>& order, uint64_t chars) {
+    lines_.size_ = size;
+    lines_.count_ = order.size();
+    lines_.chars_ = chars;
+    std::copy(order.begin(), order.end(), lines_.Starts());
+    Settle();
+  }
+  size_t Count() const { return lines_.count_; }
+  uint64_t Chars() const { return lines_.chars_; }
+
+  // The text's bytes in use: where the next file's bytes go.
+  size_t TextSize() const { return lines_.size_; }
+  char* Text() const { return lines_.text_.data(); }
+  size_t TextCapacity() const { return lines_.text_.capacity(); }
+  // Room for `bytes` more after the text in use and for the LF the last
+  // entry may need; `keep` bytes of room already written survive.
+  void TextRoom(size_t bytes, size_t keep);
+
+  // Appends the entries of the bytes at [begin, end) of the text, the
+  // list's last bytes; converts them first when they are UTF-8. The bytes
+  // are changed in place.
+  void Parse(size_t begin, size_t end);
+
+  // The fixed shuffle of the whole list.
+  void Shuffle(uint64_t seed) { ShuffleStarts(lines_.Starts(), lines_.count_, seed, control_); }
+
+  // Gives back what a smaller file left unused.
+  void Settle() {
+    lines_.text_.Settle(lines_.size_);
+    lines_.starts_.Settle(lines_.count_ * sizeof(uint32_t));
+  }
+
+ private:
+  void ReserveStarts(size_t entries) {
+    const size_t n = lines_.count_;
+    lines_.starts_.Reserve((n + entries) * sizeof(uint32_t), n * sizeof(uint32_t));
+  }
+  size_t StartsCapacity() const { return lines_.starts_.capacity() / sizeof(uint32_t); }
+
+  LineList& lines_;
+  LoadControl* control_;
+};
+
+}  // namespace drill
