@@ -75,9 +75,3 @@ Folders ThisProgramsFolders();
 bool MakeFolder(const std::string& folder);
 
 }  // namespace brisklet
-
-namespace drill {
-// Its name from when the lines file's code found the program's folder; the
-// lines tests still call it so.
-using brisklet::ProgramFolder;
-}  // namespace drill

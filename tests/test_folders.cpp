@@ -152,6 +152,15 @@ TEST(Folders, OwnLinesFolderIsWhereStartLooksFirst) {
   EXPECT_FALSE(noHome.prepareLinesFolder());
 }
 
+TEST(Folders, ProgramFolderIsTheRunningProgramsFolder) {
+  const std::string& folder = brisklet::ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.front(), '/');
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(folder + program_invocation_short_name));
+  EXPECT_EQ(&folder, &brisklet::ProgramFolder());
+}
+
 TEST(Folders, MakeFolderFailsWhereAFileStands) {
   const Scratch s;
   s.Write("file", "x");

@@ -22,7 +22,6 @@
 #include "drill/errortext.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
-#include "settings/folders.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -772,15 +771,6 @@ TEST(LinesShuffle, ClockSeedNewEachCall) {
   const uint64_t a = drill::ClockSeed();
   const uint64_t b = drill::ClockSeed();
   EXPECT_NE(a, b);
-}
-
-TEST(LinesProgramFolder, FolderOfTheRunningProgram) {
-  const std::string& folder = drill::ProgramFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.front(), '/');
-  EXPECT_EQ(folder.back(), '/');
-  EXPECT_TRUE(fs::exists(folder + program_invocation_short_name));
-  EXPECT_EQ(&folder, &drill::ProgramFolder());
 }
 
 }  // namespace
