@@ -22,6 +22,7 @@
 #include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
+#include "forms/frmMistakes.h"
 #include "forms/frmSettings.h"
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
@@ -269,6 +270,14 @@ void TfMain::N1Click() {
   guarded([this] { brisklet::showPlainBox(run_.LineListReport()); });
 }
 
+// Modal, as the line list's box is; the run's clock goes on meanwhile.
+void TfMain::showMistakes() {
+  guarded([this] {
+    TfMistakes box(run_, this);
+    box.exec();
+  });
+}
+
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == eInput) {
     switch (event->type()) {
@@ -300,6 +309,10 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
   if (!(mods & Qt::ControlModifier)) return false;
   if (k == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier)) {
     if (!closing_) N1->trigger();  // N1 is hidden, so QAction ignores its own shortcut.
+    return true;
+  }
+  if (k == Qt::Key_X && mods == (Qt::ControlModifier | Qt::AltModifier)) {
+    showMistakes();
     return true;
   }
   // With Ctrl held nothing is typed and none of the box's Ctrl+letter

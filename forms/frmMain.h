@@ -61,6 +61,8 @@ class TfMain : public QWidget,
   void sbAboutClick();
   void sbStatsClick();
   void N1Click();
+  // The «Разбор ошибок» window, Ctrl+Alt+X in the input box.
+  void showMistakes();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
