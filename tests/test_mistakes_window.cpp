@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
+#include "forms/access.h"
 #include "forms/frmMain.h"
 #include "forms/frmMistakes.h"
 #include "forms/qttext.h"
@@ -210,6 +211,66 @@ class TestMistakesWindow : public QObject {
       QVERIFY(!box->rows()->grab().isNull());
       QTest::keyClick(box->rows(), Qt::Key_Escape);
     });
+  }
+
+  // A character of the other layout where a letter is expected: the hint
+  // shows under the input box and is told, goes at the next right
+  // character, shows once a line at most, and changes nothing typed or
+  // counted.
+  void layoutHint_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("slip");   // on the key of the line's first letter
+    QTest::addColumn<QString>("right");  // the line's second character
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Latin for Russian")
+        << utf8("вот") << "d" << utf8("о") << utf8("Похоже, включена латинская раскладка");
+    QTest::newRow("Russian for Latin")
+        << "dog" << utf8("в") << "o" << utf8("Похоже, включена русская раскладка");
+  }
+
+  void layoutHint() {
+    QFETCH(QString, line);
+    QFETCH(QString, slip);
+    QFETCH(QString, right);
+    QFETCH(QString, hint);
+    words(line, 3);
+    open();
+    QStringList told;
+    a11y::setAnnouncementObserver([&](QWidget*, const QString& text) { told << text; });
+    typeText(w_->eInput, slip);  // before the run: no line to compare with
+    QVERIFY(!w_->layoutHint());
+    w_->eInput->clear();
+    start();
+    told.clear();
+
+    typeText(w_->eInput, slip);
+    QLabel* label = w_->layoutHint();
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), hint);
+    QCOMPARE(told, QStringList{hint});
+    // Under the input box, over no other control but the line under it.
+    QVERIFY(label->geometry().top() > w_->eInput->geometry().bottom());
+    QVERIFY(label->geometry().bottom() < w_->grpInfo->geometry().top());
+    QVERIFY(label->geometry().right() <= w_->rect().right());
+    typeText(w_->eInput, right);
+    QVERIFY(!w_->layoutHint());
+    // Once a line: a second slip on the same line shows nothing.
+    QTest::keyClick(w_->eInput, Qt::Key_Backspace);
+    QTest::keyClick(w_->eInput, Qt::Key_Backspace);
+    typeText(w_->eInput, slip);
+    QVERIFY(!w_->layoutHint());
+    QCOMPARE(w_->eInput->text(), slip);  // typed as it was
+    QTest::keyClick(w_->eInput, Qt::Key_Return);
+    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
+    QCOMPARE(w_->Run().Counters().TypedChars, int64_t(slip.size()));
+    // The next line may show it again; the end of the run takes it away.
+    typeText(w_->eInput, slip);
+    QVERIFY(w_->layoutHint() && w_->layoutHint()->isVisible());
+    QCOMPARE(told.count(hint), 2);  // beside the news of the answer
+    QCOMPARE(told.last(), hint);
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);  // Stop
+    QVERIFY(!w_->layoutHint());
+    a11y::setAnnouncementObserver({});
   }
 };
 
