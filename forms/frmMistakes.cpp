@@ -100,6 +100,7 @@ void MistakesModel::keep(int i, ReviewRow row) const {
   // A few screens of rows; scrolling far away starts afresh.
   constexpr size_t kKept = 512;
   if (rows_.size() >= kKept) rows_.clear();
+  ++made_;
   rows_.insert_or_assign(i, std::move(row));
 }
 

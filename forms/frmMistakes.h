@@ -57,11 +57,14 @@ class MistakesModel : public QAbstractListModel {
   // Keeps a row already worked out, so that the tally's differences are not
   // worked out again for the first rows shown.
   void keep(int i, ReviewRow row) const;
+  // How many rows were worked out so far.
+  size_t rowsMade() const { return made_; }
 
  private:
   const drill::MistakeLog& log_;
   const drill::LineList& lines_;
   mutable std::unordered_map<int, ReviewRow> rows_;
+  mutable size_t made_ = 0;
 };
 
 }  // namespace brisklet

@@ -15,6 +15,7 @@
 #include "forms/frmMain.h"
 #include "forms/frmMistakes.h"
 #include "forms/qttext.h"
+#include "support/plaindisplay.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -211,6 +212,41 @@ class TestMistakesWindow : public QObject {
       QVERIFY(!box->rows()->grab().isNull());
       QTest::keyClick(box->rows(), Qt::Key_Escape);
     });
+  }
+
+  // 10^5 wrong answers: the window opens with every row listed, but works
+  // out only the rows it draws (and the first screens').
+  void manyWrongAnswers() {
+    constexpr int kAnswers = 100'000;
+    std::string lines;
+    for (int i = 0; i < kAnswers; ++i) lines += "line " + std::to_string(i) + "\n";
+    QFile f(dir_->filePath("words.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(lines.data(), qint64(lines.size()));
+    f.close();
+    testing_support::PlainDisplay display;
+    drill::DrillSettings settings;
+    drill::DrillRun run(display, settings, (dir_->path() + '/').toStdString());
+    run.Start();
+    for (int i = 0; i < kAnswers; ++i) {
+      display.SetCaption(drill::Element::eInput, "wrong");
+      run.Next();
+    }
+    QCOMPARE(run.Mistakes().Count(), size_t(kAnswers));
+    TfMistakes box(run);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(!box.grab().isNull());
+    QCOMPARE(box.model()->rowCount(), kAnswers);
+    const size_t first = box.model()->rowsMade();
+    QVERIFY2(first >= 64 && first <= 200, qPrintable(QString::number(first)));
+    box.rows()->scrollToBottom();
+    QVERIFY(!box.grab().isNull());
+    QVERIFY2(box.model()->rowsMade() - first <= 100,
+             qPrintable(QString::number(box.model()->rowsMade())));
+    const QString last = box.model()->index(kAnswers - 1).data(Qt::DisplayRole).toString();
+    QVERIFY2(last.contains(QStringLiteral("wrong")), qPrintable(last));
+    QCOMPARE(box.summary().last(), utf8("Верно набрано строк: 0 из 100000 (0 %)"));
   }
 
   // A character of the other layout where a letter is expected: the hint
