@@ -1,6 +1,6 @@
 // Renders the windows to PNG files for the README: the main window idle
 // after start-up, during a run on a small sample of lines and after a Stop,
-// the two dialogs, and the program's own help window.
+// the mistakes review, the two dialogs, and the program's own help window.
 //   brisklet_screenshot OUTDIR
 #include <QApplication>
 #include <QDir>
@@ -8,11 +8,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
+#include "forms/frmMistakes.h"
 #include "forms/frmSettings.h"
 #include "forms/helpwindow.h"
 
@@ -64,6 +66,33 @@ int main(int argc, char** argv) {
 
   w.bbStart->click();
   ok = save(w, out + "/screenshot-end.png") && ok;
+
+  // The mistakes review of a run of slips: a letter missed, a Latin
+  // look-alike, a capital, and one line right.
+  w.bbStart->click();
+  w.Timer->stop();
+  const auto slip = [&w](const std::function<QString(QString)>& change) {
+    w.eInput->setText(change(w.eWord->text()));
+    w.bbNext->click();
+  };
+  slip([](QString line) { return line.remove(4, 1); });
+  slip([](QString line) {
+    const qsizetype at = line.indexOf(QChar(0x0435));  // е
+    if (at >= 0) line[at] = QLatin1Char('e');
+    return line;
+  });
+  slip([](QString line) {
+    line[0] = line[0].toUpper();
+    return line;
+  });
+  for (int i = 0; i < 42; ++i) w.TimerTimer();
+  {
+    TfMistakes mistakes(w.Run(), &w);
+    mistakes.resize(640, 360);
+    mistakes.show();
+    ok = save(mistakes, out + "/screenshot-mistakes.png") && ok;
+  }
+  w.bbStart->click();
 
   // The two dialogs as they first show.
   TfSettings settingsDialog(w, &w);

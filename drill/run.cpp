@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 #include "drill/cp1251.h"
@@ -100,6 +101,7 @@ void DrillRun::Start() {
   display_.SetVisible(Element::lblOcenka, false);
   lines_.Clear();
   counters_ = RunCounters{};
+  mistakes_.Clear();
   counters_.TimeLimit = TimeLimitOf(settings_.LimitMin, settings_.LimitSec);
   Show(Element::lblBdWords, t.file + settings_.WordsFile);
   Show(Element::lblLimit, SecondsToClock(counters_.TimeLimit));
@@ -158,7 +160,14 @@ void DrillRun::Next() {
   }
   counters_.Attempts += 1;
   counters_.TypedChars += static_cast<int64_t>(input.size());
-  if (input != display_.Caption(Element::eWord)) counters_.ErrorCount += 1;
+  if (input != display_.Caption(Element::eWord)) {
+    counters_.ErrorCount += 1;
+    try {
+      mistakes_.Add(counters_.LinePos, input);
+    } catch (const std::bad_alloc&) {
+      // The review goes without this answer; the run and its counts go on.
+    }
+  }
 
   const auto n = static_cast<int64_t>(lines_.Count());
   const int64_t pos = counters_.LinePos;

@@ -11,6 +11,7 @@
 #include "drill/drillsettings.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
+#include "drill/mistakes.h"
 #include "drill/reports.h"
 
 namespace drill {
@@ -70,6 +71,8 @@ class DrillRun {
   const LineList& Lines() const { return lines_; }
   void ReleaseLines() { lines_ = LineList(); }
   const RunCounters& Counters() const { return counters_; }
+  // The run's wrong answers, for the mistakes review; emptied at Start.
+  const MistakeLog& Mistakes() const { return mistakes_; }
 
   // Tests fix the shuffle; the program seeds it from the clock at every load.
   void SetSeedSource(std::function<uint64_t()> seeds) { seeds_ = std::move(seeds); }
@@ -90,6 +93,7 @@ class DrillRun {
   std::vector<std::string> folders_;
   LineList lines_;
   RunCounters counters_;
+  MistakeLog mistakes_;
   std::function<uint64_t()> seeds_;
   Loader loader_;
 };

@@ -21,6 +21,7 @@
 #include "drill/cp1251.h"
 #include "forms/access.h"
 #include "forms/frmAbout.h"
+#include "forms/frmMistakes.h"
 #include "forms/frmSettings.h"
 #include "forms/help.h"
 #include "forms/msgbox.h"
@@ -65,6 +66,7 @@ TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
   connectHandlers();
   setUpKeyboard();
   setUpReadability();
+  connect(eInput, &TInputEdit::textChanged, this, &TfMain::eInputChange);
   run_.SetLoader([this](const drill::DrillRun::Load& load) { loads_.run(load, WordsFile); });
   FormCreate();
 }
@@ -142,6 +144,46 @@ void TfMain::setUpKeyboard() {
 void TfMain::setUpReadability() {
   a11y::keepReadable(eWord, QPalette::Highlight);
   a11y::keepReadable(lblOcenka);
+}
+
+void TfMain::eInputChange(const QString& text) {
+  if (!run_.Active()) return;
+  const drill::WrongLayout before = layoutHint_.Shown();
+  const auto n = static_cast<size_t>(text.size());
+  hintInput_.resize(n);
+  if (n > 0) hintInput_.back() = fromQt(text.right(1)).back();
+  const drill::WrongLayout now = layoutHint_.Update(eWordText_, hintInput_);
+  if (now == before) return;
+  if (now == drill::WrongLayout::None)
+    hideLayoutHint();
+  else
+    showLayoutHint(toQt(drill::LayoutHintText(now)));
+}
+
+// Over the strip under the input box, down to the group box: while it
+// shows it hides the line between them, and nothing else. It is made for
+// each showing and goes when the hint goes, so that the window holds no
+// label without text.
+void TfMain::showLayoutHint(const QString& hint) {
+  if (!lblLayoutHint_) {
+    lblLayoutHint_ = new QLabel(this);
+    lblLayoutHint_->setObjectName("lblLayoutHint");
+    lblLayoutHint_->setTextFormat(Qt::PlainText);
+    lblLayoutHint_->setAutoFillBackground(true);
+  }
+  lblLayoutHint_->setText(hint);
+  const int top = eInput->geometry().bottom() + 1;
+  lblLayoutHint_->setGeometry(
+      eInput->x(), top,
+      qMin(eInput->width(), lblLayoutHint_->fontMetrics().horizontalAdvance(hint)),
+      grpInfo->y() - top);
+  lblLayoutHint_->show();
+  a11y::announce(this, hint);
+}
+
+void TfMain::hideLayoutHint() {
+  delete lblLayoutHint_;
+  lblLayoutHint_ = nullptr;
 }
 
 TfMain::~TfMain() {
@@ -269,6 +311,14 @@ void TfMain::N1Click() {
   guarded([this] { brisklet::showPlainBox(run_.LineListReport()); });
 }
 
+// Modal, as the line list's box is; the run's clock goes on meanwhile.
+void TfMain::showMistakes() {
+  guarded([this] {
+    TfMistakes box(run_, this);
+    box.exec();
+  });
+}
+
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == eInput) {
     switch (event->type()) {
@@ -300,6 +350,10 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
   if (!(mods & Qt::ControlModifier)) return false;
   if (k == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier)) {
     if (!closing_) N1->trigger();  // N1 is hidden, so QAction ignores its own shortcut.
+    return true;
+  }
+  if (k == Qt::Key_X && mods == (Qt::ControlModifier | Qt::AltModifier)) {
+    showMistakes();
     return true;
   }
   // With Ctrl held nothing is typed and none of the box's Ctrl+letter
@@ -444,6 +498,11 @@ void TfMain::SetCaption(Element e, std::string_view text) {
     // The caption stays the whole line, for Next to compare; the label and
     // its tooltip get bounded parts of it.
     eWordText_ = std::string(text);
+    // A new line: the hint goes and may show once for it.
+    layoutHint_.NewLine();
+    hintInput_.clear();
+    hintInput_.shrink_to_fit();
+    hideLayoutHint();
     const QFontMetrics fm = eWord->fontMetrics();
     eWord->setText(brisklet::firstRowsOf(text, fm, eWord->width(), eWord->font()));
     eWord->setToolTip(brisklet::toolTipOf(text, fm, eWord->screen()));

@@ -8,6 +8,7 @@
 
 #include "drill/display.h"
 #include "drill/drillsettings.h"
+#include "drill/keylayout.h"
 #include "drill/run.h"
 #include "forms/loadprogress.h"
 #include "settings/folders.h"
@@ -37,6 +38,9 @@ class TfMain : public QWidget,
   QMenu* PopupMenu = nullptr;
   QAction* N1 = nullptr;
   QTimer* Timer = nullptr;
+  // Outside the stored layout too: the label under the input box that
+  // exists only while what is typed looks like the other keyboard layout.
+  QLabel* layoutHint() const { return lblLayoutHint_; }
 
   const drill::DrillRun& Run() const { return run_; }
   // Runs Start's load off the window's thread.
@@ -61,6 +65,8 @@ class TfMain : public QWidget,
   void sbAboutClick();
   void sbStatsClick();
   void N1Click();
+  // The «Разбор ошибок» window, Ctrl+Alt+X in the input box.
+  void showMistakes();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -77,6 +83,9 @@ class TfMain : public QWidget,
   void connectHandlers();
   void setUpKeyboard();
   void setUpReadability();
+  void eInputChange(const QString& text);
+  void showLayoutHint(const QString& hint);
+  void hideLayoutHint();
 
   void FormCreate();
   void FormClose();
@@ -112,6 +121,12 @@ class TfMain : public QWidget,
   // The caption of eWord, the line Next compares with; the label shows the
   // first row of it with its tabs expanded.
   std::string eWordText_;
+  drill::LayoutHint layoutHint_;
+  QLabel* lblLayoutHint_ = nullptr;
+  // As long as the input box's text, ending in its last character: all
+  // that the hint reads of it, kept without converting the whole text at
+  // each key.
+  std::string hintInput_;
   bool closing_ = false;
   bool centred_ = false;
   bool frameAwaited_ = false;

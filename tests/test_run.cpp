@@ -287,3 +287,38 @@ TEST_F(Run, StartAgainBeginsAfresh) {
   EXPECT_FALSE(display_[Element::sbStats].visible);
   EXPECT_FALSE(display_[Element::lblOcenka].visible);
 }
+
+// The review's log: a wrong answer is kept with the line it was typed for,
+// a right one or an empty press is not, and Start forgets the last run's,
+// a Start that fails included.
+TEST_F(Run, WrongAnswersAreLoggedWithTheirLines) {
+  WriteLines("one\ntwo\nthree\nfour\n");
+  run->StartOrStop();
+  const auto typeAndNext = [&](const std::string& text) {
+    display_.Type(text);
+    run->Next();
+  };
+  typeAndNext(caption(Element::eWord));        // right: line 0
+  typeAndNext(caption(Element::eWord) + "x");  // wrong: line 1
+  typeAndNext("");                             // an empty press answers nothing
+  typeAndNext(win1251("тво"));                 // wrong: line 2
+  const drill::MistakeLog& log = run->Mistakes();
+  ASSERT_EQ(log.Count(), 2u);
+  EXPECT_EQ(log.Line(0), 1u);
+  EXPECT_EQ(log.Typed(0), std::string(run->Lines()[1]) + "x");
+  EXPECT_EQ(log.Shown(run->Lines(), 0), run->Lines()[1]);
+  EXPECT_EQ(log.Line(1), 2u);
+  EXPECT_EQ(log.Typed(1), win1251("тво"));
+  typeAndNext("last wrong");  // the last line ends the run and is still logged
+  ASSERT_EQ(log.Count(), 3u);
+  EXPECT_EQ(log.Line(2), 3u);
+  EXPECT_EQ(log.Typed(2), "last wrong");
+
+  run->StartOrStop();
+  EXPECT_TRUE(log.Empty());
+  Answer(false);
+  run->StartOrStop();  // Stop
+  settings_.WordsFile = "missing.txt";
+  EXPECT_THROW(run->StartOrStop(), drill::IoError);
+  EXPECT_TRUE(log.Empty());
+}

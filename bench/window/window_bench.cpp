@@ -9,6 +9,11 @@
 //                              hover, paste, keys and a click in the input
 //                              box, Next, the line list
 //   window_bench tabs N        one line of N tabs (the same steps)
+//   window_bench mistakes MB [N]  two lines of MB megabytes that differ in
+//                              a few places (or N letters replaced, spread
+//                              evenly), answered wrong: Ctrl+Alt+X to the
+//                              first paint of the mistakes review, beside
+//                              the line list box of the same run
 //   window_bench grab DIR N    pictures of the line list box of N lines
 //   window_bench load FILE     one Start on FILE, timed from the click to the
 //                              run's start: "load_ms T" (bench/compare-window-load
@@ -235,6 +240,34 @@ class Bench {
     print("statistics box", box.run([this] { w_->sbStats->click(); }));
   }
 
+  // The line shown answered with slips: with `spread` 0 a letter replaced
+  // in the middle, one missed near the end and one added at the end; else
+  // `spread` letters replaced at even steps.
+  void answerWithSlips(size_t spread) {
+    std::string typed = w_->Caption(drill::Element::eWord);
+    if (spread == 0) {
+      typed[typed.size() / 2] = '#';
+      typed.erase(typed.size() * 9 / 10, 1);
+      typed += 'x';
+    } else {
+      for (size_t i = 0; i < spread; ++i) typed[typed.size() / spread * i + 1] = '#';
+    }
+    w_->eInput->setText(brisklet::toQt(typed));
+    const double next = timed(*w_, [&] { w_->bbNext->click(); });
+    std::printf("  %-34s %9.4f s  (%s)\n", "Next (a wrong answer)", next,
+                qPrintable(w_->lblErrors->text()));
+  }
+
+  void mistakes(int times) {
+    ModalTimer box;
+    std::vector<double> t;
+    for (int i = 0; i < times; ++i)
+      t.push_back(box.run([this] {
+        QTest_keyClick(w_->eInput, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+      }));
+    print("mistakes review (Ctrl+Alt+X)", statsOf(t));
+  }
+
   void grab(const QString& dir) {
     ModalTimer box;
     box.whileOpen = [&](QWidget* b) { b->grab().save(dir + "/linelist.png"); };
@@ -320,6 +353,20 @@ int main(int argc, char** argv) {
     b.lineList(3);
     return 0;
   }
+  if (mode == "mistakes" && argc > 2) {
+    const size_t bytes = size_t(std::atof(argv[2]) * 1e6);
+    if (bytes < 16) return 2;
+    Bench b(argc, argv);
+    b.writeFile(hugeLine("spaces", bytes));
+    b.open();
+    const size_t spread = argc > 3 ? size_t(std::atol(argv[3])) : 0;
+    std::printf("mistakes review of two lines of %zu bytes, %zu slips spread\n", bytes, spread);
+    b.start();
+    b.answerWithSlips(spread);
+    b.lineList(7);
+    b.mistakes(7);
+    return 0;
+  }
   if (mode == "load" && argc > 2) {
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     Bench b(argc, argv);
@@ -347,9 +394,9 @@ int main(int argc, char** argv) {
     b.grab(QString::fromLocal8Bit(argv[2]));
     return 0;
   }
-  std::fprintf(
-      stderr,
-      "usage: window_bench list N | line spaces|run|tabs|fields|mixed MB | tabs N | grab DIR N | "
-      "load FILE\n");
+  std::fprintf(stderr,
+               "usage: window_bench list N | line spaces|run|tabs|fields|mixed MB | tabs N | "
+               "mistakes MB [N] | "
+               "grab DIR N | load FILE\n");
   return 2;
 }

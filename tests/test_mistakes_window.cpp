@@ -1,0 +1,314 @@
+// The mistakes review, opened by Ctrl+Alt+X in the input box, and the hint
+// under the input box when the keyboard layout is the wrong one.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/startup.h"
+#include "drill/cp1251.h"
+#include "forms/access.h"
+#include "forms/frmMain.h"
+#include "forms/frmMistakes.h"
+#include "forms/qttext.h"
+#include "support/plaindisplay.h"
+#include "support/qstrings.h"
+#include "support/windowtest.h"
+
+using windowtest::typeText;
+
+namespace {
+
+// The characters of `text` that `marks` mark, joined.
+QString marked(const QString& text, const std::vector<std::pair<int, int>>& marks) {
+  QString out;
+  for (auto [from, to] : marks) out += text.mid(from, to - from);
+  return out;
+}
+
+}  // namespace
+
+class TestMistakesWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TfMain> w_;
+
+  // A lines file of `line` alone, `copies` times over, so that whatever
+  // the shuffle every line shown is `line`.
+  void words(const QString& line, int copies = 1) {
+    QFile f(dir_->filePath("words.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const std::string bytes = brisklet::fromQt(line) + "\r\n";
+    for (int i = 0; i < copies; ++i) f.write(bytes.data(), qint64(bytes.size()));
+  }
+  void open() {
+    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
+    w_->Timer->setInterval(3600 * 1000);  // only the test's ticks count
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+  }
+  void start() {
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
+  }
+  // The answer pasted (a tab or any character goes in whole), then Enter.
+  void answer(const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(w_->eInput->text(), text);
+    QTest::keyClick(w_->eInput, Qt::Key_Return);
+  }
+  // Ctrl+Alt+X in the input box, with `check` run while the window is open.
+  void review(const std::function<void(TfMistakes*)>& check) {
+    windowtest::WhenModal<TfMistakes> when(check);
+    QTest::keyClick(w_->eInput, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(when.ran());
+    QVERIFY2(!when.leftOpen(), "the window stayed open");
+  }
+
+ private slots:
+  void initTestCase() { brisklet::setUpApplication(*qApp); }
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+  }
+  void cleanup() {
+    w_.reset();
+    QVERIFY2(!QApplication::activeModalWidget(), "a window was left open");
+    dir_.reset();
+  }
+
+  // One wrong answer of each kind: the row marks the differing characters
+  // of each line and says in words what differs; the tally counts the
+  // characters missed; nothing typed or counted changes.
+  void rowsAndTally_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("markedShown");
+    QTest::addColumn<QString>("markedTyped");
+    QTest::addColumn<QString>("tally");
+    const auto row = [](const char* name, const char* s, const char* t, const char* w,
+                        const char* ms, const char* mt, const char* tally) {
+      QTest::newRow(name) << utf8(s) << utf8(t) << utf8(w) << utf8(ms) << utf8(mt) << utf8(tally);
+    };
+    row("missed", "кот", "кт", "пропущена буква «о»", "о", "", "о — 1");
+    row("added", "кот", "коот", "лишняя буква «о»", "", "о", "");
+    row("replaced", "лес", "лис", "вместо «е» набрано «и»", "е", "и", "е — 1");
+    row("case", "Москва", "москва", "строчная «м» вместо заглавной «М»", "М", "м", "М — 1");
+    row("ё for е", "всё", "все", "вместо «ё» набрано «е»", "ё", "е", "ё — 1");
+    row("Latin look-alike", "сон", "cон", "латинская «c» вместо русской «с»", "с", "c", "с — 1");
+    row("missed space", "мама мыла", "мамамыла", "пропущен пробел", " ", "", "пробел — 1");
+    row("space for tab", "a\tb", "a b", "вместо табуляции набран пробел", "→", " ",
+        "табуляция — 1");
+  }
+
+  void rowsAndTally() {
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, words);
+    QFETCH(QString, markedShown);
+    QFETCH(QString, markedTyped);
+    QFETCH(QString, tally);
+    this->words(shown, 2);
+    open();
+    start();
+    answer(typed);
+    const auto check = [&](bool during) {
+      review([&](TfMistakes* box) {
+        QCOMPARE(box->windowTitle(), utf8("Разбор ошибок"));
+        QVERIFY(box->rows());
+        QCOMPARE(box->model()->rowCount(), 1);
+        const brisklet::ReviewRow& r = box->model()->row(0);
+        QCOMPARE(r.words, words);
+        QCOMPARE(marked(r.shown, r.shownMarks), markedShown);
+        QCOMPARE(marked(r.typed, r.typedMarks), markedTyped);
+        // What a screen reader reads of the row: the words and both lines.
+        const QString told = box->model()->index(0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(told.startsWith(words) && told.contains(r.shown) && told.contains(r.typed),
+                 qPrintable(told));
+        const QStringList summary = box->summary();
+        const int figures = tally.isEmpty() ? 0 : 1;
+        QCOMPARE(summary.size(), figures + 2);
+        if (figures) QCOMPARE(summary[0], utf8("Чаще всего ошибки в символах: ") + tally);
+        QCOMPARE(summary[figures + 1], during ? utf8("Верно набрано строк: 0 из 1 (0 %)")
+                                              : utf8("Верно набрано строк: 1 из 2 (50 %)"));
+        QVERIFY(summary[figures].startsWith(utf8("Скорость: ")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!box->isVisible());
+      });
+    };
+    check(true);
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
+    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
+    answer(shown);  // the last line ends the run
+    QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
+    check(false);
+    QCOMPARE(w_->Run().Counters().Attempts, 2);
+    QCOMPARE(w_->Run().Counters().TypedChars, typed.size() + shown.size());
+  }
+
+  // No wrong answer, before any answer and after right ones: one line, and
+  // Tab leads to «Закрыть», which closes the window.
+  void noMistakesIsOneLine() {
+    words(utf8("кот"), 2);
+    open();
+    review([](TfMistakes* box) {
+      QVERIFY(!box->rows());
+      QCOMPARE(box->summary(), QStringList{utf8("Ошибок нет: ещё ни одной строки не набрано.")});
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    start();
+    answer(utf8("кот"));
+    review([](TfMistakes* box) {
+      QCOMPARE(box->summary(), QStringList{utf8("Ошибок нет: все строки набраны верно.")});
+      auto* close = box->findChild<QPushButton*>("btnClose");
+      QVERIFY(close);
+      QCOMPARE(close->text(), utf8("Закрыть"));
+      for (int i = 0; i < 3 && QApplication::focusWidget() != close; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), close);
+      QTest::keyClick(close, Qt::Key_Space);
+      QVERIFY(!box->isVisible());
+    });
+    QCOMPARE(w_->Run().Counters().Attempts, 1);
+    QVERIFY(w_->Timer->isActive());           // the run went on meanwhile
+    QCOMPARE(w_->focusWidget(), w_->eInput);  // where the focus goes back to
+  }
+
+  // Two lines of 10 MB with a difference deep inside: the row shows a
+  // bounded stretch around it, the words name it, the view draws.
+  void hugeLines() {
+    std::string shown;
+    while (shown.size() < 10'000'000) shown += cp1251::FromUtf8("съешь же ещё этих мягких булок ");
+    std::string typed = shown;
+    const size_t at = shown.find(cp1251::FromUtf8("ж"), 5'000'000);
+    typed[at] = '#';
+    {
+      QFile f(dir_->filePath("words.txt"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(shown.data(), qint64(shown.size()));
+    }
+    open();
+    start();
+    w_->eInput->setText(brisklet::toQt(typed));
+    QTest::keyClick(w_->eInput, Qt::Key_Return);
+    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
+    review([&](TfMistakes* box) {
+      const brisklet::ReviewRow& r = box->model()->row(0);
+      QCOMPARE(r.words, utf8("вместо «ж» набрано «#»"));
+      QVERIFY(r.shown.size() <= qsizetype(brisklet::kRowChars + 2));
+      QVERIFY(r.shown.startsWith(QChar(0x2026)) && r.shown.endsWith(QChar(0x2026)));
+      QCOMPARE(marked(r.shown, r.shownMarks), utf8("ж"));
+      QCOMPARE(marked(r.typed, r.typedMarks), QString("#"));
+      QVERIFY(!box->rows()->grab().isNull());
+      QTest::keyClick(box->rows(), Qt::Key_Escape);
+    });
+  }
+
+  // 10^5 wrong answers: the window opens with every row listed, but works
+  // out only the rows it draws (and the first screens').
+  void manyWrongAnswers() {
+    constexpr int kAnswers = 100'000;
+    std::string lines;
+    for (int i = 0; i < kAnswers; ++i) lines += "line " + std::to_string(i) + "\n";
+    QFile f(dir_->filePath("words.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(lines.data(), qint64(lines.size()));
+    f.close();
+    testing_support::PlainDisplay display;
+    drill::DrillSettings settings;
+    drill::DrillRun run(display, settings, (dir_->path() + '/').toStdString());
+    run.Start();
+    for (int i = 0; i < kAnswers; ++i) {
+      display.SetCaption(drill::Element::eInput, "wrong");
+      run.Next();
+    }
+    QCOMPARE(run.Mistakes().Count(), size_t(kAnswers));
+    TfMistakes box(run);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(!box.grab().isNull());
+    QCOMPARE(box.model()->rowCount(), kAnswers);
+    const size_t first = box.model()->rowsMade();
+    QVERIFY2(first >= 64 && first <= 200, qPrintable(QString::number(first)));
+    box.rows()->scrollToBottom();
+    QVERIFY(!box.grab().isNull());
+    QVERIFY2(box.model()->rowsMade() - first <= 100,
+             qPrintable(QString::number(box.model()->rowsMade())));
+    const QString last = box.model()->index(kAnswers - 1).data(Qt::DisplayRole).toString();
+    QVERIFY2(last.contains(QStringLiteral("wrong")), qPrintable(last));
+    QCOMPARE(box.summary().last(), utf8("Верно набрано строк: 0 из 100000 (0 %)"));
+  }
+
+  // A character of the other layout where a letter is expected: the hint
+  // shows under the input box and is told, goes at the next right
+  // character, shows once a line at most, and changes nothing typed or
+  // counted.
+  void layoutHint_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("slip");   // on the key of the line's first letter
+    QTest::addColumn<QString>("right");  // the line's second character
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Latin for Russian")
+        << utf8("вот") << "d" << utf8("о") << utf8("Похоже, включена латинская раскладка");
+    QTest::newRow("Russian for Latin")
+        << "dog" << utf8("в") << "o" << utf8("Похоже, включена русская раскладка");
+  }
+
+  void layoutHint() {
+    QFETCH(QString, line);
+    QFETCH(QString, slip);
+    QFETCH(QString, right);
+    QFETCH(QString, hint);
+    words(line, 3);
+    open();
+    QStringList told;
+    a11y::setAnnouncementObserver([&](QWidget*, const QString& text) { told << text; });
+    typeText(w_->eInput, slip);  // before the run: no line to compare with
+    QVERIFY(!w_->layoutHint());
+    w_->eInput->clear();
+    start();
+    told.clear();
+
+    typeText(w_->eInput, slip);
+    QLabel* label = w_->layoutHint();
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), hint);
+    QCOMPARE(told, QStringList{hint});
+    // Under the input box, over no other control but the line under it.
+    QVERIFY(label->geometry().top() > w_->eInput->geometry().bottom());
+    QVERIFY(label->geometry().bottom() < w_->grpInfo->geometry().top());
+    QVERIFY(label->geometry().right() <= w_->rect().right());
+    typeText(w_->eInput, right);
+    QVERIFY(!w_->layoutHint());
+    // Once a line: a second slip on the same line shows nothing.
+    QTest::keyClick(w_->eInput, Qt::Key_Backspace);
+    QTest::keyClick(w_->eInput, Qt::Key_Backspace);
+    typeText(w_->eInput, slip);
+    QVERIFY(!w_->layoutHint());
+    QCOMPARE(w_->eInput->text(), slip);  // typed as it was
+    QTest::keyClick(w_->eInput, Qt::Key_Return);
+    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
+    QCOMPARE(w_->Run().Counters().TypedChars, int64_t(slip.size()));
+    // The next line may show it again; the end of the run takes it away.
+    typeText(w_->eInput, slip);
+    QVERIFY(w_->layoutHint() && w_->layoutHint()->isVisible());
+    QCOMPARE(told.count(hint), 2);  // beside the news of the answer
+    QCOMPARE(told.last(), hint);
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);  // Stop
+    QVERIFY(!w_->layoutHint());
+    a11y::setAnnouncementObserver({});
+  }
+};
+
+QTEST_MAIN(TestMistakesWindow)
+#include "test_mistakes_window.moc"
