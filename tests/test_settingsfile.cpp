@@ -742,40 +742,35 @@ TEST_F(SettingsFile, LockHeldForeverDelaysOnly) {
 TEST_F(SettingsFile, SaveThatCannotBeMadeChangesNothing) {
   struct Case {
     const char* name;
-    bool asUser;  // root writes anywhere
-    DrillSettings settings;
-    std::function<void()> make;  // what stands where the file goes
-    std::string path;
-    std::vector<std::string> after;
+    bool asUser;         // root writes anywhere
+    const char* words;   // the lines file's name saved
+    const char* make;    // what stands where the file goes
+    bool missingFolder;  // the file's folder is not there
+    bool fileAfter;      // brisklet.ini is there after
   };
-  const std::string ini = ini_;
-  const auto file = [this](mode_t mode) {
-    return [this, mode] {
-      writeIni(kDefaultsFile);
-      ASSERT_EQ(::chmod(ini_.c_str(), mode), 0);
-    };
+  static constexpr Case kCases[] = {
+      {"read-only file", true, "w", "read-only", false, true},
+      {"line feed in the name", false, "a\nb", "file", false, true},
+      {"missing folder", false, "w", "", true, false},
+      {"a folder in its place", false, "w", "folder", false, true},
+      {"a pipe in its place", false, "w", "pipe", false, true},
   };
-  const std::vector<Case> cases = {
-      {"read-only file", true, {3, 4, "w"}, file(0444), ini, {"brisklet.ini"}},
-      {"line feed in the name", false, {3, 4, "a\nb"}, file(0644), ini, {"brisklet.ini"}},
-      {"missing folder", false, {}, [] {}, (folder_ / "gone" / "brisklet.ini").string(), {}},
-      {"a folder in its place",
-       false,
-       {3, 4, "w"},
-       [this] { ASSERT_EQ(::mkdir(ini_.c_str(), 0755), 0); },
-       ini,
-       {"brisklet.ini"}},
-      {"a pipe in its place",
-       false,
-       {3, 4, "w"},
-       [this] { ASSERT_EQ(::mkfifo(ini_.c_str(), 0644), 0); },
-       ini,
-       {"brisklet.ini"}},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    const std::string path =
+        c.missingFolder ? (folder_ / "gone" / "brisklet.ini").string() : std::string(ini_);
+    const std::vector<std::string> after =
+        c.fileAfter ? std::vector<std::string>{"brisklet.ini"} : std::vector<std::string>{};
     const auto check = [&] {
-      c.make();
+      const std::string_view make = c.make;
+      if (make == "read-only" || make == "file") {
+        writeIni(kDefaultsFile);
+        ASSERT_EQ(::chmod(ini_.c_str(), make == "file" ? 0644 : 0444), 0);
+      } else if (make == "folder") {
+        ASSERT_EQ(::mkdir(ini_.c_str(), 0755), 0);
+      } else if (make == "pipe") {
+        ASSERT_EQ(::mkfifo(ini_.c_str(), 0644), 0);
+      }
       const bool regular = fs::is_regular_file(ini_);
       const std::string before = regular ? readIni() : std::string();
       if (!regular && fs::exists(ini_)) {
@@ -783,11 +778,11 @@ TEST_F(SettingsFile, SaveThatCannotBeMadeChangesNothing) {
         settings::Load(s, ini_);  // neither fails nor waits for a writer
         expectSame(s, {});
       }
-      EXPECT_FALSE(settings::Save(c.settings, c.path));
+      EXPECT_FALSE(settings::Save({3, 4, c.words}, path));
       if (regular) {
         EXPECT_EQ(readIni(), before);
       }
-      EXPECT_EQ(names(), c.after);
+      EXPECT_EQ(names(), after);
     };
     if (c.asUser) {
       unprivileged::HandOver(folder_);
