@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -13,7 +12,6 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -24,6 +22,7 @@
 #include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
+#include "support/fakequery.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -394,26 +393,9 @@ class TestAboutBox : public QObject {
     box_->show();
     QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
     QTest::mouseClick(box_->lblUrlGo, Qt::LeftButton);
-    // Waits without running the event loop, so that an answer given stays
-    // unread until the box closes.
-    pid_t pid = 0;
-    const auto state = [&] {
-      QFile stat(QString("/proc/%1/stat").arg(pid));
-      if (!stat.open(QIODevice::ReadOnly)) return '?';
-      const QByteArray text = stat.readAll();
-      const qsizetype paren = text.lastIndexOf(')');
-      return paren >= 0 && paren + 2 < text.size() ? text[paren + 2] : '?';
-    };
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-      QFile pidText(pidFile);
-      if (!pid && pidText.open(QIODevice::ReadOnly)) pid = pidText.readAll().trimmed().toInt();
-      // A process that has ended but is not reaped is a zombie: 'Z'.
-      if (pid > 0 && (!answered || state() == 'Z')) break;
-      QVERIFY2(waited.elapsed() < 20000, "xdg-mime was not asked");
-      QThread::msleep(5);
-    }
+    // The answer, if given, stays unread until the box closes.
+    const pid_t pid = windowtest::waitForFakeQuery(pidFile, answered);
+    QVERIFY2(pid > 0, "xdg-mime was not asked");
     QTest::mouseClick(box_->btnOk, Qt::LeftButton);
     QVERIFY(!box_->isVisible());
     // Killed or reaped, not waited for: gone the moment the box is.

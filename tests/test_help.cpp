@@ -5,7 +5,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <memory>
@@ -26,6 +24,7 @@
 #include "forms/help.h"
 #include "forms/helpwindow.h"
 #include "forms/msgbox.h"
+#include "support/fakequery.h"
 #include "support/windowtest.h"
 
 using brisklet::HelpWindow;
@@ -179,26 +178,9 @@ class TestHelp : public QObject {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::mouseClick(w->sbHelp, Qt::LeftButton);
-    // Waits without running the event loop, so that an answer given stays
-    // unread until the window goes.
-    pid_t pid = 0;
-    const auto state = [&] {
-      QFile stat(QString("/proc/%1/stat").arg(pid));
-      if (!stat.open(QIODevice::ReadOnly)) return '?';
-      const QByteArray text = stat.readAll();
-      const qsizetype paren = text.lastIndexOf(')');
-      return paren >= 0 && paren + 2 < text.size() ? text[paren + 2] : '?';
-    };
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-      QFile pidText(pidFile);
-      if (!pid && pidText.open(QIODevice::ReadOnly)) pid = pidText.readAll().trimmed().toInt();
-      // A process that has ended but is not reaped is a zombie: 'Z'.
-      if (pid > 0 && (!answered || state() == 'Z')) break;
-      QVERIFY2(waited.elapsed() < 20000, "xdg-mime was not asked");
-      QThread::msleep(5);
-    }
+    // The answer, if given, stays unread until the window goes.
+    const pid_t pid = windowtest::waitForFakeQuery(pidFile, answered);
+    QVERIFY2(pid > 0, "xdg-mime was not asked");
     if (destroy)
       w.reset();
     else
