@@ -44,7 +44,7 @@ class LineBuilder {
     lines_.count_ = order.size();
     lines_.chars_ = chars;
     std::copy(order.begin(), order.end(), lines_.Starts());
-    Settle();
+    releaseUnused();
   }
   size_t Count() const { return lines_.count_; }
   uint64_t Chars() const { return lines_.chars_; }
@@ -66,9 +66,9 @@ class LineBuilder {
   void Shuffle(uint64_t seed) { ShuffleStarts(lines_.Starts(), lines_.count_, seed, control_); }
 
   // Gives back what a smaller file left unused.
-  void Settle() {
-    lines_.text_.Settle(lines_.size_);
-    lines_.starts_.Settle(lines_.count_ * sizeof(uint32_t));
+  void releaseUnused() {
+    lines_.text_.releasePast(lines_.size_);
+    lines_.starts_.releasePast(lines_.count_ * sizeof(uint32_t));
   }
 
  private:

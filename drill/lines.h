@@ -34,7 +34,7 @@ class PageBlock {
   // Notes that the first `used` bytes are in use, and gives back the pages
   // past them when they are more than a quarter of the use: a much smaller
   // file after a big one does not keep the big one's memory.
-  void Settle(size_t used);
+  void releasePast(size_t used);
   // Bytes of it that may be resident.
   size_t held() const { return touched_; }
 

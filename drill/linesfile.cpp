@@ -51,12 +51,12 @@ LineList::LineList(const LineList& other)
   if (size_ > 0) {
     text_.Reserve(size_, 0);
     std::memcpy(text_.data(), other.text_.data(), size_);
-    text_.Settle(size_);
+    text_.releasePast(size_);
   }
   if (count_ > 0) {
     starts_.Reserve(count_ * sizeof(uint32_t), 0);
     std::memcpy(starts_.data(), other.starts_.data(), count_ * sizeof(uint32_t));
-    starts_.Settle(count_ * sizeof(uint32_t));
+    starts_.releasePast(count_ * sizeof(uint32_t));
   }
 }
 
@@ -71,8 +71,8 @@ void LineList::Add(std::string_view entry) {
   Starts()[count_++] = static_cast<uint32_t>(size_);
   size_ = size;
   chars_ += entry.size();
-  text_.Settle(size_);
-  starts_.Settle(count_ * sizeof(uint32_t));
+  text_.releasePast(size_);
+  starts_.releasePast(count_ * sizeof(uint32_t));
 }
 
 void LineBuilder::TextRoom(size_t bytes, size_t keep) {
@@ -417,7 +417,7 @@ void ParseLines(std::string_view bytes, LineList& lines) {
   text.TextRoom(bytes.size(), 0);
   if (!bytes.empty()) std::memcpy(text.Text() + begin, bytes.data(), bytes.size());
   text.Parse(begin, begin + bytes.size());
-  text.Settle();
+  text.releaseUnused();
 }
 
 void ReadLines(int fd, LineList& lines) {
@@ -425,8 +425,8 @@ void ReadLines(int fd, LineList& lines) {
   const size_t begin = text.TextSize();
   struct stat st;
   if (::fstat(fd, &st) != 0) throw IoError(IoCodeFromErrno(errno));
-  TakeText(text, begin, ReadText(fd, st, text));
-  text.Settle();
+  parseReadText(text, begin, ReadText(fd, st, text));
+  text.releaseUnused();
 }
 
 void ShuffleLines(LineList& lines, uint64_t seed) { LineBuilder(lines).Shuffle(seed); }
@@ -469,14 +469,14 @@ void LoadLines(LineList& lines, const std::string& folder, std::string_view word
   const uint64_t chars = text.Chars();
   try {
     text.Reach(LoadControl::Step::Reading, 0);
-    TakeText(text, begin, ReadText(file.get(), st, text));
+    parseReadText(text, begin, ReadText(file.get(), st, text));
     text.Shuffle(seed);
   } catch (const LoadCancelled&) {
     // Nothing of the file stays, nor the memory it took.
     text.Restore(begin, order, chars);
     throw;
   }
-  text.Settle();
+  text.releaseUnused();
 }
 
 }  // namespace drill

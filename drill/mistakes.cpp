@@ -9,8 +9,8 @@ namespace drill {
 void MistakeLog::Clear() {
   size_ = 0;
   count_ = 0;
-  text_.Settle(0);
-  entries_.Settle(0);
+  text_.releasePast(0);
+  entries_.releasePast(0);
 }
 
 void MistakeLog::Add(uint32_t line, std::string_view typed) {
@@ -23,8 +23,8 @@ void MistakeLog::Add(uint32_t line, std::string_view typed) {
   reinterpret_cast<Entry*>(entries_.data())[count_] = Entry{size_, line};
   size_ = size;
   ++count_;
-  text_.Settle(size_);
-  entries_.Settle(count_ * sizeof(Entry));
+  text_.releasePast(size_);
+  entries_.releasePast(count_ * sizeof(Entry));
 }
 
 std::string_view MistakeLog::Shown(const LineList& lines, size_t i) const {

@@ -81,7 +81,7 @@ void PageBlock::Reserve(size_t bytes, size_t keep, size_t most) {
   if (want >= 2 * kHugePage) ::madvise(data_, want, MADV_HUGEPAGE);
 }
 
-void PageBlock::Settle(size_t used) {
+void PageBlock::releasePast(size_t used) {
   if (!data_) return;
   const size_t page = PageSize();
   const size_t inUse = std::min(RoundUp(used, page), capacity_);

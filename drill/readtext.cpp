@@ -66,7 +66,7 @@ ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text) {
   }
 }
 
-void TakeText(LineBuilder& text, size_t begin, ReadResult read) {
+void parseReadText(LineBuilder& text, size_t begin, ReadResult read) {
   if (read.error == 0) {
     text.Parse(begin, read.end);
     return;
@@ -76,7 +76,7 @@ void TakeText(LineBuilder& text, size_t begin, ReadResult read) {
   const size_t complete =
       lastEnd ? static_cast<size_t>(static_cast<const char*>(lastEnd) - text.Text()) + 1 : begin;
   text.Parse(begin, complete);
-  text.Settle();
+  text.releaseUnused();
   throw IoError(IoCodeFromErrno(read.error));
 }
 

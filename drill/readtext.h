@@ -23,6 +23,6 @@ ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text);
 
 // Turns what the reader brought in into entries. When a read failed, the
 // complete lines read before it are kept and the error is thrown.
-void TakeText(LineBuilder& text, size_t begin, ReadResult read);
+void parseReadText(LineBuilder& text, size_t begin, ReadResult read);
 
 }  // namespace drill

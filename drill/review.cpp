@@ -10,7 +10,7 @@ namespace drill {
 namespace {
 
 // The texts are written here in UTF-8 and held in Windows-1251.
-std::string W(std::string_view utf8) { return cp1251::FromUtf8(utf8); }
+std::string win1251(std::string_view utf8) { return cp1251::FromUtf8(utf8); }
 
 std::string Number(uint64_t n) { return std::to_string(n); }
 
@@ -19,13 +19,13 @@ std::string Number(uint64_t n) { return std::to_string(n); }
 bool OneForm(uint64_t n) { return n % 10 == 1 && n % 100 != 11; }
 bool FewForm(uint64_t n) { return n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14); }
 std::string Plural(uint64_t n, std::string_view one, std::string_view few, std::string_view many) {
-  return W(OneForm(n) ? one : FewForm(n) ? few : many);
+  return win1251(OneForm(n) ? one : FewForm(n) ? few : many);
 }
 
 enum class Gender { Masculine, Feminine, Neuter };
 
 std::string Ending(Gender g, std::string_view m, std::string_view f, std::string_view n) {
-  return W(g == Gender::Masculine ? m : g == Gender::Feminine ? f : n);
+  return win1251(g == Gender::Masculine ? m : g == Gender::Feminine ? f : n);
 }
 
 bool IsLetter(char c) {
@@ -52,7 +52,7 @@ bool IsLower(char c) { return LowerOf(c) == cp1251::ToUnicode(static_cast<unsign
 // The Latin letters that look like Russian ones, and their Russian twins.
 constexpr std::string_view kLatinTwins = "aceopxyABCEHKMOPTX";
 const std::string& RussianTwins() {
-  static const std::string twins = W("асеорхуАВСЕНКМОРТХ");
+  static const std::string twins = win1251("асеорхуАВСЕНКМОРТХ");
   return twins;
 }
 // `latin` is the Latin look-alike of the Russian `russian`.
@@ -69,9 +69,9 @@ bool IsControl(char c) {
 std::string Quote(std::string_view text) {
   constexpr size_t kWhole = 32;  // longer texts are cut to their start
   constexpr size_t kStart = 24;
-  if (text.size() <= kWhole) return W("«") + std::string(text) + W("»");
-  return W("«") + std::string(text.substr(0, kStart)) + W("…» (") + Number(text.size()) +
-         W(" симв.)");
+  if (text.size() <= kWhole) return win1251("«") + std::string(text) + win1251("»");
+  return win1251("«") + std::string(text.substr(0, kStart)) + win1251("…» (") +
+         Number(text.size()) + win1251(" симв.)");
 }
 
 // One character by its name: a letter, digit or sign quoted, the blank and
@@ -85,17 +85,19 @@ struct Name {
 
 Name NameOf(char c) {
   const auto b = static_cast<unsigned char>(c);
-  if (c == ' ') return {W("пробел"), W("пробела"), Gender::Masculine, false};
-  if (c == '\t') return {W("табуляция"), W("табуляции"), Gender::Feminine, false};
+  if (c == ' ') return {win1251("пробел"), win1251("пробела"), Gender::Masculine, false};
+  if (c == '\t') return {win1251("табуляция"), win1251("табуляции"), Gender::Feminine, false};
   if (b == 0xA0)
-    return {W("неразрывный пробел"), W("неразрывного пробела"), Gender::Masculine, false};
-  if (IsControl(c))
-    return {W("символ с кодом ") + Number(b), W("символа с кодом ") + Number(b), Gender::Masculine,
+    return {win1251("неразрывный пробел"), win1251("неразрывного пробела"), Gender::Masculine,
             false};
+  if (IsControl(c))
+    return {win1251("символ с кодом ") + Number(b), win1251("символа с кодом ") + Number(b),
+            Gender::Masculine, false};
   const std::string q = Quote(std::string_view(&c, 1));
-  if (IsLetter(c)) return {W("буква ") + q, W("буквы ") + q, Gender::Feminine, true};
-  if (c >= '0' && c <= '9') return {W("цифра ") + q, W("цифры ") + q, Gender::Feminine, true};
-  return {W("знак ") + q, W("знака ") + q, Gender::Masculine, true};
+  if (IsLetter(c)) return {win1251("буква ") + q, win1251("буквы ") + q, Gender::Feminine, true};
+  if (c >= '0' && c <= '9')
+    return {win1251("цифра ") + q, win1251("цифры ") + q, Gender::Feminine, true};
+  return {win1251("знак ") + q, win1251("знака ") + q, Gender::Masculine, true};
 }
 
 // One side of a change: a single character, a run of spaces or of tabs
@@ -158,8 +160,8 @@ std::string PlainGenitive(const Side& s) {
     }
     case Side::Blanks:
       return Number(s.size()) + " " +
-             W(s.Spaces() ? (OneForm(s.size()) ? "пробела" : "пробелов")
-                          : (OneForm(s.size()) ? "табуляции" : "табуляций"));
+             win1251(s.Spaces() ? (OneForm(s.size()) ? "пробела" : "пробелов")
+                                : (OneForm(s.size()) ? "табуляции" : "табуляций"));
     case Side::Text:
       break;
   }
@@ -169,19 +171,19 @@ std::string PlainGenitive(const Side& s) {
 std::string MissedText(const Side& shown) {
   Gender g = Gender::Neuter;
   const std::string subject = Subject(shown, g);
-  return W("пропущен") + Ending(g, "", "а", "о") + " " + subject;
+  return win1251("пропущен") + Ending(g, "", "а", "о") + " " + subject;
 }
 
 std::string AddedText(const Side& typed) {
   switch (typed.kind) {
     case Side::One: {
       Name n = NameOf(typed.text[0]);
-      return W("лишн") + Ending(n.gender, "ий", "яя", "ее") + " " + n.nom;
+      return win1251("лишн") + Ending(n.gender, "ий", "яя", "ее") + " " + n.nom;
     }
     case Side::Blanks: {
-      const std::string extra = OneForm(typed.size())
-                                    ? W("лишн") + Ending(typed.BlankGender(), "ий", "яя", "ее")
-                                    : W("лишних");
+      const std::string extra =
+          OneForm(typed.size()) ? win1251("лишн") + Ending(typed.BlankGender(), "ий", "яя", "ее")
+                                : win1251("лишних");
       const std::string counted = typed.Counted();
       const size_t space = counted.find(' ');
       return counted.substr(0, space) + " " + extra + counted.substr(space);
@@ -189,7 +191,7 @@ std::string AddedText(const Side& typed) {
     case Side::Text:
       break;
   }
-  return W("лишнее ") + Quote(typed.text);
+  return win1251("лишнее ") + Quote(typed.text);
 }
 
 // A replacement of equal lengths where each typed character relates to the
@@ -206,18 +208,18 @@ std::string PairwiseText(std::string_view shown, std::string_view typed) {
   };
   if (all(CaseSwapped)) {
     if (all([](char, char c) { return IsLower(c); }))
-      return W(one ? "строчная " : "строчные ") + t +
-             W(one ? " вместо заглавной " : " вместо заглавных ") + s;
+      return win1251(one ? "строчная " : "строчные ") + t +
+             win1251(one ? " вместо заглавной " : " вместо заглавных ") + s;
     if (all([](char, char c) { return !IsLower(c); }))
-      return W(one ? "заглавная " : "заглавные ") + t +
-             W(one ? " вместо строчной " : " вместо строчных ") + s;
+      return win1251(one ? "заглавная " : "заглавные ") + t +
+             win1251(one ? " вместо строчной " : " вместо строчных ") + s;
   }
   if (all([](char a, char b) { return Twins(b, a); }))
-    return W(one ? "латинская " : "латинские ") + t +
-           W(one ? " вместо русской " : " вместо русских ") + s;
+    return win1251(one ? "латинская " : "латинские ") + t +
+           win1251(one ? " вместо русской " : " вместо русских ") + s;
   if (all([](char a, char b) { return Twins(a, b); }))
-    return W(one ? "русская " : "русские ") + t +
-           W(one ? " вместо латинской " : " вместо латинских ") + s;
+    return win1251(one ? "русская " : "русские ") + t +
+           win1251(one ? " вместо латинской " : " вместо латинских ") + s;
   return {};
 }
 
@@ -229,7 +231,7 @@ std::string LayoutNote(std::string_view shown, std::string_view typed) {
   if (layout == WrongLayout::None) return {};
   for (size_t i = 1; i < shown.size(); ++i)
     if (LayoutOf(shown[i], typed[i]) != layout) return {};
-  return W(layout == WrongLayout::Latin ? " (латинская раскладка)" : " (русская раскладка)");
+  return win1251(layout == WrongLayout::Latin ? " (латинская раскладка)" : " (русская раскладка)");
 }
 
 std::string ReplacedText(std::string_view shown, std::string_view typed) {
@@ -237,8 +239,8 @@ std::string ReplacedText(std::string_view shown, std::string_view typed) {
   if (!pairwise.empty()) return pairwise;
   Gender g = Gender::Neuter;
   const std::string what = Plain(Side(typed), g);
-  return W("вместо ") + PlainGenitive(Side(shown)) + W(" набран") + Ending(g, "", "а", "о") + " " +
-         what + LayoutNote(shown, typed);
+  return win1251("вместо ") + PlainGenitive(Side(shown)) + win1251(" набран") +
+         Ending(g, "", "а", "о") + " " + what + LayoutNote(shown, typed);
 }
 
 // How the tally names a character.
@@ -271,9 +273,10 @@ AnswerReview DescribeAnswer(std::string_view shown, std::string_view typed, cons
   for (size_t i = 0; i < told; ++i)
     review.items.push_back(DescribeChange(shown, typed, diff.changes[i]));
   if (const uint64_t rest = diff.changes.size() - told)
-    review.more = W("и ещё ") + Number(rest) + " " + Plural(rest, "отличие", "отличия", "отличий");
+    review.more =
+        win1251("и ещё ") + Number(rest) + " " + Plural(rest, "отличие", "отличия", "отличий");
   if (diff.quality == DiffQuality::Coarse)
-    review.note = W("отличий так много, что часть их отмечена крупно");
+    review.note = win1251("отличий так много, что часть их отмечена крупно");
   return review;
 }
 
@@ -290,7 +293,7 @@ std::string AnswerReview::Text() const {
   return text;
 }
 
-void MissedChars::Count(std::string_view shown, const LineDiff& diff) {
+void MissedChars::addMisses(std::string_view shown, const LineDiff& diff) {
   for (const Change& c : diff.changes)
     for (char ch : shown.substr(c.shownAt, c.shownLen)) {
       const auto b = static_cast<unsigned char>(ch);
@@ -318,21 +321,21 @@ std::string MissedChars::Text(size_t top) const {
   std::string text;
   for (const Entry& e : Top(top)) {
     if (!text.empty()) text += ", ";
-    text += TallyName(e.ch) + W(" — ") + Number(e.count);
+    text += TallyName(e.ch) + win1251(" — ") + Number(e.count);
   }
   return text;
 }
 
 std::string MissedChars::Line(size_t top) const {
   const std::string text = Text(top);
-  return text.empty() ? text : W("Чаще всего ошибки в символах: ") + text;
+  return text.empty() ? text : win1251("Чаще всего ошибки в символах: ") + text;
 }
 
 MissedChars TallyMissed(const MistakeLog& log, const LineList& lines) {
   MissedChars tally;
   for (size_t i = 0; i < log.Count(); ++i) {
     const std::string_view shown = log.Shown(lines, i);
-    tally.Count(shown, DiffLine(shown, log.Typed(i)));
+    tally.addMisses(shown, DiffLine(shown, log.Typed(i)));
   }
   return tally;
 }
@@ -348,8 +351,8 @@ uint64_t CharsPerMinute(int64_t typedChars, uint32_t elapsed) {
 
 std::string SpeedText(int64_t typedChars, uint32_t elapsed) {
   const uint64_t cpm = CharsPerMinute(typedChars, elapsed);
-  return W("Скорость: ") + Number(cpm) + " " + Plural(cpm, "знак", "знака", "знаков") +
-         W(" в минуту");
+  return win1251("Скорость: ") + Number(cpm) + " " + Plural(cpm, "знак", "знака", "знаков") +
+         win1251(" в минуту");
 }
 
 int RightPercent(int64_t answered, int64_t wrong) {
@@ -364,15 +367,15 @@ int RightPercent(int64_t answered, int64_t wrong) {
 std::string RightLinesText(int64_t answered, int64_t wrong) {
   const int64_t a = std::max<int64_t>(answered, 0);
   const int64_t right = std::clamp<int64_t>(a - wrong, 0, a);
-  std::string text =
-      W("Верно набрано строк: ") + std::to_string(right) + W(" из ") + std::to_string(a);
+  std::string text = win1251("Верно набрано строк: ") + std::to_string(right) + win1251(" из ") +
+                     std::to_string(a);
   if (a > 0) text += " (" + std::to_string(RightPercent(a, wrong)) + " %)";
   return text;
 }
 
 std::string NoMistakesText(int64_t answered) {
-  return W(answered > 0 ? "Ошибок нет: все строки набраны верно."
-                        : "Ошибок нет: ещё ни одной строки не набрано.");
+  return win1251(answered > 0 ? "Ошибок нет: все строки набраны верно."
+                              : "Ошибок нет: ещё ни одной строки не набрано.");
 }
 
 }  // namespace drill

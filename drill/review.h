@@ -59,9 +59,9 @@ class MissedChars {
   };
 
   // Counts the shown characters of `diff`'s missed and replaced stretches.
-  void Count(std::string_view shown, const LineDiff& diff);
+  void addMisses(std::string_view shown, const LineDiff& diff);
 
-  uint64_t Of(char ch) const { return counts_[static_cast<unsigned char>(ch)]; }
+  uint64_t countOf(char ch) const { return counts_[static_cast<unsigned char>(ch)]; }
   // The `top` characters most often missed, most first; equal counts in the
   // order the characters were first missed.
   std::vector<Entry> Top(size_t top = 5) const;

@@ -29,7 +29,7 @@ struct Texts {
   std::string attention = cp1251::FromUtf8("Внимание!");
 };
 
-const Texts& T() {
+const Texts& runTexts() {
   static const Texts texts;
   return texts;
 }
@@ -87,7 +87,7 @@ const std::string& FolderHolding(const std::vector<std::string>& folders,
   return folders.front();
 }
 
-bool DrillRun::Active() const { return display_.Caption(Element::bbStart) != T().start; }
+bool DrillRun::Active() const { return display_.Caption(Element::bbStart) != runTexts().start; }
 
 void DrillRun::StartOrStop() {
   if (Active())
@@ -97,7 +97,7 @@ void DrillRun::StartOrStop() {
 }
 
 void DrillRun::Start() {
-  const Texts& t = T();
+  const Texts& t = runTexts();
   display_.SetVisible(Element::lblOcenka, false);
   lines_.Clear();
   counters_ = RunCounters{};
@@ -132,12 +132,14 @@ void DrillRun::Start() {
   display_.SetEnabled(Element::Timer, true);
 }
 
-void DrillRun::Stop() { EndRun(T().stopped, int64_t{counters_.Attempts} - counters_.ErrorCount); }
+void DrillRun::Stop() {
+  EndRun(runTexts().stopped, int64_t{counters_.Attempts} - counters_.ErrorCount);
+}
 
 // Every end leaves the same display: the errors, the input emptied, the
 // run idle with its clock off, the banner, the grade and the statistics.
 void DrillRun::EndRun(std::string_view banner, int64_t answeredRight) {
-  const Texts& t = T();
+  const Texts& t = runTexts();
   display_.SetEnabled(Element::Timer, false);
   Show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
   Show(Element::eInput, "");
@@ -150,7 +152,7 @@ void DrillRun::EndRun(std::string_view banner, int64_t answeredRight) {
 }
 
 void DrillRun::Next() {
-  const Texts& t = T();
+  const Texts& t = runTexts();
   const std::string input = display_.Caption(Element::eInput);
   if (input.empty()) {
     // An empty press answers nothing and counts nothing.
@@ -186,7 +188,7 @@ void DrillRun::Next() {
 }
 
 void DrillRun::Tick() {
-  const Texts& t = T();
+  const Texts& t = runTexts();
   counters_.Elapsed += 1;
   Show(Element::lblTime, SecondsToClock(counters_.Elapsed));
   if (counters_.Elapsed < counters_.TimeLimit) return;

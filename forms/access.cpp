@@ -91,7 +91,7 @@ class AlertAccessible : public QAccessibleWidget {
 class LinkAccessible : public QAccessibleWidget {
  public:
   explicit LinkAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Link) {}
-  TLinkLabel* link() const { return static_cast<TLinkLabel*>(widget()); }
+  brisklet::LinkLabel* link() const { return static_cast<brisklet::LinkLabel*>(widget()); }
   QString text(QAccessible::Text t) const override {
     switch (t) {
       case QAccessible::Name:
@@ -130,8 +130,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* w = static_cast<QWidget*>(object);
   if (dynamic_cast<Notice*>(w)) return new NoticeAccessible(w);
-  if (className == QLatin1String("TLinkLabel")) return new LinkAccessible(w);
-  if (className == QLatin1String("TAlertLabel")) return new AlertAccessible(w);
+  if (className == QLatin1String("brisklet::LinkLabel")) return new LinkAccessible(w);
+  if (className == QLatin1String("brisklet::AlertLabel")) return new AlertAccessible(w);
   return nullptr;
 }
 
@@ -204,7 +204,7 @@ QColor visibleOn(const QColor& wanted, const QList<QColor>& around, double least
 void keepReadable(QWidget* label, QPalette::ColorRole role) {
   // The filters live as long as the application, which owns them.
   static PaletteWatch* watch = new PaletteWatch(QCoreApplication::instance());
-  if (role == QPalette::NoRole && qobject_cast<TLinkLabel*>(label) != nullptr)
+  if (role == QPalette::NoRole && qobject_cast<brisklet::LinkLabel*>(label) != nullptr)
     role = QPalette::Link;
   label->setProperty(kPaletteRole, int(role));
   applyReadable(label);
@@ -249,20 +249,22 @@ void setAnnouncementObserver(std::function<void(QWidget*, const QString&)> obser
 
 }  // namespace a11y
 
-TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {}
+namespace brisklet {
 
-void TElidedLabel::fitWidth(int maxWidth) {
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {}
+
+void ElidedLabel::fitWidth(int maxWidth) {
   const QFontMetrics fm = fontMetrics();
   const int full = fm.horizontalAdvance(text());
   resize(qMax(0, qMin(full, maxWidth)), qMax(height(), fm.height()));
   setToolTip(isElided() ? text() : QString());
 }
 
-bool TElidedLabel::isElided() const {
+bool ElidedLabel::isElided() const {
   return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
-void TElidedLabel::paintEvent(QPaintEvent* event) {
+void ElidedLabel::paintEvent(QPaintEvent* event) {
   if (!isElided()) {
     QLabel::paintEvent(event);
     return;
@@ -273,13 +275,13 @@ void TElidedLabel::paintEvent(QPaintEvent* event) {
   style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
 }
 
-TAlertLabel::TAlertLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
+AlertLabel::AlertLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
 
-TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) { a11y::installFactory(); }
 
-void TLinkLabel::setUrl(const QUrl& url) { url_ = url; }
+void LinkLabel::setUrl(const QUrl& url) { url_ = url; }
 
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     emit clicked();
     event->accept();
@@ -287,3 +289,5 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   }
   QLabel::mouseReleaseEvent(event);
 }
+
+}  // namespace brisklet

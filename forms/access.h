@@ -71,13 +71,15 @@ void setAnnouncementObserver(std::function<void(QWidget* window, const QString& 
 
 }  // namespace a11y
 
+namespace brisklet {
+
 // A label for a file name: a text too wide for its room is drawn shortened
 // with "…", and the whole text is its tooltip. text() stays the whole text.
-class TElidedLabel : public QLabel {
+class ElidedLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit TElidedLabel(QWidget* parent = nullptr);
+  explicit ElidedLabel(QWidget* parent = nullptr);
   // Sized to the text, but never wider than `maxWidth`.
   void fitWidth(int maxWidth);
   bool isElided() const;
@@ -88,21 +90,21 @@ class TElidedLabel : public QLabel {
 
 // A label that a screen reader announces as an alert: the result of a run.
 // Its accessible name, when set, is what is told.
-class TAlertLabel : public QLabel {
+class AlertLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit TAlertLabel(QWidget* parent = nullptr);
+  explicit AlertLabel(QWidget* parent = nullptr);
 };
 
 // A clickable link: blue and underlined by the layout, clicked by a left
 // button release over it, and told to a screen reader as a link whose press
 // action opens it.
-class TLinkLabel : public QLabel {
+class LinkLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit TLinkLabel(QWidget* parent = nullptr);
+  explicit LinkLabel(QWidget* parent = nullptr);
   // The address it opens, which a screen reader gives as its description.
   void setUrl(const QUrl& url);
   QUrl url() const { return url_; }
@@ -116,3 +118,5 @@ class TLinkLabel : public QLabel {
  private:
   QUrl url_;
 };
+
+}  // namespace brisklet

@@ -4,6 +4,8 @@
 #include <QHideEvent>
 #include <QRect>
 
+namespace brisklet {
+
 namespace {
 
 // Centred on the owner's outer bounds, a negative left or top becoming 0.
@@ -32,16 +34,16 @@ void DialogPlace::remember(const QWidget& dialog) {
   lastPos_ = dialog.pos();
 }
 
-TDialogBase::TDialogBase(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {}
+DialogBase::DialogBase(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {}
 
-void TDialogBase::setDialogBorder(QSize client) {
+void DialogBase::setDialogBorder(QSize client) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(client);
 }
 
-void TDialogBase::setVisible(bool visible) {
+void DialogBase::setVisible(bool visible) {
   if (visible && !isVisible()) {
     if (!framed_) frameGroupBoxes();
     // Placed before Qt would centre it.
@@ -55,7 +57,7 @@ void TDialogBase::setVisible(bool visible) {
 // sheet that draws them so waits for the first showing: a style sheet costs
 // its parse and a style of its own, which start-up need not pay for a dialog
 // nobody sees yet.
-void TDialogBase::frameGroupBoxes() {
+void DialogBase::frameGroupBoxes() {
   framed_ = true;
   static const QString sheet = QStringLiteral(
       "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }\n"
@@ -64,7 +66,9 @@ void TDialogBase::frameGroupBoxes() {
   for (QGroupBox* box : findChildren<QGroupBox*>()) box->setStyleSheet(sheet);
 }
 
-void TDialogBase::hideEvent(QHideEvent* event) {
+void DialogBase::hideEvent(QHideEvent* event) {
   if (!event->spontaneous()) place_.remember(*this);
   QDialog::hideEvent(event);
 }
+
+}  // namespace brisklet

@@ -8,6 +8,8 @@
 
 class QHideEvent;
 
+namespace brisklet {
+
 // A dialog's place across showings: over its owner the first time, then
 // wherever it was when it last closed, even if the owner has moved since.
 class DialogPlace {
@@ -22,7 +24,7 @@ class DialogPlace {
   QPoint lastPos_;
 };
 
-class TDialogBase : public QDialog {
+class DialogBase : public QDialog {
   Q_OBJECT
 
  public:
@@ -30,7 +32,7 @@ class TDialogBase : public QDialog {
 
  protected:
   // The dialog goes over `mainWindow` the first time it is shown.
-  explicit TDialogBase(QWidget* mainWindow);
+  explicit DialogBase(QWidget* mainWindow);
   // After the layout is set up: no minimise or maximise, `client` fixed.
   void setDialogBorder(QSize client);
   // Called just before each showing, once the dialog is in its place.
@@ -44,3 +46,5 @@ class TDialogBase : public QDialog {
   DialogPlace place_;
   bool framed_ = false;
 };
+
+}  // namespace brisklet

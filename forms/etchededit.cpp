@@ -40,20 +40,20 @@ void drawEtchedFrame(QPainter& p, const QWidget& box) {
   p.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colour);
 }
 
-}  // namespace brisklet
-
-TEtchedEdit::TEtchedEdit(QWidget* parent) : QLineEdit(parent) {
+EtchedEdit::EtchedEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
   // Keep the text clear of the two frame lines.
   setTextMargins(3, 2, 3, 2);
 }
 
-void TEtchedEdit::paintEvent(QPaintEvent* event) {
+void EtchedEdit::paintEvent(QPaintEvent* event) {
   {
     QPainter p(this);
-    brisklet::fillEditFace(p, *this);
+    fillEditFace(p, *this);
   }
   QLineEdit::paintEvent(event);
   QPainter p(this);
-  brisklet::drawEtchedFrame(p, *this);
+  drawEtchedFrame(p, *this);
 }
+
+}  // namespace brisklet

@@ -14,14 +14,14 @@ namespace brisklet {
 void fillEditFace(QPainter& p, const QWidget& box);
 void drawEtchedFrame(QPainter& p, const QWidget& box);
 
-}  // namespace brisklet
-
 // A one-line edit box with the etched frame: the settings' number boxes.
-class TEtchedEdit : public QLineEdit {
+class EtchedEdit : public QLineEdit {
   Q_OBJECT
  public:
-  explicit TEtchedEdit(QWidget* parent = nullptr);
+  explicit EtchedEdit(QWidget* parent = nullptr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace brisklet

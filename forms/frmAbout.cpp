@@ -19,7 +19,7 @@ constexpr int kFocusWidth = 2;
 
 }  // namespace
 
-TfAbout::TfAbout(QWidget* mainWindow) : TDialogBase(mainWindow) {
+TfAbout::TfAbout(QWidget* mainWindow) : brisklet::DialogBase(mainWindow) {
   // The layout names Liberation Sans, the installed stand-in for the
   // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt). It gives
   // the links their blue and the banner's texts their black, as a light
@@ -41,12 +41,12 @@ TfAbout::TfAbout(QWidget* mainWindow) : TDialogBase(mainWindow) {
   // Tab reaches the links (in the layout's tab order, before OK); Enter and
   // Space open the focused one, whose frame the contacts' group box draws
   // around it.
-  for (TLinkLabel* link : {lblUrlGo, lblTechSuppGo}) link->installEventFilter(this);
+  for (brisklet::LinkLabel* link : {lblUrlGo, lblTechSuppGo}) link->installEventFilter(this);
   grpContacts->installEventFilter(this);
 
   connect(btnOk, &QPushButton::clicked, this, &TfAbout::btnOkClick);
-  connect(lblUrlGo, &TLinkLabel::clicked, this, &TfAbout::lblUrlGoClick);
-  connect(lblTechSuppGo, &TLinkLabel::clicked, this, &TfAbout::lblTechSuppGoClick);
+  connect(lblUrlGo, &brisklet::LinkLabel::clicked, this, &TfAbout::lblUrlGoClick);
+  connect(lblTechSuppGo, &brisklet::LinkLabel::clicked, this, &TfAbout::lblTechSuppGoClick);
   FormCreate();
 }
 
@@ -89,7 +89,7 @@ void TfAbout::paintBanner() {
 
 void TfAbout::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) paintBanner();
-  TDialogBase::changeEvent(event);
+  brisklet::DialogBase::changeEvent(event);
 }
 
 void TfAbout::beforeShowing() {
@@ -122,8 +122,8 @@ bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
     paintFocusFrame();
     return true;
   }
-  auto* link = qobject_cast<TLinkLabel*>(watched);
-  if (!link) return TDialogBase::eventFilter(watched, event);
+  auto* link = qobject_cast<brisklet::LinkLabel*>(watched);
+  if (!link) return brisklet::DialogBase::eventFilter(watched, event);
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     grpContacts->update(focusFrame(link));
   } else if (event->type() == QEvent::KeyPress) {
@@ -136,15 +136,15 @@ bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
       return true;  // not OK's, as the window's default button
     }
   }
-  return TDialogBase::eventFilter(watched, event);
+  return brisklet::DialogBase::eventFilter(watched, event);
 }
 
-QRect TfAbout::focusFrame(const TLinkLabel* link) {
+QRect TfAbout::focusFrame(const brisklet::LinkLabel* link) {
   return link->geometry().adjusted(-kFocusWidth, -kFocusWidth, kFocusWidth, kFocusWidth);
 }
 
 void TfAbout::paintFocusFrame() {
-  for (TLinkLabel* link : {lblUrlGo, lblTechSuppGo}) {
+  for (brisklet::LinkLabel* link : {lblUrlGo, lblTechSuppGo}) {
     if (!link->hasFocus()) continue;
     // In the link's own colour, which keeps its contrast with the window's.
     const QColor colour = link->palette().color(QPalette::WindowText);

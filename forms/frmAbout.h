@@ -8,7 +8,9 @@
 #include "ui_frmAbout.h"
 
 class QKeyEvent;
-class TLinkLabel;
+namespace brisklet {
+class LinkLabel;
+}
 
 // The program's contacts, in this one place. The program has no site of its
 // own yet, so both live under a domain reserved for examples.
@@ -18,7 +20,7 @@ inline constexpr char kSupportMail[] = "support@example.org";
 }  // namespace contacts
 
 // The controls of the stored layout are the public fields of Ui::TfAbout.
-class TfAbout : public TDialogBase, public Ui::TfAbout {
+class TfAbout : public brisklet::DialogBase, public Ui::TfAbout {
   Q_OBJECT
 
  public:
@@ -45,7 +47,7 @@ class TfAbout : public TDialogBase, public Ui::TfAbout {
   void FormCreate();
   void paintBanner();
   // Where the focused link's frame is drawn, in grpContacts.
-  static QRect focusFrame(const TLinkLabel* link);
+  static QRect focusFrame(const brisklet::LinkLabel* link);
   void paintFocusFrame();
 };
 

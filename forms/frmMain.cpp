@@ -66,7 +66,7 @@ TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
   connectHandlers();
   setUpKeyboard();
   setUpReadability();
-  connect(eInput, &TInputEdit::textChanged, this, &TfMain::eInputChange);
+  connect(eInput, &brisklet::InputEdit::textChanged, this, &TfMain::eInputChange);
   run_.SetLoader([this](const drill::DrillRun::Load& load) { loads_.run(load, WordsFile); });
   FormCreate();
 }
@@ -486,7 +486,7 @@ std::string TfMain::Caption(Element e) const {
   QWidget* w = widgetOf(e);
   if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return fromQt(b->text());
-  if (auto* edit = qobject_cast<TInputEdit*>(w)) return fromQt(edit->text());
+  if (auto* edit = qobject_cast<brisklet::InputEdit*>(w)) return fromQt(edit->text());
   return {};
 }
 
@@ -515,7 +515,7 @@ void TfMain::SetCaption(Element e, std::string_view text) {
     fitLabel(l);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(shown);
-  } else if (auto* edit = qobject_cast<TInputEdit*>(w)) {
+  } else if (auto* edit = qobject_cast<brisklet::InputEdit*>(w)) {
     edit->setText(shown);
   }
   if (e == Element::lblOcenka && lblOcenka->isVisible()) announceResult();

@@ -44,7 +44,7 @@ class TfMain : public QWidget,
 
   const drill::DrillRun& Run() const { return run_; }
   // Runs Start's load off the window's thread.
-  LoadRunner* Loads() { return &loads_; }
+  brisklet::LoadRunner* Loads() { return &loads_; }
   const brisklet::Folders& folders() const { return folders_; }
 
   // drill::Display
@@ -117,7 +117,7 @@ class TfMain : public QWidget,
 
   brisklet::Folders folders_;
   drill::DrillRun run_;
-  LoadRunner loads_{this};
+  brisklet::LoadRunner loads_{this};
   // The caption of eWord, the line Next compares with; the label shows the
   // first row of it with its tabs expanded.
   std::string eWordText_;

@@ -234,7 +234,7 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
       const std::string_view shown = log.Shown(run.Lines(), i);
       const std::string_view typed = log.Typed(i);
       const drill::LineDiff diff = drill::DiffLine(shown, typed);
-      tally.Count(shown, diff);
+      tally.addMisses(shown, diff);
       if (i < kFirstRows) model_->keep(int(i), brisklet::makeReviewRow(shown, typed, diff));
     }
     rows_ = new QListView(this);

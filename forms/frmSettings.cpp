@@ -164,7 +164,7 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
                        const brisklet::Folders& folders)
-    : TDialogBase(mainWindow), main_(mainSettings), folders_(folders) {
+    : brisklet::DialogBase(mainWindow), main_(mainSettings), folders_(folders) {
   setupUi(this);
   // A folder install keeps the layout's «в папке с программой».
   if (folders_.systemInstall && !folders_.ownLinesFolder.empty())
@@ -235,7 +235,7 @@ void TfSettings::showEvent(QShowEvent* event) {
 
 void TfSettings::hideEvent(QHideEvent* event) {
   if (!event->spontaneous()) lastFocus_ = focusWidget();
-  TDialogBase::hideEvent(event);
+  brisklet::DialogBase::hideEvent(event);
 }
 
 void TfSettings::FormShow() {

@@ -19,7 +19,7 @@ class QLineEdit;
 // The controls of the stored layout are the public fields of Ui::TfSettings.
 // The dialog keeps no settings of its own: its controls are the working copy,
 // filled from the main window at every showing and stored back by OK.
-class TfSettings : public TDialogBase, public Ui::TfSettings {
+class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   Q_OBJECT
 
  public:

@@ -15,7 +15,8 @@ class InputAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {
  public:
-  explicit InputAccessible(TInputEdit* w) : QAccessibleWidget(w, QAccessible::EditableText) {}
+  explicit InputAccessible(brisklet::InputEdit* w)
+      : QAccessibleWidget(w, QAccessible::EditableText) {}
 
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -85,12 +86,12 @@ class InputAccessible : public QAccessibleWidget,
   }
 
  private:
-  TInputEdit* edit() const { return static_cast<TInputEdit*>(widget()); }
+  brisklet::InputEdit* edit() const { return static_cast<brisklet::InputEdit*>(widget()); }
 };
 
 QAccessibleInterface* factory(const QString& className, QObject* object) {
-  if (className == QLatin1String("TInputEdit") && object && object->isWidgetType())
-    return new InputAccessible(static_cast<TInputEdit*>(object));
+  if (className == QLatin1String("brisklet::InputEdit") && object && object->isWidgetType())
+    return new InputAccessible(static_cast<brisklet::InputEdit*>(object));
   return nullptr;
 }
 

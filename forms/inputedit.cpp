@@ -14,6 +14,8 @@
 #include "forms/etchededit.h"
 #include "forms/inputaccessible.h"
 
+namespace brisklet {
+
 namespace {
 
 // From the box's edge to its text: the frame's two pixels and a margin;
@@ -76,8 +78,8 @@ bool notifyAccessibility() { return QAccessible::isActive(); }
 
 }  // namespace
 
-TInputEdit::TInputEdit(QWidget* parent) : QWidget(parent) {
-  brisklet::installInputAccessibility();
+InputEdit::InputEdit(QWidget* parent) : QWidget(parent) {
+  installInputAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -87,11 +89,11 @@ TInputEdit::TInputEdit(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-TInputEdit::~TInputEdit() = default;
+InputEdit::~InputEdit() = default;
 
 // ---- the text and the caret ----
 
-void TInputEdit::setText(const QString& text) {
+void InputEdit::setText(const QString& text) {
   const bool same = text == line_.text();
   const QString old = notifyAccessibility() && !same ? line_.text() : QString();
   line_.setText(text);
@@ -107,68 +109,68 @@ void TInputEdit::setText(const QString& text) {
   }
 }
 
-void TInputEdit::setReadOnly(bool readOnly) {
+void InputEdit::setReadOnly(bool readOnly) {
   if (readOnly_ == readOnly) return;
   readOnly_ = readOnly;
   setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
   update();
 }
 
-void TInputEdit::setCursorPosition(int position) {
+void InputEdit::setCursorPosition(int position) {
   moveCursor(std::clamp<qsizetype>(position, 0, line_.size()), false);
 }
 
-int TInputEdit::selectionStart() const {
+int InputEdit::selectionStart() const {
   return hasSelectedText() ? int(line_.selectionStart()) : -1;
 }
 
-int TInputEdit::selectionEnd() const { return hasSelectedText() ? int(line_.selectionEnd()) : -1; }
+int InputEdit::selectionEnd() const { return hasSelectedText() ? int(line_.selectionEnd()) : -1; }
 
-void TInputEdit::setSelection(int start, int length) {
+void InputEdit::setSelection(int start, int length) {
   line_.setAnchor(start);
   moveCursor(std::clamp<qsizetype>(qsizetype{start} + length, 0, line_.size()), true);
 }
 
-void TInputEdit::selectAll() {
+void InputEdit::selectAll() {
   line_.setAnchor(0);
   moveCursor(line_.size(), true);
 }
 
-void TInputEdit::deselect() { moveCursor(line_.cursor(), false); }
+void InputEdit::deselect() { moveCursor(line_.cursor(), false); }
 
-void TInputEdit::insert(const QString& text) {
+void InputEdit::insert(const QString& text) {
   replaceRange(line_.selectionStart(), line_.selectionEnd(), text);
 }
 
-void TInputEdit::replace(int from, int to, const QString& text) {
+void InputEdit::replace(int from, int to, const QString& text) {
   const qsizetype a = std::clamp<qsizetype>(from, 0, line_.size());
   const qsizetype b = std::clamp<qsizetype>(to, a, line_.size());
   replaceRange(a, b, text);
 }
 
-void TInputEdit::copy() const {
+void InputEdit::copy() const {
   if (hasSelectedText()) QApplication::clipboard()->setText(selectedText());
 }
 
-void TInputEdit::cut() {
+void InputEdit::cut() {
   if (!hasSelectedText() || readOnly_) return;
   copy();
   removeSelection();
 }
 
-void TInputEdit::paste(QClipboard::Mode mode) {
+void InputEdit::paste(QClipboard::Mode mode) {
   if (readOnly_) return;
   const QString clip = QApplication::clipboard()->text(mode);
   if (!clip.isEmpty() || hasSelectedText()) insert(clip);
 }
 
-void TInputEdit::offerSelection() const {
+void InputEdit::offerSelection() const {
   QClipboard* clipboard = QApplication::clipboard();
   if (hasSelectedText() && clipboard->supportsSelection())
     clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
-void TInputEdit::moveCursor(qsizetype position, bool mark) {
+void InputEdit::moveCursor(qsizetype position, bool mark) {
   const qsizetype oldCursor = line_.cursor();
   const bool hadSelection = hasSelectedText();
   line_.moveCursor(position, mark);
@@ -189,11 +191,11 @@ void TInputEdit::moveCursor(qsizetype position, bool mark) {
   }
 }
 
-void TInputEdit::removeSelection() {
+void InputEdit::removeSelection() {
   replaceRange(line_.selectionStart(), line_.selectionEnd(), QString());
 }
 
-void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text) {
+void InputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text) {
   if (from == to && text.isEmpty()) {
     moveCursor(from, false);
     return;
@@ -216,13 +218,13 @@ void TInputEdit::replaceRange(qsizetype from, qsizetype to, const QString& text)
   emit textChanged(line_.text());
 }
 
-void TInputEdit::backspace() {
+void InputEdit::backspace() {
   if (hasSelectedText()) return removeSelection();
   if (line_.cursor() == 0) return;
   replaceRange(line_.backspaceFrom(line_.cursor()), line_.cursor(), QString());
 }
 
-void TInputEdit::del() {
+void InputEdit::del() {
   if (hasSelectedText()) return removeSelection();
   if (line_.cursor() < line_.size())
     replaceRange(line_.cursor(), line_.graphemeAfter(line_.cursor()), QString());
@@ -230,7 +232,7 @@ void TInputEdit::del() {
 
 // ---- what is shown ----
 
-void TInputEdit::layOut(QTextLayout& layout, qsizetype from, qreal width, qsizetype to) const {
+void InputEdit::layOut(QTextLayout& layout, qsizetype from, qreal width, qsizetype to) const {
   const qsizetype total = line_.shownLength();
   const qreal average = std::max<qreal>(1, QFontMetricsF(font()).averageCharWidth());
   qsizetype n = std::max(to - from, qsizetype(width / average) + 16);
@@ -257,7 +259,7 @@ void TInputEdit::layOut(QTextLayout& layout, qsizetype from, qreal width, qsizet
   }
 }
 
-const QTextLayout& TInputEdit::viewLayout() const {
+const QTextLayout& InputEdit::viewLayout() const {
   if (!layout_) {
     layout_ = std::make_unique<QTextLayout>();
     layOut(*layout_, first_, offset_ + textArea().width() + kMarginX, first_);
@@ -265,16 +267,16 @@ const QTextLayout& TInputEdit::viewLayout() const {
   return *layout_;
 }
 
-QRectF TInputEdit::textArea() const {
+QRectF InputEdit::textArea() const {
   return QRectF(rect()).adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
 }
 
-qreal TInputEdit::baseline() const {
+qreal InputEdit::baseline() const {
   const QRectF area = textArea();
   return area.top() + std::floor((area.height() - fontMetrics().height() + 1) / 2);
 }
 
-qreal TInputEdit::xOf(qsizetype shownPos) const {
+qreal InputEdit::xOf(qsizetype shownPos) const {
   const QRectF area = textArea();
   if (shownPos < first_) return area.left() - 1;
   const QTextLayout& v = viewLayout();
@@ -286,7 +288,7 @@ qreal TInputEdit::xOf(qsizetype shownPos) const {
 // Scrolls as little as keeps the caret in view, and keeps no room empty at
 // the right while text is hidden at the left. Only the text near the view is
 // measured.
-void TInputEdit::scrollToCaret() {
+void InputEdit::scrollToCaret() {
   layout_.reset();
   const qreal width = textArea().width() - 1;  // the caret's pixel fits too
   const qsizetype total = line_.shownLength();
@@ -322,7 +324,7 @@ void TInputEdit::scrollToCaret() {
 
 // Scrolls so that the shown position `pos` is `edge` pixels into the text
 // area, or the text starts at the left edge when all of it up to there fits.
-void TInputEdit::alignRight(qsizetype pos, qreal edge) {
+void InputEdit::alignRight(qsizetype pos, qreal edge) {
   const qreal width = textArea().width() - 1;
   const qreal average = std::max<qreal>(1, QFontMetricsF(font()).averageCharWidth());
   qsizetype back = qsizetype(width / average) + 16;
@@ -347,14 +349,14 @@ void TInputEdit::alignRight(qsizetype pos, qreal edge) {
   layout_.reset();
 }
 
-void TInputEdit::changed() {
+void InputEdit::changed() {
   scrollToCaret();
   restartBlink();
   update();
   updateMicroFocus();
 }
 
-QRect TInputEdit::characterRect(int position) const {
+QRect InputEdit::characterRect(int position) const {
   if (position < 0 || position >= line_.size()) return {};
   const qsizetype shown = line_.toShown(position);
   const QTextLayout& v = viewLayout();
@@ -365,7 +367,7 @@ QRect TInputEdit::characterRect(int position) const {
       .toAlignedRect();
 }
 
-int TInputEdit::positionAt(QPointF point) const {
+int InputEdit::positionAt(QPointF point) const {
   const QRectF area = textArea();
   const qreal x = point.x() - area.left() + offset_;
   if (x < 0 && first_ > 0) return int(line_.graphemeBefore(line_.toText(first_)));
@@ -377,25 +379,25 @@ int TInputEdit::positionAt(QPointF point) const {
   return int(line_.toText(first_ + line.xToCursor(x)));
 }
 
-QRect TInputEdit::cursorRect() const {
+QRect InputEdit::cursorRect() const {
   const int w = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
   return QRectF(xOf(line_.shownCaret()), baseline(), std::max(1, w), fontMetrics().height())
       .toAlignedRect();
 }
 
-QSize TInputEdit::sizeHint() const {
+QSize InputEdit::sizeHint() const {
   const QFontMetrics fm = fontMetrics();
   return {fm.horizontalAdvance(u'x') * 17 + int(2 * kMarginX), fm.height() + int(2 * kMarginY)};
 }
 
-QSize TInputEdit::minimumSizeHint() const {
+QSize InputEdit::minimumSizeHint() const {
   const QFontMetrics fm = fontMetrics();
   return {fm.maxWidth() + int(2 * kMarginX), fm.height() + int(2 * kMarginY)};
 }
 
-void TInputEdit::paintEvent(QPaintEvent*) {
+void InputEdit::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  brisklet::fillEditFace(p, *this);
+  fillEditFace(p, *this);
   const QRectF area = textArea();
   const QTextLayout& v = viewLayout();
   const qsizetype n = v.text().size();
@@ -430,18 +432,18 @@ void TInputEdit::paintEvent(QPaintEvent*) {
     v.drawCursor(&p, origin, int(caret),
                  style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
   p.restore();
-  brisklet::drawEtchedFrame(p, *this);
+  drawEtchedFrame(p, *this);
 }
 
 // ---- the keyboard, the mouse and input methods ----
 
-bool TInputEdit::event(QEvent* event) {
+bool InputEdit::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && isEditingKey(*static_cast<QKeyEvent*>(event)))
     event->accept();
   return QWidget::event(event);
 }
 
-void TInputEdit::keyPressEvent(QKeyEvent* e) {
+void InputEdit::keyPressEvent(QKeyEvent* e) {
   const Qt::KeyboardModifiers mods =
       e->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
   const bool shift = mods & Qt::ShiftModifier;
@@ -486,7 +488,7 @@ void TInputEdit::keyPressEvent(QKeyEvent* e) {
   e->accept();
 }
 
-void TInputEdit::mousePressEvent(QMouseEvent* e) {
+void InputEdit::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && tripleClick_.isActive() &&
       (e->position() - tripleClickAt_).manhattanLength() < QApplication::startDragDistance()) {
     selectAll();  // a third click selects the whole line
@@ -510,14 +512,14 @@ void TInputEdit::mousePressEvent(QMouseEvent* e) {
   QWidget::mousePressEvent(e);
 }
 
-void TInputEdit::mouseMoveEvent(QMouseEvent* e) {
+void InputEdit::mouseMoveEvent(QMouseEvent* e) {
   if (selecting_ && (e->buttons() & Qt::LeftButton))
     moveCursor(positionAt(e->position()), true);
   else
     QWidget::mouseMoveEvent(e);
 }
 
-void TInputEdit::mouseReleaseEvent(QMouseEvent* e) {
+void InputEdit::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && selecting_) {
     selecting_ = false;
     offerSelection();
@@ -528,7 +530,7 @@ void TInputEdit::mouseReleaseEvent(QMouseEvent* e) {
 
 // A double click selects the word under the pointer, without the spaces
 // after it.
-void TInputEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+void InputEdit::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
   const auto [from, to] = line_.wordAt(positionAt(e->position()));
   line_.setAnchor(from);
@@ -541,14 +543,14 @@ void TInputEdit::mouseDoubleClickEvent(QMouseEvent* e) {
 
 // Text dragged from elsewhere goes in where it is dropped, as a paste
 // would; the caret shows where while it is dragged over the box.
-void TInputEdit::dragEnterEvent(QDragEnterEvent* e) {
+void InputEdit::dragEnterEvent(QDragEnterEvent* e) {
   if (!readOnly_ && e->mimeData()->hasText())
     e->acceptProposedAction();
   else
     e->ignore();
 }
 
-void TInputEdit::dragMoveEvent(QDragMoveEvent* e) {
+void InputEdit::dragMoveEvent(QDragMoveEvent* e) {
   if (readOnly_ || !e->mimeData()->hasText()) return e->ignore();
   moveCursor(positionAt(e->position()), false);
   dropping_ = true;
@@ -556,12 +558,12 @@ void TInputEdit::dragMoveEvent(QDragMoveEvent* e) {
   e->acceptProposedAction();
 }
 
-void TInputEdit::dragLeaveEvent(QDragLeaveEvent*) {
+void InputEdit::dragLeaveEvent(QDragLeaveEvent*) {
   dropping_ = false;
   update();
 }
 
-void TInputEdit::dropEvent(QDropEvent* e) {
+void InputEdit::dropEvent(QDropEvent* e) {
   dropping_ = false;
   update();
   const QString dropped = e->mimeData()->text();
@@ -574,7 +576,7 @@ void TInputEdit::dropEvent(QDropEvent* e) {
 // Tabbing into the box selects what it holds, so that typing replaces it;
 // leaving it drops the selection unless a menu or another window took the
 // focus for a moment.
-void TInputEdit::focusInEvent(QFocusEvent* e) {
+void InputEdit::focusInEvent(QFocusEvent* e) {
   const Qt::FocusReason r = e->reason();
   if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason) &&
       !hasSelectedText())
@@ -584,7 +586,7 @@ void TInputEdit::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
 }
 
-void TInputEdit::focusOutEvent(QFocusEvent* e) {
+void InputEdit::focusOutEvent(QFocusEvent* e) {
   const Qt::FocusReason r = e->reason();
   if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) deselect();
   blink_.stop();
@@ -595,7 +597,7 @@ void TInputEdit::focusOutEvent(QFocusEvent* e) {
 
 // The text an input method is composing is shown at the caret, underlined,
 // until it commits it.
-void TInputEdit::inputMethodEvent(QInputMethodEvent* e) {
+void InputEdit::inputMethodEvent(QInputMethodEvent* e) {
   if (readOnly_) {
     e->ignore();
     return;
@@ -638,7 +640,7 @@ void TInputEdit::inputMethodEvent(QInputMethodEvent* e) {
   e->accept();
 }
 
-QVariant TInputEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+QVariant InputEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   // Of a huge line an input method is told only the text around the caret.
   const QString& text = line_.text();
   const qsizetype cursor = line_.cursor();
@@ -678,7 +680,7 @@ QVariant TInputEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 // ---- the caret's blinking and changes of font, size and style ----
 
-void TInputEdit::restartBlink() {
+void InputEdit::restartBlink() {
   if (!hasFocus()) return;
   caretOn_ = true;
   const int flash = QApplication::styleHints()->cursorFlashTime();
@@ -689,14 +691,14 @@ void TInputEdit::restartBlink() {
   update();
 }
 
-void TInputEdit::timerEvent(QTimerEvent* e) {
+void InputEdit::timerEvent(QTimerEvent* e) {
   if (e->timerId() == tripleClick_.timerId()) return tripleClick_.stop();
   if (e->timerId() != blink_.timerId()) return QWidget::timerEvent(e);
   caretOn_ = !caretOn_;
   update();
 }
 
-void TInputEdit::changeEvent(QEvent* e) {
+void InputEdit::changeEvent(QEvent* e) {
   switch (e->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
@@ -716,7 +718,9 @@ void TInputEdit::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-void TInputEdit::resizeEvent(QResizeEvent* e) {
+void InputEdit::resizeEvent(QResizeEvent* e) {
   scrollToCaret();
   QWidget::resizeEvent(e);
 }
+
+}  // namespace brisklet

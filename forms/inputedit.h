@@ -16,14 +16,16 @@
 
 class QTextLayout;
 
-class TInputEdit : public QWidget {
+namespace brisklet {
+
+class InputEdit : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
   Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
 
  public:
-  explicit TInputEdit(QWidget* parent = nullptr);
-  ~TInputEdit() override;
+  explicit InputEdit(QWidget* parent = nullptr);
+  ~InputEdit() override;
 
   QString text() const { return line_.text(); }
   void setText(const QString& text);  // the caret goes to the end
@@ -124,3 +126,5 @@ class TInputEdit : public QWidget {
   bool selecting_ = false;
   bool dropping_ = false;  // text is dragged over the box
 };
+
+}  // namespace brisklet

@@ -18,7 +18,7 @@
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 
-using brisklet::fromUtf8Literal;
+namespace brisklet {
 
 namespace {
 
@@ -55,15 +55,14 @@ QString stepText(const drill::LoadControl& control) {
 
 }  // namespace
 
-TLoadProgress::TLoadProgress(QWidget* mainWindow, const std::string& fileName)
-    : QDialog(mainWindow) {
-  setObjectName("TLoadProgress");
+LoadProgress::LoadProgress(QWidget* mainWindow, const std::string& fileName) : QDialog(mainWindow) {
+  setObjectName("LoadProgress");
   // The main window's font and colours, as its other boxes have them.
   setAttribute(Qt::WA_WindowPropagation);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(fromUtf8Literal("Загрузка строк"));
-  lblFile = new QLabel(fromUtf8Literal("Файл строк: ") + brisklet::toQt(fileName), this);
+  lblFile = new QLabel(fromUtf8Literal("Файл строк: ") + toQt(fileName), this);
   lblFile->setObjectName("lblFile");
   lblFile->setTextFormat(Qt::PlainText);
   lblStep = new QLabel(this);
@@ -75,7 +74,7 @@ TLoadProgress::TLoadProgress(QWidget* mainWindow, const std::string& fileName)
   bbCancel = new QPushButton(fromUtf8Literal("Отмена"), this);
   bbCancel->setObjectName("bbCancel");
   bbCancel->setDefault(true);
-  connect(bbCancel, &QPushButton::clicked, this, &TLoadProgress::reject);
+  connect(bbCancel, &QPushButton::clicked, this, &LoadProgress::reject);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -90,7 +89,7 @@ TLoadProgress::TLoadProgress(QWidget* mainWindow, const std::string& fileName)
   setFixedSize(qMax(300, layout->sizeHint().width()), layout->sizeHint().height());
 }
 
-void TLoadProgress::follow(const drill::LoadControl& control) {
+void LoadProgress::follow(const drill::LoadControl& control) {
   const QString step = stepText(control);
   if (lblStep->text() != step) lblStep->setText(step);
   pbLoad->setValue(int(control.Done() * 1000));
@@ -98,7 +97,7 @@ void TLoadProgress::follow(const drill::LoadControl& control) {
 
 // Esc, the title bar's close button and «Отмена» stop the load; the box
 // goes when the load has ended.
-void TLoadProgress::reject() {
+void LoadProgress::reject() {
   bbCancel->setEnabled(false);
   emit cancelled();
 }
@@ -188,9 +187,9 @@ void LoadRunner::waitAnswering(const std::string& fileName) {
 }
 
 void LoadRunner::showBox(const std::string& fileName) {
-  box_ = new TLoadProgress(mainWindow_, fileName);
+  box_ = new LoadProgress(mainWindow_, fileName);
   box_->follow(*control_);
-  connect(box_, &TLoadProgress::cancelled, this, [this] {
+  connect(box_, &LoadProgress::cancelled, this, [this] {
     if (control_) control_->Cancel();
   });
   box_->show();
@@ -216,3 +215,5 @@ bool LoadRunner::eventFilter(QObject* watched, QEvent* event) {
   }
   return false;
 }
+
+}  // namespace brisklet

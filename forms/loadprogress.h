@@ -15,14 +15,16 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace brisklet {
+
 // How far a load has come, and the button that stops it. Closing the box,
 // Esc and «Отмена» all ask the load to stop.
-class TLoadProgress : public QDialog {
+class LoadProgress : public QDialog {
   Q_OBJECT
 
  public:
   // `fileName`: the lines file's name as the settings hold it (Windows-1251).
-  TLoadProgress(QWidget* mainWindow, const std::string& fileName);
+  LoadProgress(QWidget* mainWindow, const std::string& fileName);
 
   QLabel* lblFile = nullptr;
   QLabel* lblStep = nullptr;
@@ -63,7 +65,7 @@ class LoadRunner : public QObject {
 
   bool running() const { return control_ != nullptr; }
   // The progress box while it is shown, else null.
-  TLoadProgress* box() const { return box_; }
+  LoadProgress* box() const { return box_; }
   int showAfter() const { return showAfter_; }
   void setShowAfter(int ms) { showAfter_ = ms; }
 
@@ -78,5 +80,7 @@ class LoadRunner : public QObject {
   int showAfter_ = 500;
   drill::LoadControl* control_ = nullptr;
   std::shared_future<void> ended_;
-  TLoadProgress* box_ = nullptr;
+  LoadProgress* box_ = nullptr;
 };
+
+}  // namespace brisklet

@@ -9,11 +9,11 @@
 #include "forms/dialogbase.h"
 #include "support/windowtest.h"
 
-class PlainDialog : public TDialogBase {
+class PlainDialog : public brisklet::DialogBase {
   Q_OBJECT
 
  public:
-  explicit PlainDialog(QWidget* mainWindow) : TDialogBase(mainWindow) {
+  explicit PlainDialog(QWidget* mainWindow) : brisklet::DialogBase(mainWindow) {
     setDialogBorder(QSize(242, 150));
   }
 };

@@ -78,7 +78,7 @@ class TestMainSteps : public QObject {
         text = l->text();
       else if (auto* b = qobject_cast<QAbstractButton*>(c))
         text = b->text();
-      else if (auto* e = qobject_cast<TInputEdit*>(c))
+      else if (auto* e = qobject_cast<brisklet::InputEdit*>(c))
         text = e->text();
       all[c->objectName()] = {text, c->isVisible(), c->isEnabled()};
     }

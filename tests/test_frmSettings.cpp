@@ -137,7 +137,7 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(QFontInfo(dlg_->font()).pixelSize(), 11);
     for (QLineEdit* box :
          {static_cast<QLineEdit*>(dlg_->eMin), static_cast<QLineEdit*>(dlg_->eSec)}) {
-      QVERIFY(qobject_cast<TEtchedEdit*>(box));  // the input box's etched frame
+      QVERIFY(qobject_cast<brisklet::EtchedEdit*>(box));  // the input box's etched frame
       QVERIFY(!box->hasFrame());
       QCOMPARE(QFontInfo(box->font()).pixelSize(), 13);
     }

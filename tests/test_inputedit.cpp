@@ -97,12 +97,12 @@ QString longLine() {
 struct Pair {
   QWidget window;
   QLineEdit* line;
-  TInputEdit* input;
+  brisklet::InputEdit* input;
   Pair() {
     auto* layout = new QHBoxLayout(&window);
-    line = new TEtchedEdit(&window);
+    line = new brisklet::EtchedEdit(&window);
     line->setMaxLength(std::numeric_limits<int>::max());
-    input = new TInputEdit(&window);
+    input = new brisklet::InputEdit(&window);
     for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(input)}) {
       w->setFont(boxFont());
       w->setFixedSize(297, 21);
@@ -147,7 +147,7 @@ class TestInputEdit : public QObject {
     if (auto* l = qobject_cast<QLineEdit*>(w))
       return {l->text(), l->cursorPosition(), l->selectedText(), QApplication::clipboard()->text(),
               primarySelection()};
-    auto* e = static_cast<TInputEdit*>(w);
+    auto* e = static_cast<brisklet::InputEdit*>(w);
     return {e->text(), e->cursorPosition(), e->selectedText(), QApplication::clipboard()->text(),
             primarySelection()};
   }
@@ -234,7 +234,7 @@ class TestInputEdit : public QObject {
   // Linux desktops do: an arrow alone drops a selection at that end, and
   // Ctrl+Home and Ctrl+End go to the line's ends.
   void desktopCaretKeys() {
-    TInputEdit* input = pair_->input;
+    brisklet::InputEdit* input = pair_->input;
     input->setText("abc def");
     for (const auto& [steps, caret, selected] :
          {std::tuple{QStringList{"S+Left", "S+Left", "Left"}, 5, ""},
@@ -370,8 +370,8 @@ class TestInputEdit : public QObject {
     QString huge;
     for (int i = 0; huge.size() < 3'000'000; ++i) huge += QString("жук%1 ").arg(i % 1000);
     huge += "конец";
-    TInputEdit* input = pair_->input;
-    auto* part = new TInputEdit(&pair_->window);
+    brisklet::InputEdit* input = pair_->input;
+    auto* part = new brisklet::InputEdit(&pair_->window);
     part->setFont(boxFont());
     part->setFixedSize(input->size());
     part->show();
@@ -404,7 +404,7 @@ class TestInputEdit : public QObject {
   // A run without a space (one word of megabytes) and a line of nothing but
   // tabs are edited and crossed word-wise without laying out the whole line.
   void hugeRunsEditable() {
-    TInputEdit* input = pair_->input;
+    brisklet::InputEdit* input = pair_->input;
     for (const QString& huge : {QString(2'000'000, QChar(u'ж')), QString(100'000, u'\t')}) {
       input->setText(huge);
       press(input, "C+Left");
@@ -421,7 +421,7 @@ class TestInputEdit : public QObject {
   // What a screen reader reads: the text, the caret and the selection; and
   // what it may edit.
   void screenReaderView() {
-    TInputEdit* input = pair_->input;
+    brisklet::InputEdit* input = pair_->input;
     input->setFocus();
     windowtest::typeText(input, "кот");
     press(input, "Backspace");
@@ -457,7 +457,7 @@ class TestInputEdit : public QObject {
   // the box's text; what it commits replaces the selection, and it may
   // replace text before the caret.
   void inputMethodText() {
-    TInputEdit* input = pair_->input;
+    brisklet::InputEdit* input = pair_->input;
     input->setFocus();
     windowtest::typeText(input, "ab");
     const QImage plain = picture(input);
@@ -470,7 +470,7 @@ class TestInputEdit : public QObject {
     QApplication::sendEvent(input, &commit);
     QCOMPARE(input->text(), QString("abжук"));
     QCOMPARE(picture(input), [&] {
-      TInputEdit* other = new TInputEdit(&pair_->window);
+      brisklet::InputEdit* other = new brisklet::InputEdit(&pair_->window);
       other->setFont(boxFont());
       other->setFixedSize(input->size());
       other->setText("abжук");

@@ -207,7 +207,7 @@ class TestLayout : public QObject {
       QVERIFY2(fm.horizontalAdvance(text) <= c->width() - 8, "text clipped");
     } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
       QCOMPARE(e->text(), text);
-    } else if (auto* input = qobject_cast<TInputEdit*>(c)) {
+    } else if (auto* input = qobject_cast<brisklet::InputEdit*>(c)) {
       QCOMPARE(input->text(), text);
     }
   }

@@ -29,10 +29,10 @@ namespace {
 // load's own wait for events.
 class WhenBoxShows : public QObject {
  public:
-  WhenBoxShows(LoadRunner* loads, std::function<void(TLoadProgress*)> action)
+  WhenBoxShows(brisklet::LoadRunner* loads, std::function<void(brisklet::LoadProgress*)> action)
       : loads_(loads), action_(std::move(action)) {
     connect(&timer_, &QTimer::timeout, this, [this] {
-      TLoadProgress* box = loads_->box();
+      brisklet::LoadProgress* box = loads_->box();
       if (ran || !box || !box->isVisible()) return;
       ran = true;
       action_(box);
@@ -42,8 +42,8 @@ class WhenBoxShows : public QObject {
   bool ran = false;
 
  private:
-  LoadRunner* loads_;
-  std::function<void(TLoadProgress*)> action_;
+  brisklet::LoadRunner* loads_;
+  std::function<void(brisklet::LoadProgress*)> action_;
   QTimer timer_;
 };
 
@@ -54,7 +54,7 @@ class ShowCounter : public QObject {
   ShowCounter() { qApp->installEventFilter(this); }
   ~ShowCounter() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show && qobject_cast<TLoadProgress*>(o)) ++shown;
+    if (e->type() == QEvent::Show && qobject_cast<brisklet::LoadProgress*>(o)) ++shown;
     return false;
   }
 };
@@ -145,7 +145,7 @@ class TestLoad : public QObject {
     bigFile();
     w_->LimitMin = 3;
     QString title, file, button;
-    WhenBoxShows act(w_->Loads(), [&](TLoadProgress* box) {
+    WhenBoxShows act(w_->Loads(), [&](brisklet::LoadProgress* box) {
       QVERIFY(QTest::qWaitForWindowActive(box));
       title = box->windowTitle();
       file = box->lblFile->text();
@@ -193,10 +193,10 @@ class TestLoad : public QObject {
     QList<int> progress;
     QTimer sample;
     connect(&sample, &QTimer::timeout, this, [&] {
-      if (TLoadProgress* box = w_->Loads()->box()) progress << box->pbLoad->value();
+      if (brisklet::LoadProgress* box = w_->Loads()->box()) progress << box->pbLoad->value();
     });
     sample.start(20);
-    WhenBoxShows act(w_->Loads(), [&](TLoadProgress*) {
+    WhenBoxShows act(w_->Loads(), [&](brisklet::LoadProgress*) {
       QTest::mouseClick(w_->bbStart, Qt::LeftButton);
       QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     });
@@ -231,7 +231,8 @@ class TestLoad : public QObject {
     std::unique_ptr<WhenBoxShows> act;
     QTimer early;
     if (boxShown) {
-      act = std::make_unique<WhenBoxShows>(w_->Loads(), [&](TLoadProgress*) { w_->close(); });
+      act = std::make_unique<WhenBoxShows>(w_->Loads(),
+                                           [&](brisklet::LoadProgress*) { w_->close(); });
     } else {
       w_->Loads()->setShowAfter(60 * 1000);
       early.setSingleShot(true);

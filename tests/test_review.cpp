@@ -125,7 +125,7 @@ TEST(Review, TalliesTheCharactersMostOftenMissed) {
     lines.Add(win1251(a[0]));
   }
   const MissedChars tally = drill::TallyMissed(log, lines);
-  EXPECT_EQ(tally.Of(win1251("ё")[0]), 3u);
+  EXPECT_EQ(tally.countOf(win1251("ё")[0]), 3u);
   EXPECT_EQ(tally.Text(), win1251("ё — 3, щ — 2, ъ — 1, пробел — 1"));
   EXPECT_EQ(tally.Text(3), win1251("ё — 3, щ — 2, ъ — 1"));
   EXPECT_EQ(tally.Line(3), win1251("Чаще всего ошибки в символах: ё — 3, щ — 2, ъ — 1"));

@@ -184,18 +184,18 @@ class Bench {
     const QString line = brisklet::toQt(w_->Caption(drill::Element::eWord));
     QApplication::clipboard()->setText(line);
     const double paste =
-        timed(*w_, [&] { QTest_keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier); });
+        timed(*w_, [&] { sendKeyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier); });
     std::printf("  %-34s %9.4f s  (%lld characters in the box)\n", "paste (Shift+Insert)", paste,
                 (long long)w_->eInput->text().size());
     const double key = timed(*w_, [&] {
-      QTest_keyClick(w_->eInput, Qt::Key_End, Qt::NoModifier);
-      QTest_keyClick(w_->eInput, Qt::Key_Backspace, Qt::NoModifier);
-      QTest_keyClick(w_->eInput, Qt::Key_Backspace, Qt::NoModifier);
+      sendKeyClick(w_->eInput, Qt::Key_End, Qt::NoModifier);
+      sendKeyClick(w_->eInput, Qt::Key_Backspace, Qt::NoModifier);
+      sendKeyClick(w_->eInput, Qt::Key_Backspace, Qt::NoModifier);
     });
     print("End, two Backspaces", key);
     auto keys = [this](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> list) {
       return timed(*w_, [&] {
-        for (auto [k, mods] : list) QTest_keyClick(w_->eInput, k, mods);
+        for (auto [k, mods] : list) sendKeyClick(w_->eInput, k, mods);
       });
     };
     print("Home, End", keys({{Qt::Key_Home, {}}, {Qt::Key_End, {}}}));
@@ -262,9 +262,8 @@ class Bench {
     ModalTimer box;
     std::vector<double> t;
     for (int i = 0; i < times; ++i)
-      t.push_back(box.run([this] {
-        QTest_keyClick(w_->eInput, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
-      }));
+      t.push_back(box.run(
+          [this] { sendKeyClick(w_->eInput, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier); }));
     print("mistakes review (Ctrl+Alt+X)", statsOf(t));
   }
 
@@ -273,8 +272,8 @@ class Bench {
     box.whileOpen = [&](QWidget* b) { b->grab().save(dir + "/linelist.png"); };
     box.run([this] { w_->N1->trigger(); });
     box.whileOpen = [&](QWidget* b) {
-      QTest_keyClick(b->focusWidget(), Qt::Key_End, Qt::ControlModifier);
-      QTest_keyClick(b->focusWidget(), Qt::Key_A, Qt::ControlModifier);
+      sendKeyClick(b->focusWidget(), Qt::Key_End, Qt::ControlModifier);
+      sendKeyClick(b->focusWidget(), Qt::Key_A, Qt::ControlModifier);
       b->grab().save(dir + "/linelist-end.png");
     };
     box.run([this] { w_->N1->trigger(); });
@@ -282,7 +281,7 @@ class Bench {
   }
 
  private:
-  static void QTest_keyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+  static void sendKeyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
     QKeyEvent press(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods);
