@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   brisklet::Application app(argc, argv);
   brisklet::setUpApplication(app);
   // Where the settings, lines files and help are is decided here, once.
-  brisklet::createWindows(brisklet::ThisProgramsFolders());
+  brisklet::createWindows(settings::thisProgramsFolders());
   fMain->show();
   const int rc = app.exec();
   delete fMain;

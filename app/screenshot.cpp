@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     QFile words(folder.filePath("words.txt"));
     if (!words.open(QIODevice::WriteOnly)) return 1;
     // Windows-1251, as the program's own files are.
-    words.write(cp1251::FromUtf8("съешь же ещё этих мягких булок\r\nтише едешь — дальше будешь\r\n"
+    words.write(cp1251::fromUtf8("съешь же ещё этих мягких булок\r\nтише едешь — дальше будешь\r\n"
                                  "без труда не выловишь и рыбку из пруда\r\nвсему своё время\r\n")
                     .c_str());
   }
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   });
   for (int i = 0; i < 42; ++i) w.TimerTimer();
   {
-    TfMistakes mistakes(w.Run(), &w);
+    TfMistakes mistakes(w.run(), &w);
     mistakes.resize(640, 360);
     mistakes.show();
     ok = save(mistakes, out + "/screenshot-mistakes.png") && ok;

@@ -44,7 +44,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& e) {
     showErrorBox(activeWindow(), e.what());
   } catch (...) {
-    static const std::string unknown = cp1251::FromUtf8("Неизвестная ошибка");
+    static const std::string unknown = cp1251::fromUtf8("Неизвестная ошибка");
     showErrorBox(activeWindow(), unknown);
   }
   return false;
@@ -70,14 +70,14 @@ void setUpApplication(QApplication& app) {
   (void)framesInstalled;
 }
 
-void createWindows(const Folders& folders) {
+void createWindows(const settings::Folders& folders) {
   fMain = new TfMain(folders);
   // The dialogs live as long as the main window, which owns them.
   fSettings = new TfSettings(*fMain, fMain, folders);
   fAbout = new TfAbout(fMain);
 }
 
-void createWindows() { createWindows(ThisProgramsFolders()); }
+void createWindows() { createWindows(settings::thisProgramsFolders()); }
 
 bool displayAvailable(QString* why) {
   const auto set = [](const char* name) {

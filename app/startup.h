@@ -23,7 +23,7 @@ void setUpApplication(QApplication& app);
 
 // Creates fMain (which loads the settings), then the two dialogs, with the
 // files where `folders` says.
-void createWindows(const Folders& folders);
+void createWindows(const settings::Folders& folders);
 // The same with the running program's own folders.
 void createWindows();
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kLength = 10'000'000;
 
-std::string RandomWords(std::mt19937& rng, size_t n) {
+std::string randomWords(std::mt19937& rng, size_t n) {
   static const char kLetters[] = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя";  // UTF-8: two bytes each
   std::string s;
   s.reserve(n);
@@ -32,7 +32,7 @@ std::string RandomWords(std::mt19937& rng, size_t n) {
 
 // `text` with a slip (a letter missed, added or replaced) about every
 // `every` characters.
-std::string Slips(std::mt19937& rng, std::string text, size_t every) {
+std::string slips(std::mt19937& rng, std::string text, size_t every) {
   std::string out;
   out.reserve(text.size() + text.size() / every + 1);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -59,21 +59,21 @@ struct Pair {
   std::string typed;
 };
 
-const Pair& PairOf(int kind) {
+const Pair& pairOf(int kind) {
   static const Pair pairs[] = {
       [] {
         std::mt19937 rng(1);
-        const std::string shown = RandomWords(rng, kLength);
-        return Pair{shown, Slips(rng, shown, 1'000'000)};
+        const std::string shown = randomWords(rng, kLength);
+        return Pair{shown, slips(rng, shown, 1'000'000)};
       }(),
       [] {
         std::mt19937 rng(2);
-        const std::string shown = RandomWords(rng, kLength);
-        return Pair{shown, Slips(rng, shown, 30)};
+        const std::string shown = randomWords(rng, kLength);
+        return Pair{shown, slips(rng, shown, 30)};
       }(),
       [] {
         std::mt19937 rng(3);
-        return Pair{RandomWords(rng, kLength), RandomWords(rng, kLength)};
+        return Pair{randomWords(rng, kLength), randomWords(rng, kLength)};
       }(),
   };
   return pairs[kind];
@@ -82,7 +82,7 @@ const Pair& PairOf(int kind) {
 const char* const kKinds[] = {"few_slips", "slip_every_30", "unrelated"};
 
 void BM_CopyTyped(benchmark::State& state) {
-  const Pair& pair = PairOf(static_cast<int>(state.range(0)));
+  const Pair& pair = pairOf(static_cast<int>(state.range(0)));
   state.SetLabel(kKinds[state.range(0)]);
   for (auto _ : state) {
     std::string copy = pair.typed;
@@ -92,11 +92,11 @@ void BM_CopyTyped(benchmark::State& state) {
 BENCHMARK(BM_CopyTyped)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_DiffLine(benchmark::State& state) {
-  const Pair& pair = PairOf(static_cast<int>(state.range(0)));
+  const Pair& pair = pairOf(static_cast<int>(state.range(0)));
   state.SetLabel(kKinds[state.range(0)]);
   drill::LineDiff diff;
   for (auto _ : state) {
-    diff = drill::DiffLine(pair.shown, pair.typed);
+    diff = drill::diffLine(pair.shown, pair.typed);
     benchmark::DoNotOptimize(diff.changes.data());
   }
   state.counters["changes"] = static_cast<double>(diff.changes.size());
@@ -118,20 +118,20 @@ void BM_TallyOfARun(benchmark::State& state) {
   drill::MistakeLog log;
   size_t typedBytes = 0;
   for (size_t i = 0; i < kAnswers; ++i) {
-    const std::string shown = RandomWords(rng, 200);
-    const std::string typed = Slips(rng, shown, 100);
+    const std::string shown = randomWords(rng, 200);
+    const std::string typed = slips(rng, shown, 100);
     lines.Add(shown);
     log.Add(static_cast<uint32_t>(i), typed.empty() ? "x" : typed);
     typedBytes += typed.empty() ? 1 : typed.size();
   }
   uint64_t missed = 0;
   for (auto _ : state) {
-    const drill::MissedChars tally = drill::TallyMissed(log, lines);
-    missed = tally.Top(1).empty() ? 0 : tally.Top(1)[0].count;
+    const drill::MissedChars tally = drill::tallyMissed(log, lines);
+    missed = tally.mostMissed(1).empty() ? 0 : tally.mostMissed(1)[0].count;
     benchmark::DoNotOptimize(missed);
   }
   state.counters["log_bytes_per_answer_beyond_text"] =
-      static_cast<double>(log.MemoryUsed() - typedBytes) / kAnswers;
+      static_cast<double>(log.memoryUsed() - typedBytes) / kAnswers;
   state.counters["top_missed"] = static_cast<double>(missed);
 }
 BENCHMARK(BM_TallyOfARun)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,7 @@ constexpr size_t kLines = 1'000'000;
 
 // The words file, written once into a fresh temporary folder.
 struct WordsFile {
-  WordsFile() : bytes(bench::MakeWordsFile(kLines)) {
+  WordsFile() : bytes(bench::makeWordsFile(kLines)) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "brisklet-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
@@ -29,61 +29,61 @@ struct WordsFile {
   std::string folder;
 };
 
-const WordsFile& Words() {
+const WordsFile& sharedWordsFile() {
   static const WordsFile words;
   return words;
 }
 
-void SetCounters(benchmark::State& state, const drill::LineList& lines, size_t bytes) {
+void setCounters(benchmark::State& state, const drill::LineList& lines, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.counters["memory_per_line"] =
-      static_cast<double>(lines.MemoryUsed() - bytes) / static_cast<double>(lines.Count());
+      static_cast<double>(lines.memoryUsed() - bytes) / static_cast<double>(lines.Count());
 }
 
 // What Start does: empty the list and load the file into it (read, parse,
 // shuffle), the list's memory kept from the Start before.
 void BM_LoadLines(benchmark::State& state) {
-  const WordsFile& words = Words();
+  const WordsFile& words = sharedWordsFile();
   drill::LineList lines;
   uint64_t seed = 1;
   for (auto _ : state) {
     lines.Clear();
-    drill::LoadLines(lines, words.folder, "words.txt", seed++);
+    drill::loadLines(lines, words.folder, "words.txt", seed++);
     benchmark::DoNotOptimize(lines.Count());
   }
-  SetCounters(state, lines, words.bytes.size());
+  setCounters(state, lines, words.bytes.size());
 }
 BENCHMARK(BM_LoadLines)->Unit(benchmark::kMillisecond);
 
 // The first Start: the list's memory is fresh.
 void BM_LoadLinesFirstStart(benchmark::State& state) {
-  const WordsFile& words = Words();
+  const WordsFile& words = sharedWordsFile();
   uint64_t seed = 1;
   for (auto _ : state) {
     drill::LineList lines;
-    drill::LoadLines(lines, words.folder, "words.txt", seed++);
+    drill::loadLines(lines, words.folder, "words.txt", seed++);
     benchmark::DoNotOptimize(lines.Count());
   }
 }
 BENCHMARK(BM_LoadLinesFirstStart)->Unit(benchmark::kMillisecond);
 
 void BM_ParseLines(benchmark::State& state) {
-  const WordsFile& words = Words();
+  const WordsFile& words = sharedWordsFile();
   drill::LineList lines;
   for (auto _ : state) {
     lines.Clear();
-    drill::ParseLines(words.bytes, lines);
+    drill::parseLines(words.bytes, lines);
     benchmark::DoNotOptimize(lines.Count());
   }
-  SetCounters(state, lines, words.bytes.size());
+  setCounters(state, lines, words.bytes.size());
 }
 BENCHMARK(BM_ParseLines)->Unit(benchmark::kMillisecond);
 
 void BM_ShuffleLines(benchmark::State& state) {
   drill::LineList lines;
-  drill::ParseLines(Words().bytes, lines);
+  drill::parseLines(sharedWordsFile().bytes, lines);
   uint64_t seed = 1;
-  for (auto _ : state) drill::ShuffleLines(lines, seed++);
+  for (auto _ : state) drill::shuffleLines(lines, seed++);
 }
 BENCHMARK(BM_ShuffleLines)->Unit(benchmark::kMillisecond);
 

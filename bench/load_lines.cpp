@@ -25,7 +25,7 @@ namespace {
 // its maximum carries over from the process that ran exec, a shell of any size.
 using bench::residentKib;
 
-long PeakKib() {
+long peakKib() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
@@ -40,20 +40,20 @@ int main(int argc, char** argv) {
     if (mode == "make") {
       const size_t count = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1'000'000;
       std::ofstream out(argv[2], std::ios::binary);
-      out << bench::MakeWordsFile(count);
+      out << bench::makeWordsFile(count);
       return out.good() ? 0 : 1;
     }
     if (mode == "load") {
       const std::filesystem::path file = std::filesystem::absolute(argv[2]);
       drill::LineList lines;
       const auto start = std::chrono::steady_clock::now();
-      drill::LoadLines(lines, file.parent_path().string() + "/", file.filename().string(),
-                       drill::ClockSeed());
+      drill::loadLines(lines, file.parent_path().string() + "/", file.filename().string(),
+                       drill::clockSeed());
       const std::chrono::duration<double, std::milli> took =
           std::chrono::steady_clock::now() - start;
       std::printf("lines %zu file_bytes %ju memory_bytes %zu load_ms %.3f peak_kib %ld\n",
                   lines.Count(), static_cast<uintmax_t>(std::filesystem::file_size(file)),
-                  lines.MemoryUsed(), took.count(), PeakKib());
+                  lines.memoryUsed(), took.count(), peakKib());
       return 0;
     }
     if (mode == "start") {
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       const std::string folder = file.parent_path().string() + "/", name = file.filename().string();
       drill::LineList lines;
       const long before = residentKib();
-      drill::LoadLines(lines, folder, name, drill::ClockSeed());
+      drill::loadLines(lines, folder, name, drill::clockSeed());
       std::printf("lines %zu file_bytes %ju added_kib %ld\n", lines.Count(),
                   static_cast<uintmax_t>(std::filesystem::file_size(file)), residentKib() - before);
       return 0;

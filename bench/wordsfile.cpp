@@ -8,7 +8,7 @@
 
 namespace bench {
 
-std::string MakeWordsFile(size_t count, uint64_t seed) {
+std::string makeWordsFile(size_t count, uint64_t seed) {
   static constexpr std::string_view kWords[] = {
       "время",        "человек",      "жизнь",       "день",        "рука",      "работа",
       "слово",        "место",        "лицо",        "друг",        "глаз",      "вопрос",
@@ -38,7 +38,7 @@ std::string MakeWordsFile(size_t count, uint64_t seed) {
       "цена",         "план",         "речь",
   };
   std::vector<std::string> words;
-  for (const std::string_view w : kWords) words.push_back(cp1251::FromUtf8(w));
+  for (const std::string_view w : kWords) words.push_back(cp1251::fromUtf8(w));
   std::mt19937_64 random(seed);
   std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
   std::string text;

@@ -10,6 +10,6 @@ namespace bench {
 
 // `count` lines picked from a fixed list of common words by a generator
 // seeded with `seed`, so every run measures the same bytes.
-std::string MakeWordsFile(size_t count, uint64_t seed = 1);
+std::string makeWordsFile(size_t count, uint64_t seed = 1);
 
 }  // namespace bench

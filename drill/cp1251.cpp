@@ -35,7 +35,7 @@ constexpr std::array<char16_t, 128> kUpper = {
 // clang-format on
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when malformed.
-size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
+size_t decodeUtf8(std::string_view s, size_t i, char32_t& out) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) {
     out = b0;
@@ -64,7 +64,7 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
   return len;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -82,7 +82,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-bool HasHighByte(std::string_view s) {
+bool hasHighByte(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return true;
   return false;
@@ -90,11 +90,11 @@ bool HasHighByte(std::string_view s) {
 
 }  // namespace
 
-char32_t ToUnicode(unsigned char byte) {
+char32_t toUnicode(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : char32_t{kUpper[byte - 0x80]};
 }
 
-char FromUnicode(char32_t ch) {
+char fromUnicode(char32_t ch) {
   if (ch < 0x80) return static_cast<char>(ch);
   if (ch >= 0x0410 && ch <= 0x044F) return static_cast<char>(0xC0 + (ch - 0x0410));
   for (size_t i = 0; i < 0x40; ++i)  // the mixed part 0x80..0xBF
@@ -102,7 +102,7 @@ char FromUnicode(char32_t ch) {
   return '?';
 }
 
-bool IsUtf8(std::string_view bytes) {
+bool isUtf8(std::string_view bytes) {
   char32_t cp;
   for (size_t i = 0; i < bytes.size();) {
     // Runs of ASCII are the common case; skip them eight at a time.
@@ -114,41 +114,41 @@ bool IsUtf8(std::string_view bytes) {
         continue;
       }
     }
-    const size_t len = DecodeUtf8(bytes, i, cp);
+    const size_t len = decodeUtf8(bytes, i, cp);
     if (len == 0) return false;
     i += len;
   }
   return true;
 }
 
-std::string ToUtf8(std::string_view cp) {
+std::string toUtf8(std::string_view cp) {
   std::string out;
   out.reserve(cp.size() * 2);
-  for (unsigned char c : cp) AppendUtf8(out, ToUnicode(c));
+  for (unsigned char c : cp) appendUtf8(out, toUnicode(c));
   return out;
 }
 
-std::string FromUtf8(std::string_view utf8) {
+std::string fromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   char32_t cp;
   for (size_t i = 0; i < utf8.size();) {
-    const size_t len = DecodeUtf8(utf8, i, cp);
+    const size_t len = decodeUtf8(utf8, i, cp);
     if (len == 0) {
       out += '?';
       ++i;
     } else {
-      out += FromUnicode(cp);
+      out += fromUnicode(cp);
       i += len;
     }
   }
   return out;
 }
 
-std::string FromOutsideText(std::string_view bytes) {
-  if (!HasHighByte(bytes) || !IsUtf8(bytes)) return std::string(bytes);
+std::string fromOutsideText(std::string_view bytes) {
+  if (!hasHighByte(bytes) || !isUtf8(bytes)) return std::string(bytes);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return FromUtf8(bytes);
+  return fromUtf8(bytes);
 }
 
 }  // namespace cp1251

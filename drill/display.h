@@ -28,14 +28,14 @@ enum class Element {
 class Display {
  public:
   virtual ~Display() = default;
-  virtual std::string Caption(Element e) const = 0;
-  virtual void SetCaption(Element e, std::string_view text) = 0;
-  virtual void SetVisible(Element e, bool visible) = 0;
-  virtual void SetEnabled(Element e, bool enabled) = 0;
-  virtual void SetFocus(Element e) = 0;
+  virtual std::string caption(Element e) const = 0;
+  virtual void setCaption(Element e, std::string_view text) = 0;
+  virtual void setVisible(Element e, bool visible) = 0;
+  virtual void setEnabled(Element e, bool enabled) = 0;
+  virtual void setFocus(Element e) = 0;
   // A modal warning box owned by the main window: the text, the caption, a
   // warning icon and one OK button. Clock ticks go on while it is open.
-  virtual void ShowWarning(std::string_view text, std::string_view caption) = 0;
+  virtual void showWarning(std::string_view text, std::string_view caption) = 0;
 };
 
 }  // namespace drill

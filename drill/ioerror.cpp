@@ -6,9 +6,9 @@
 
 namespace drill {
 
-IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), code_(code) {}
+IoError::IoError(int code) : std::runtime_error(ioErrorText(code)), code_(code) {}
 
-std::string IoErrorText(int code) {
+std::string ioErrorText(int code) {
   switch (code) {
     case 2:
       return "File not found";
@@ -42,7 +42,7 @@ std::string IoErrorText(int code) {
 //   EINVAL                       87  invalid parameter
 //   ENOSPC EDQUOT               112  disk full
 //   anything else                31  device not functioning
-int IoCodeFromErrno(int err) {
+int ioCodeFromErrno(int err) {
   switch (err) {
     case ENOENT:
       return 2;
@@ -79,7 +79,7 @@ int IoCodeFromErrno(int err) {
 // ENOENT says nothing of which part is missing: the user of the Windows
 // program saw 2 for a missing file in an existing folder, 3 for a missing
 // folder.
-int MissingCode(const std::string& name) {
+int missingCode(const std::string& name) {
   const size_t slash = name.rfind('/');
   const std::string parent = slash == std::string::npos ? "." : name.substr(0, slash + 1);
   struct stat st;

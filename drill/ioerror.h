@@ -22,12 +22,12 @@ class IoError : public std::runtime_error {
 };
 
 // The text for an input/output error code: "File not found", ..., "I/O error 30".
-std::string IoErrorText(int code);
+std::string ioErrorText(int code);
 
 // Maps a POSIX errno value to the Windows code the user would have seen.
-int IoCodeFromErrno(int err);
+int ioCodeFromErrno(int err);
 
 // The code for ENOENT on opening `name`: 2 when its folder exists, else 3.
-int MissingCode(const std::string& name);
+int missingCode(const std::string& name);
 
 }  // namespace drill

@@ -16,7 +16,7 @@ struct KeyTables {
   std::array<char, 256> latin{};    // by Russian letter
   std::array<char, 256> russian{};  // by Latin character
   KeyTables() {
-    const std::string keys = cp1251::FromUtf8(kKeys);
+    const std::string keys = cp1251::fromUtf8(kKeys);
     for (size_t i = 0; i + 1 < keys.size(); i += 2) {
       latin[static_cast<unsigned char>(keys[i])] = keys[i + 1];
       russian[static_cast<unsigned char>(keys[i + 1])] = keys[i];
@@ -24,26 +24,26 @@ struct KeyTables {
   }
 };
 
-const KeyTables& Keys() {
+const KeyTables& keys() {
   static const KeyTables tables;
   return tables;
 }
 
 }  // namespace
 
-char LatinOnKey(char russian) { return Keys().latin[static_cast<unsigned char>(russian)]; }
-char RussianOnKey(char latin) { return Keys().russian[static_cast<unsigned char>(latin)]; }
+char latinOnKey(char russian) { return keys().latin[static_cast<unsigned char>(russian)]; }
+char russianOnKey(char latin) { return keys().russian[static_cast<unsigned char>(latin)]; }
 
-WrongLayout LayoutOf(char expected, char typed) {
+WrongLayout layoutOf(char expected, char typed) {
   if (typed == 0 || expected == typed) return WrongLayout::None;
-  if (LatinOnKey(expected) == typed) return WrongLayout::Latin;
-  if (RussianOnKey(expected) == typed) return WrongLayout::Russian;
+  if (latinOnKey(expected) == typed) return WrongLayout::Latin;
+  if (russianOnKey(expected) == typed) return WrongLayout::Russian;
   return WrongLayout::None;
 }
 
-std::string LayoutHintText(WrongLayout layout) {
-  static const std::string latin = cp1251::FromUtf8("Похоже, включена латинская раскладка");
-  static const std::string russian = cp1251::FromUtf8("Похоже, включена русская раскладка");
+std::string layoutHintText(WrongLayout layout) {
+  static const std::string latin = cp1251::fromUtf8("Похоже, включена латинская раскладка");
+  static const std::string russian = cp1251::fromUtf8("Похоже, включена русская раскладка");
   switch (layout) {
     case WrongLayout::Latin:
       return latin;
@@ -55,7 +55,7 @@ std::string LayoutHintText(WrongLayout layout) {
   return {};
 }
 
-WrongLayout LayoutHint::Update(std::string_view expected, std::string_view input) {
+WrongLayout LayoutHint::update(std::string_view expected, std::string_view input) {
   const bool typed = input.size() > length_;
   length_ = input.size();
   if (!typed) return shown_;
@@ -64,7 +64,7 @@ WrongLayout LayoutHint::Update(std::string_view expected, std::string_view input
   if (shown_ != WrongLayout::None) {
     if (want != 0 && input[at] == want) shown_ = WrongLayout::None;
   } else if (!used_ && want != 0) {
-    shown_ = LayoutOf(want, input[at]);
+    shown_ = layoutOf(want, input[at]);
     used_ = shown_ != WrongLayout::None;
   }
   return shown_;

@@ -11,10 +11,10 @@ namespace drill {
 // The Latin layout's character on the key of a Russian letter, Shift as in
 // the letter: 'd' for «в», 'D' for «В», '[' for «х», '~' for «Ё». 0 when
 // `russian` is no letter of the Russian layout. Windows-1251 bytes.
-char LatinOnKey(char russian);
+char latinOnKey(char russian);
 // The Russian letter on the key of a Latin-layout character: «в» for 'd',
 // «б» for ','. 0 when that key holds no Russian letter.
-char RussianOnKey(char latin);
+char russianOnKey(char latin);
 
 enum class WrongLayout {
   None,
@@ -23,11 +23,11 @@ enum class WrongLayout {
 };
 
 // What `typed`, where `expected` was expected, says of the layout.
-WrongLayout LayoutOf(char expected, char typed);
+WrongLayout layoutOf(char expected, char typed);
 
 // «Похоже, включена латинская раскладка», or «русская», in Windows-1251;
 // empty for None.
-std::string LayoutHintText(WrongLayout layout);
+std::string layoutHintText(WrongLayout layout);
 
 // Whether the hint shows while one line is typed. It only watches the
 // input: nothing typed or counted changes.
@@ -35,7 +35,7 @@ class LayoutHint {
  public:
   // A new line is shown (Start, Next, the end of a run): the hint goes, and
   // may show once for the new line.
-  void NewLine() { *this = LayoutHint(); }
+  void newLine() { *this = LayoutHint(); }
 
   // The input box now holds `input` while `expected` is the line shown.
   // Only a change that made the input longer is read, as its last character
@@ -43,9 +43,9 @@ class LayoutHint {
   // for the one expected at its place, once a line at most, and goes as
   // soon as a character just typed is the one expected at its place.
   // Returns what shows now.
-  WrongLayout Update(std::string_view expected, std::string_view input);
+  WrongLayout update(std::string_view expected, std::string_view input);
 
-  WrongLayout Shown() const { return shown_; }
+  WrongLayout shown() const { return shown_; }
 
  private:
   WrongLayout shown_ = WrongLayout::None;

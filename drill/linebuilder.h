@@ -30,40 +30,40 @@ class LineBuilder {
 
   // `part` of `step` is done; throws LoadCancelled when the load was asked
   // to stop.
-  void Reach(LoadControl::Step step, double part) const {
-    if (control_) control_->Reach(step, part);
+  void reach(LoadControl::Step step, double part) const {
+    if (control_) control_->reach(step, part);
   }
   // Where the first `count` entries start, in the list's order.
-  std::vector<uint32_t> Order(size_t count) const {
-    return {lines_.Starts(), lines_.Starts() + count};
+  std::vector<uint32_t> order(size_t count) const {
+    return {lines_.starts(), lines_.starts() + count};
   }
   // The list as it was before a load that did not end: its entries in
   // `order`, the text after them given back.
-  void Restore(size_t size, const std::vector<uint32_t>& order, uint64_t chars) {
+  void restore(size_t size, const std::vector<uint32_t>& order, uint64_t chars) {
     lines_.size_ = size;
     lines_.count_ = order.size();
     lines_.chars_ = chars;
-    std::copy(order.begin(), order.end(), lines_.Starts());
+    std::copy(order.begin(), order.end(), lines_.starts());
     releaseUnused();
   }
   size_t Count() const { return lines_.count_; }
-  uint64_t Chars() const { return lines_.chars_; }
+  uint64_t chars() const { return lines_.chars_; }
 
   // The text's bytes in use: where the next file's bytes go.
-  size_t TextSize() const { return lines_.size_; }
-  char* Text() const { return lines_.text_.data(); }
-  size_t TextCapacity() const { return lines_.text_.capacity(); }
+  size_t textSize() const { return lines_.size_; }
+  char* text() const { return lines_.text_.data(); }
+  size_t textCapacity() const { return lines_.text_.capacity(); }
   // Room for `bytes` more after the text in use and for the LF the last
   // entry may need; `keep` bytes of room already written survive.
-  void TextRoom(size_t bytes, size_t keep);
+  void textRoom(size_t bytes, size_t keep);
 
   // Appends the entries of the bytes at [begin, end) of the text, the
   // list's last bytes; converts them first when they are UTF-8. The bytes
   // are changed in place.
-  void Parse(size_t begin, size_t end);
+  void parse(size_t begin, size_t end);
 
   // The fixed shuffle of the whole list.
-  void Shuffle(uint64_t seed) { ShuffleStarts(lines_.Starts(), lines_.count_, seed, control_); }
+  void shuffle(uint64_t seed) { shuffleStarts(lines_.starts(), lines_.count_, seed, control_); }
 
   // Gives back what a smaller file left unused.
   void releaseUnused() {
@@ -72,11 +72,11 @@ class LineBuilder {
   }
 
  private:
-  void ReserveStarts(size_t entries) {
+  void reserveStarts(size_t entries) {
     const size_t n = lines_.count_;
-    lines_.starts_.Reserve((n + entries) * sizeof(uint32_t), n * sizeof(uint32_t));
+    lines_.starts_.reserve((n + entries) * sizeof(uint32_t), n * sizeof(uint32_t));
   }
-  size_t StartsCapacity() const { return lines_.starts_.capacity() / sizeof(uint32_t); }
+  size_t startsCapacity() const { return lines_.starts_.capacity() / sizeof(uint32_t); }
 
   LineList& lines_;
   LoadControl* control_;

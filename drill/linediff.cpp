@@ -14,7 +14,7 @@ using Pos = std::ptrdiff_t;
 // Both lengths together, up to which a box is always worked out exactly.
 constexpr Pos kExactLength = 1024;
 
-uint64_t Load(const char* p) {
+uint64_t load(const char* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
@@ -22,35 +22,35 @@ uint64_t Load(const char* p) {
 
 // Bytes that agree at the low end of two words loaded from memory, and at
 // their high end, whatever the machine's byte order.
-int LowBytesEqual(uint64_t diff) {
+int lowBytesEqual(uint64_t diff) {
   return (std::endian::native == std::endian::little ? std::countr_zero(diff)
                                                      : std::countl_zero(diff)) /
          8;
 }
-int HighBytesEqual(uint64_t diff) {
+int highBytesEqual(uint64_t diff) {
   return (std::endian::native == std::endian::little ? std::countl_zero(diff)
                                                      : std::countr_zero(diff)) /
          8;
 }
 
 // The length of the common run of a[x..) and b[y..), at most `limit`.
-Pos RunForward(const char* a, const char* b, Pos limit) {
+Pos runForward(const char* a, const char* b, Pos limit) {
   // Most steps of a search stop at once: say so without loading words.
   if (limit <= 0 || a[0] != b[0]) return 0;
   Pos n = 0;
   for (; limit - n >= 8; n += 8)
-    if (const uint64_t diff = Load(a + n) ^ Load(b + n)) return n + LowBytesEqual(diff);
+    if (const uint64_t diff = load(a + n) ^ load(b + n)) return n + lowBytesEqual(diff);
   while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
 
 // The length of the common run of a[..x) and b[..y) that ends there, at most
 // `limit`; `a` and `b` point just past the runs.
-Pos RunBackward(const char* a, const char* b, Pos limit) {
+Pos runBackward(const char* a, const char* b, Pos limit) {
   if (limit <= 0 || a[-1] != b[-1]) return 0;
   Pos n = 0;
   for (; limit - n >= 8; n += 8)
-    if (const uint64_t diff = Load(a - n - 8) ^ Load(b - n - 8)) return n + HighBytesEqual(diff);
+    if (const uint64_t diff = load(a - n - 8) ^ load(b - n - 8)) return n + highBytesEqual(diff);
   while (n < limit && a[-n - 1] == b[-n - 1]) ++n;
   return n;
 }
@@ -64,7 +64,7 @@ class Differ {
         m_(static_cast<Pos>(b.size())),
         limits_(limits) {}
 
-  LineDiff Run();
+  LineDiff run();
 
  private:
   // The part of both texts still to be worked out: a[x0, x1) against b[y0, y1).
@@ -75,33 +75,33 @@ class Differ {
   // Edit steps of one search before it settles for a split at its furthest
   // reach. Short boxes (a line of up to some hundred characters) are always
   // worked out exactly; that costs at most the square of their length.
-  Pos Cutoff(Pos length) const {
+  Pos cutoffFor(Pos length) const {
     if (length <= kExactLength) return length;
     const auto root = static_cast<Pos>(std::sqrt(static_cast<double>(length)));
     const auto least = static_cast<Pos>(limits_.cutoff);
     return std::clamp(root, least, 4 * least);
   }
-  Pos Forward(Pos x, Pos xEnd, Pos y, Pos yEnd) {
-    const Pos run = RunForward(a_ + x, b_ + y, std::min(xEnd - x, yEnd - y));
+  Pos forward(Pos x, Pos xEnd, Pos y, Pos yEnd) {
+    const Pos run = runForward(a_ + x, b_ + y, std::min(xEnd - x, yEnd - y));
     work_ += 1 + static_cast<uint64_t>(run / 8);
     return run;
   }
-  Pos Backward(Pos x, Pos xBegin, Pos y, Pos yBegin) {
-    const Pos run = RunBackward(a_ + x, b_ + y, std::min(x - xBegin, y - yBegin));
+  Pos backward(Pos x, Pos xBegin, Pos y, Pos yBegin) {
+    const Pos run = runBackward(a_ + x, b_ + y, std::min(x - xBegin, y - yBegin));
     work_ += 1 + static_cast<uint64_t>(run / 8);
     return run;
   }
-  void Trim(Box& box) {
-    const Pos head = Forward(box.x0, box.x1, box.y0, box.y1);
+  void trim(Box& box) {
+    const Pos head = forward(box.x0, box.x1, box.y0, box.y1);
     box.x0 += head;
     box.y0 += head;
-    const Pos tail = Backward(box.x1, box.x0, box.y1, box.y0);
+    const Pos tail = backward(box.x1, box.x0, box.y1, box.y0);
     box.x1 -= tail;
     box.y1 -= tail;
   }
-  bool Split(const Box& box, Pos& xMid, Pos& yMid);
-  void Emit(const Box& box);
-  void SlideRight();
+  bool split(const Box& box, Pos& xMid, Pos& yMid);
+  void emit(const Box& box);
+  void slideRight();
 
   const char* a_;
   const char* b_;
@@ -117,35 +117,35 @@ class Differ {
   LineDiff out_;
 };
 
-LineDiff Differ::Run() {
+LineDiff Differ::run() {
   std::vector<Box> boxes{{0, n_, 0, m_}};
   while (!boxes.empty()) {
     Box box = boxes.back();
     boxes.pop_back();
-    Trim(box);
+    trim(box);
     if (box.x0 == box.x1 || box.y0 == box.y1) {
-      Emit(box);
+      emit(box);
       continue;
     }
     if (fd_.empty()) {
       // The first box is the largest: it bounds every other one's cut-off.
       const Pos length = (box.x1 - box.x0) + (box.y1 - box.y0);
-      centre_ = std::max(Cutoff(length), std::min(length, kExactLength)) + 2;
+      centre_ = std::max(cutoffFor(length), std::min(length, kExactLength)) + 2;
       fd_.resize(static_cast<size_t>(2 * centre_ + 1));
       bd_.resize(fd_.size());
     }
     Pos xMid = 0;
     Pos yMid = 0;
-    if (work_ > limits_.work || !Split(box, xMid, yMid)) {
+    if (work_ > limits_.work || !split(box, xMid, yMid)) {
       out_.quality = DiffQuality::Coarse;
-      Emit(box);
+      emit(box);
       continue;
     }
     // The left part first, so that the changes come out in order.
     boxes.push_back({xMid, box.x1, yMid, box.y1});
     boxes.push_back({box.x0, xMid, box.y0, yMid});
   }
-  SlideRight();
+  slideRight();
   return std::move(out_);
 }
 
@@ -153,13 +153,13 @@ LineDiff Differ::Run() {
 // box's start and backward from its end until the two meet (the scheme of
 // GNU diff's `diag`). Past the cut-off the box is split at the point either
 // search reached furthest.
-bool Differ::Split(const Box& box, Pos& xMid, Pos& yMid) {
+bool Differ::split(const Box& box, Pos& xMid, Pos& yMid) {
   const Pos xoff = box.x0, xlim = box.x1, yoff = box.y0, ylim = box.y1;
   const Pos dmin = xoff - ylim;  // the diagonals the box holds
   const Pos dmax = xlim - yoff;
   const Pos fmid = xoff - yoff;
   const Pos bmid = xlim - ylim;
-  const Pos cutoff = Cutoff((xlim - xoff) + (ylim - yoff));
+  const Pos cutoff = cutoffFor((xlim - xoff) + (ylim - yoff));
   auto fd = [&](Pos d) -> Pos& { return fd_[static_cast<size_t>(d - fmid + centre_)]; };
   auto bd = [&](Pos d) -> Pos& { return bd_[static_cast<size_t>(d - bmid + centre_)]; };
   Pos fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
@@ -189,7 +189,7 @@ bool Differ::Split(const Box& box, Pos& xMid, Pos& yMid) {
     for (Pos d = fmax; d >= fmin; d -= 2) {
       const Pos lo = fd(d - 1), hi = fd(d + 1);
       Pos x = lo < hi ? hi : lo + 1;
-      x += Forward(x, xlim, x - d, ylim);
+      x += forward(x, xlim, x - d, ylim);
       fd(d) = x;
       if (odd && bmin <= d && d <= bmax && bd(d) <= x) return splitAt(x, x - d);
     }
@@ -205,7 +205,7 @@ bool Differ::Split(const Box& box, Pos& xMid, Pos& yMid) {
     for (Pos d = bmax; d >= bmin; d -= 2) {
       const Pos lo = bd(d - 1), hi = bd(d + 1);
       Pos x = lo < hi ? lo : hi - 1;
-      x -= Backward(x, xoff, x - d, yoff);
+      x -= backward(x, xoff, x - d, yoff);
       bd(d) = x;
       if (!odd && fmin <= d && d <= fmax && x <= fd(d)) return splitAt(x, x - d);
     }
@@ -235,7 +235,7 @@ bool Differ::Split(const Box& box, Pos& xMid, Pos& yMid) {
   }
 }
 
-void Differ::Emit(const Box& box) {
+void Differ::emit(const Box& box) {
   if (box.x0 == box.x1 && box.y0 == box.y1) return;
   const auto x0 = static_cast<size_t>(box.x0), y0 = static_cast<size_t>(box.y0);
   const auto xn = static_cast<size_t>(box.x1 - box.x0), yn = static_cast<size_t>(box.y1 - box.y0);
@@ -253,11 +253,11 @@ void Differ::Emit(const Box& box) {
 // Where a missed or added stretch could stand at several places (a word
 // missed between two spaces), it stands at the last: a learner reads "word "
 // as the word and its space.
-void Differ::SlideRight() {
+void Differ::slideRight() {
   std::vector<Change>& changes = out_.changes;
   for (size_t i = 0; i < changes.size(); ++i) {
     Change& c = changes[i];
-    const EditKind kind = c.Kind();
+    const EditKind kind = c.kind();
     if (kind == EditKind::Replaced) continue;
     const bool last = i + 1 == changes.size();
     // The kept run after the stretch; one kept character must stay before
@@ -279,8 +279,8 @@ void Differ::SlideRight() {
 
 }  // namespace
 
-LineDiff DiffLine(std::string_view shown, std::string_view typed, const DiffLimits& limits) {
-  return Differ(shown, typed, limits).Run();
+LineDiff diffLine(std::string_view shown, std::string_view typed, const DiffLimits& limits) {
+  return Differ(shown, typed, limits).run();
 }
 
 }  // namespace drill

@@ -24,7 +24,7 @@ struct Change {
   size_t typedAt = 0;
   size_t typedLen = 0;
 
-  EditKind Kind() const {
+  EditKind kind() const {
     return typedLen == 0 ? EditKind::Missed
                          : (shownLen == 0 ? EditKind::Added : EditKind::Replaced);
   }
@@ -71,6 +71,6 @@ struct DiffLimits {
 // on what is left between their common beginning and end). Its memory, the
 // changes and the stretches still to work out, grows at most with the work
 // bound, never with the product of the lengths.
-LineDiff DiffLine(std::string_view shown, std::string_view typed, const DiffLimits& limits = {});
+LineDiff diffLine(std::string_view shown, std::string_view typed, const DiffLimits& limits = {});
 
 }  // namespace drill

@@ -17,9 +17,9 @@ namespace drill {
 class PageBlock {
  public:
   PageBlock() = default;
-  PageBlock(PageBlock&& other) noexcept { Swap(other); }
+  PageBlock(PageBlock&& other) noexcept { swap(other); }
   PageBlock& operator=(PageBlock&& other) noexcept {
-    PageBlock(std::move(other)).Swap(*this);
+    PageBlock(std::move(other)).swap(*this);
     return *this;
   }
   ~PageBlock();
@@ -30,7 +30,7 @@ class PageBlock {
   // Room for at least `bytes`; the first `keep` bytes survive a move. A
   // block in use grows to twice its size, but to no more than `most` (when
   // that is at least `bytes`). Throws std::bad_alloc.
-  void Reserve(size_t bytes, size_t keep, size_t most = SIZE_MAX);
+  void reserve(size_t bytes, size_t keep, size_t most = SIZE_MAX);
   // Notes that the first `used` bytes are in use, and gives back the pages
   // past them when they are more than a quarter of the use: a much smaller
   // file after a big one does not keep the big one's memory.
@@ -38,7 +38,7 @@ class PageBlock {
   // Bytes of it that may be resident.
   size_t held() const { return touched_; }
 
-  void Swap(PageBlock& other) noexcept {
+  void swap(PageBlock& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(capacity_, other.capacity_);
     std::swap(touched_, other.touched_);
@@ -60,12 +60,12 @@ class LineList {
   LineList() = default;
   LineList(const LineList& other);
   LineList& operator=(const LineList& other) {
-    if (this != &other) LineList(other).Swap(*this);
+    if (this != &other) LineList(other).swap(*this);
     return *this;
   }
-  LineList(LineList&& other) noexcept { Swap(other); }
+  LineList(LineList&& other) noexcept { swap(other); }
   LineList& operator=(LineList&& other) noexcept {
-    LineList(std::move(other)).Swap(*this);
+    LineList(std::move(other)).swap(*this);
     return *this;
   }
 
@@ -79,16 +79,16 @@ class LineList {
   void Add(std::string_view entry);
   size_t Count() const { return count_; }
   std::string_view operator[](size_t i) const {
-    const char* entry = text_.data() + Starts()[i];
+    const char* entry = text_.data() + starts()[i];
     const void* end = std::memchr(entry, '\n', static_cast<size_t>(text_.data() + size_ - entry));
     return {entry, static_cast<size_t>(static_cast<const char*>(end) - entry)};
   }
   // Entry `i` up to its first `stop` byte, or whole when it holds none. The
   // entry is searched a part at a time, so that an entry that stops early
   // costs nothing however long it is.
-  std::string_view UpTo(size_t i, char stop) const {
+  std::string_view upTo(size_t i, char stop) const {
     constexpr size_t kPart = 4096;
-    const char* entry = text_.data() + Starts()[i];
+    const char* entry = text_.data() + starts()[i];
     const char* end = text_.data() + size_;
     for (const char* p = entry; p < end; p += kPart) {
       const auto n = std::min(kPart, static_cast<size_t>(end - p));
@@ -101,20 +101,20 @@ class LineList {
     }
     return {entry, static_cast<size_t>(end - entry)};
   }
-  void Exchange(size_t i, size_t j) { std::swap(Starts()[i], Starts()[j]); }
+  void Exchange(size_t i, size_t j) { std::swap(starts()[i], starts()[j]); }
 
   // Characters in all entries together: the statistics' count of the
   // file's characters (its text form, every entry followed by CR LF, less
   // the line ends).
-  uint64_t Chars() const { return chars_; }
+  uint64_t chars() const { return chars_; }
 
   // Bytes that may be resident: the text and the offsets as far as they
   // have been used.
-  size_t MemoryUsed() const { return sizeof(*this) + text_.held() + starts_.held(); }
+  size_t memoryUsed() const { return sizeof(*this) + text_.held() + starts_.held(); }
 
-  void Swap(LineList& other) noexcept {
-    text_.Swap(other.text_);
-    starts_.Swap(other.starts_);
+  void swap(LineList& other) noexcept {
+    text_.swap(other.text_);
+    starts_.swap(other.starts_);
     std::swap(size_, other.size_);
     std::swap(count_, other.count_);
     std::swap(chars_, other.chars_);
@@ -123,7 +123,7 @@ class LineList {
  private:
   friend class LineBuilder;  // the lines file's loader fills the buffers in place
 
-  uint32_t* Starts() const { return reinterpret_cast<uint32_t*>(starts_.data()); }
+  uint32_t* starts() const { return reinterpret_cast<uint32_t*>(starts_.data()); }
 
   PageBlock text_;    // the entries' bytes, each entry followed by LF
   PageBlock starts_;  // uint32_t offsets into text_, in the list's order

@@ -36,25 +36,25 @@ constexpr double kStepStarts[] = {0.0, 0.0, 0.4, 0.75, 1.0};
 
 }  // namespace
 
-void LoadControl::Reach(Step step, double part) {
+void LoadControl::reach(Step step, double part) {
   const auto i = static_cast<size_t>(step);
   const double done =
       kStepStarts[i] + (kStepStarts[i + 1] - kStepStarts[i]) * std::clamp(part, 0.0, 1.0);
   step_.store(static_cast<int>(step), std::memory_order_relaxed);
   if (done > done_.load(std::memory_order_relaxed)) done_.store(done, std::memory_order_relaxed);
-  Reached(step);
-  if (Cancelled()) throw LoadCancelled();
+  reached(step);
+  if (cancelled()) throw LoadCancelled();
 }
 
 LineList::LineList(const LineList& other)
     : size_(other.size_), count_(other.count_), chars_(other.chars_) {
   if (size_ > 0) {
-    text_.Reserve(size_, 0);
+    text_.reserve(size_, 0);
     std::memcpy(text_.data(), other.text_.data(), size_);
     text_.releasePast(size_);
   }
   if (count_ > 0) {
-    starts_.Reserve(count_ * sizeof(uint32_t), 0);
+    starts_.reserve(count_ * sizeof(uint32_t), 0);
     std::memcpy(starts_.data(), other.starts_.data(), count_ * sizeof(uint32_t));
     starts_.releasePast(count_ * sizeof(uint32_t));
   }
@@ -63,23 +63,23 @@ LineList::LineList(const LineList& other)
 void LineList::Add(std::string_view entry) {
   const size_t size = size_ + entry.size() + 1;
   if (size > kMaxText) throw std::bad_alloc();
-  text_.Reserve(size, size_);
-  starts_.Reserve((count_ + 1) * sizeof(uint32_t), count_ * sizeof(uint32_t));
+  text_.reserve(size, size_);
+  starts_.reserve((count_ + 1) * sizeof(uint32_t), count_ * sizeof(uint32_t));
   char* to = text_.data() + size_;
   if (!entry.empty()) std::memcpy(to, entry.data(), entry.size());
   to[entry.size()] = kLf;
-  Starts()[count_++] = static_cast<uint32_t>(size_);
+  starts()[count_++] = static_cast<uint32_t>(size_);
   size_ = size;
   chars_ += entry.size();
   text_.releasePast(size_);
   starts_.releasePast(count_ * sizeof(uint32_t));
 }
 
-void LineBuilder::TextRoom(size_t bytes, size_t keep) {
+void LineBuilder::textRoom(size_t bytes, size_t keep) {
   const uint64_t size = uint64_t{lines_.size_} + bytes + 1;
   if (size > kMaxText) throw std::bad_alloc();
   // Growing for a file of no known size: never past the bound either.
-  lines_.text_.Reserve(static_cast<size_t>(size), lines_.size_ + keep, kMaxText);
+  lines_.text_.reserve(static_cast<size_t>(size), lines_.size_ + keep, kMaxText);
 }
 
 namespace {
@@ -90,7 +90,7 @@ struct Breaks {
   uint64_t lf = 0, cr = 0, z = 0;
 };
 
-[[gnu::always_inline]] inline Breaks FindBreaks(const char* p, size_t n) {
+[[gnu::always_inline]] inline Breaks findBreaks(const char* p, size_t n) {
   Breaks b;
 #if defined(__SSE2__)
   if (n == 64) {
@@ -119,7 +119,7 @@ struct Breaks {
 
 // The bits set in `m`, in plain instructions: std::popcount is a call where
 // the processor's own instruction is not sure to be there.
-size_t CountBits(uint64_t m) {
+size_t countBits(uint64_t m) {
   m = m - ((m >> 1) & 0x5555555555555555ull);
   m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
   m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
@@ -134,7 +134,7 @@ constexpr size_t kSlack = 64 + 1 + 16;
 // bits, at `base` + the bit. The first eight, and eight more where there are
 // more, are written whether there or not: a loop whose length changes from
 // block to block would miss its branch at nearly every block.
-[[gnu::always_inline]] inline void EmitStarts(uint32_t* out, size_t base, uint64_t lfs,
+[[gnu::always_inline]] inline void emitStarts(uint32_t* out, size_t base, uint64_t lfs,
                                               size_t count) {
   const auto at = static_cast<uint32_t>(base);
   const auto next = [&] {
@@ -152,7 +152,7 @@ constexpr size_t kSlack = 64 + 1 + 16;
 // by LF (`lfAfter`: the byte after them is one) and no Ctrl+Z stands there,
 // as in nearly every block of a file: makes the CRs LFs, and gives where the
 // LFs stood and how many CRs there were. Anything else is left as it was.
-[[gnu::always_inline]] inline bool TakeCleanBlock(char* p, bool lfAfter, uint64_t& lfs,
+[[gnu::always_inline]] inline bool takeCleanBlock(char* p, bool lfAfter, uint64_t& lfs,
                                                   size_t& crs) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8(kLf), cr = _mm_set1_epi8(kCr), z = _mm_set1_epi8(kCtrlZ);
@@ -194,10 +194,10 @@ constexpr size_t kSlack = 64 + 1 + 16;
 
 // The first byte at or after `from` that is an LF or a Ctrl+Z, or also a
 // CR when `cr`; `end` when there is none.
-size_t NextBreak(const char* t, size_t from, size_t end, bool cr) {
+size_t nextBreak(const char* t, size_t from, size_t end, bool cr) {
   while (from < end) {
     const size_t n = std::min<size_t>(64, end - from);
-    const Breaks b = FindBreaks(t + from, n);
+    const Breaks b = findBreaks(t + from, n);
     const uint64_t any = b.lf | b.z | (cr ? b.cr : 0);
     if (any) return from + static_cast<size_t>(std::countr_zero(any));
     from += n;
@@ -207,7 +207,7 @@ size_t NextBreak(const char* t, size_t from, size_t end, bool cr) {
 
 // The number of lines in `text`, estimated from its first 64 KiB, a little
 // high: room for the offsets costs nothing until it is written.
-size_t EstimateLines(std::string_view text) {
+size_t estimateLines(std::string_view text) {
   constexpr size_t kSample = 64 * 1024;
   const std::string_view sample = text.substr(0, kSample);
   const auto ends = static_cast<size_t>(std::count(sample.begin(), sample.end(), kLf));
@@ -219,7 +219,7 @@ size_t EstimateLines(std::string_view text) {
 }
 
 // The first byte above 0x7F, or the size.
-size_t FirstHighByte(std::string_view bytes) {
+size_t firstHighByte(std::string_view bytes) {
   size_t i = 0;
   for (; bytes.size() - i >= 8; i += 8) {
     uint64_t word;
@@ -236,12 +236,12 @@ size_t FirstHighByte(std::string_view bytes) {
 constexpr size_t kReachEvery = size_t{16} << 20;
 
 // The first byte above 0x7F in t[begin, end), or `end`.
-size_t FirstHighByte(const char* t, size_t begin, size_t end, const LineBuilder& text) {
+size_t firstHighByte(const char* t, size_t begin, size_t end, const LineBuilder& text) {
   for (size_t from = begin; from < end; from += kReachEvery) {
     const std::string_view part(t + from, std::min(end - from, kReachEvery));
-    const size_t high = FirstHighByte(part);
+    const size_t high = firstHighByte(part);
     if (high < part.size()) return from + high;
-    text.Reach(LoadControl::Step::Parsing, 0);
+    text.reach(LoadControl::Step::Parsing, 0);
   }
   return end;
 }
@@ -249,16 +249,16 @@ size_t FirstHighByte(const char* t, size_t begin, size_t end, const LineBuilder&
 // Whether t[from, end) is valid UTF-8, checked a part at a time. The parts
 // are cut before a byte that starts a character, so that each is valid
 // exactly when the whole is; valid text has one within four bytes.
-bool IsUtf8(const char* t, size_t from, size_t end, const LineBuilder& text) {
+bool isUtf8(const char* t, size_t from, size_t end, const LineBuilder& text) {
   while (from < end) {
     size_t stop = std::min(end, from + kReachEvery);
     for (int back = 0; stop < end && (static_cast<unsigned char>(t[stop]) & 0xC0) == 0x80; ++back) {
       if (back == 3) return false;
       --stop;
     }
-    if (!cp1251::IsUtf8(std::string_view(t + from, stop - from))) return false;
+    if (!cp1251::isUtf8(std::string_view(t + from, stop - from))) return false;
     from = stop;
-    text.Reach(LoadControl::Step::Parsing, 0);
+    text.reach(LoadControl::Step::Parsing, 0);
   }
   return true;
 }
@@ -267,20 +267,20 @@ bool IsUtf8(const char* t, size_t from, size_t end, const LineBuilder& text) {
 // Windows-1251 where it lies, its byte-order mark dropped; every other file
 // is ours already. One character never takes more bytes in Windows-1251
 // than in UTF-8, so the text only shrinks. Returns the text's new end.
-size_t ConvertIfUtf8(char* t, size_t begin, size_t end, const LineBuilder& text) {
+size_t convertIfUtf8(char* t, size_t begin, size_t end, const LineBuilder& text) {
   const std::string_view bytes(t + begin, end - begin);
-  const size_t high = FirstHighByte(t, begin, end, text);
-  if (high == end || !IsUtf8(t, high, end, text)) return end;
+  const size_t high = firstHighByte(t, begin, end, text);
+  if (high == end || !isUtf8(t, high, end, text)) return end;
   size_t from = high, to = from;
   if (bytes.starts_with("\xEF\xBB\xBF")) from = begin + 3, to = begin;
   // A part at a time, cut between characters, so that the conversion needs
   // no second copy of a big file.
   constexpr size_t kPart = 64 * 1024;
   for (size_t parts = 1; from < end; ++parts) {
-    if (parts % (kReachEvery / kPart) == 0) text.Reach(LoadControl::Step::Parsing, 0);
+    if (parts % (kReachEvery / kPart) == 0) text.reach(LoadControl::Step::Parsing, 0);
     size_t stop = std::min(end, from + kPart);
     while (stop < end && (static_cast<unsigned char>(t[stop]) & 0xC0) == 0x80) --stop;
-    const std::string part = cp1251::FromUtf8(std::string_view(t + from, stop - from));
+    const std::string part = cp1251::fromUtf8(std::string_view(t + from, stop - from));
     std::memcpy(t + to, part.data(), part.size());
     to += part.size();
     from = stop;
@@ -301,18 +301,18 @@ size_t ConvertIfUtf8(char* t, size_t begin, size_t end, const LineBuilder& text)
 // ends one. Only a line with a lone CR or a Ctrl+Z is taken byte by byte:
 // its bytes are moved down over the dropped CRs, and an LF written after
 // them.
-void LineBuilder::Parse(size_t begin, size_t end) {
+void LineBuilder::parse(size_t begin, size_t end) {
   // The offsets are 32-bit: the text, its last LF included, stays below 4 GiB.
   if (uint64_t{end} >= kMaxText) throw std::bad_alloc();
-  Reach(LoadControl::Step::Parsing, 0);
-  char* t = Text();
-  end = ConvertIfUtf8(t, begin, end, *this);
+  reach(LoadControl::Step::Parsing, 0);
+  char* t = text();
+  end = convertIfUtf8(t, begin, end, *this);
   lines_.size_ = begin;
   if (begin == end || t[begin] == kCtrlZ) return;
 
-  ReserveStarts(EstimateLines(std::string_view(t + begin, end - begin)) + kSlack);
-  uint32_t* starts = lines_.Starts();
-  size_t capacity = StartsCapacity();
+  reserveStarts(estimateLines(std::string_view(t + begin, end - begin)) + kSlack);
+  uint32_t* starts = lines_.starts();
+  size_t capacity = startsCapacity();
   size_t n = lines_.count_;
   const size_t first = n;
   uint64_t chars = 0;
@@ -322,40 +322,40 @@ void LineBuilder::Parse(size_t begin, size_t end) {
   size_t reachAt = begin + kReachEvery;
   while (pos < end) {
     if (pos >= reachAt) {
-      Reach(LoadControl::Step::Parsing,
+      reach(LoadControl::Step::Parsing,
             static_cast<double>(pos - begin) / static_cast<double>(end - begin));
       reachAt = pos + kReachEvery;
     }
     if (capacity - n < kSlack) {  // the list's count stays as it was until the end
-      lines_.starts_.Reserve((n + capacity) * sizeof(uint32_t), n * sizeof(uint32_t));
-      starts = lines_.Starts();
-      capacity = StartsCapacity();
+      lines_.starts_.reserve((n + capacity) * sizeof(uint32_t), n * sizeof(uint32_t));
+      starts = lines_.starts();
+      capacity = startsCapacity();
     }
     const size_t len = std::min<size_t>(64, end - pos);
     const bool lfAfter = len == 64 && pos + 64 < end && t[pos + 64] == kLf;
     if (len == 64) {
       uint64_t lfs;
       size_t crs;
-      if (TakeCleanBlock(t + pos, lfAfter, lfs, crs)) {
-        const size_t lineEnds = CountBits(lfs);
+      if (takeCleanBlock(t + pos, lfAfter, lfs, crs)) {
+        const size_t lineEnds = countBits(lfs);
         chars += 64 - lineEnds - crs;
-        EmitStarts(starts + n, pos + 1, lfs, lineEnds);
+        emitStarts(starts + n, pos + 1, lfs, lineEnds);
         n += lineEnds;
         pos += 64;
         continue;
       }
     }
-    const Breaks b = FindBreaks(t + pos, len);
+    const Breaks b = findBreaks(t + pos, len);
     uint64_t lfNext = b.lf >> 1;  // bit k: byte k + 1 is an LF
     if (lfAfter) lfNext |= uint64_t{1} << 63;
     const uint64_t odd = b.z | (b.cr & ~lfNext);
     const size_t run = odd ? static_cast<size_t>(std::countr_zero(odd)) : len;
     const uint64_t below = run == 64 ? ~uint64_t{0} : (uint64_t{1} << run) - 1;
     const uint64_t lfs = b.lf & below, crs = b.cr & below;
-    const size_t lineEnds = CountBits(lfs);
-    chars += run - lineEnds - CountBits(crs);  // the entries' bytes: the run less its line ends
+    const size_t lineEnds = countBits(lfs);
+    chars += run - lineEnds - countBits(crs);  // the entries' bytes: the run less its line ends
     for (uint64_t m = crs; m; m &= m - 1) t[pos + static_cast<size_t>(std::countr_zero(m))] = kLf;
-    EmitStarts(starts + n, pos + 1, lfs, lineEnds);
+    emitStarts(starts + n, pos + 1, lfs, lineEnds);
     n += lineEnds;
     if (!odd) {
       pos += len;
@@ -386,7 +386,7 @@ void LineBuilder::Parse(size_t begin, size_t end) {
           break;
         }
         t[w] = kLf;
-        const size_t skipped = NextBreak(t, at + 1, end, false);  // CRs do not matter here
+        const size_t skipped = nextBreak(t, at + 1, end, false);  // CRs do not matter here
         if (skipped == end || t[skipped] == kCtrlZ) {
           ended = true;
           break;
@@ -395,7 +395,7 @@ void LineBuilder::Parse(size_t begin, size_t end) {
         break;
       }
       // A lone CR: dropped, and the line goes on.
-      const size_t next = NextBreak(t, at + 1, end, true);
+      const size_t next = nextBreak(t, at + 1, end, true);
       std::memmove(t + w, t + at + 1, next - at - 1);
       w += next - at - 1;
       at = next;
@@ -411,69 +411,69 @@ void LineBuilder::Parse(size_t begin, size_t end) {
   lines_.chars_ += chars;
 }
 
-void ParseLines(std::string_view bytes, LineList& lines) {
+void parseLines(std::string_view bytes, LineList& lines) {
   LineBuilder text(lines);
-  const size_t begin = text.TextSize();
-  text.TextRoom(bytes.size(), 0);
-  if (!bytes.empty()) std::memcpy(text.Text() + begin, bytes.data(), bytes.size());
-  text.Parse(begin, begin + bytes.size());
+  const size_t begin = text.textSize();
+  text.textRoom(bytes.size(), 0);
+  if (!bytes.empty()) std::memcpy(text.text() + begin, bytes.data(), bytes.size());
+  text.parse(begin, begin + bytes.size());
   text.releaseUnused();
 }
 
-void ReadLines(int fd, LineList& lines) {
+void readLines(int fd, LineList& lines) {
   LineBuilder text(lines);
-  const size_t begin = text.TextSize();
+  const size_t begin = text.textSize();
   struct stat st;
-  if (::fstat(fd, &st) != 0) throw IoError(IoCodeFromErrno(errno));
-  parseReadText(text, begin, ReadText(fd, st, text));
+  if (::fstat(fd, &st) != 0) throw IoError(ioCodeFromErrno(errno));
+  parseReadText(text, begin, readText(fd, st, text));
   text.releaseUnused();
 }
 
-void ShuffleLines(LineList& lines, uint64_t seed) { LineBuilder(lines).Shuffle(seed); }
+void shuffleLines(LineList& lines, uint64_t seed) { LineBuilder(lines).shuffle(seed); }
 
-void LoadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
+void loadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
                uint64_t seed, LoadControl* control) {
   // The limit is on the name as the program holds it, one byte a
   // character: the folder comes as the file system's UTF-8 and is counted
   // as its Windows-1251 form would be.
-  if (cp1251::FromUtf8(folder).size() + wordsFile.size() > kMaxFullName)
+  if (cp1251::fromUtf8(folder).size() + wordsFile.size() > kMaxFullName)
     throw IoError(3,
                   "File name too long (more than " + std::to_string(kMaxFullName) + " characters)");
   // A NUL would cut the name short and open another file.
   if (wordsFile.find('\0') != std::string_view::npos) throw IoError(3);
-  const std::string name = folder + cp1251::ToUtf8(wordsFile);
+  const std::string name = folder + cp1251::toUtf8(wordsFile);
 
   int fd;
   do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int err = errno;
-    throw IoError(err == ENOENT ? MissingCode(name) : IoCodeFromErrno(err));
+    throw IoError(err == ENOENT ? missingCode(name) : ioCodeFromErrno(err));
   }
   const Descriptor file(fd);
   struct stat st;
-  if (::fstat(file.get(), &st) != 0) throw IoError(IoCodeFromErrno(errno));
+  if (::fstat(file.get(), &st) != 0) throw IoError(ioCodeFromErrno(errno));
   // A folder, a FIFO or a device is refused as Windows refuses a folder;
   // O_NONBLOCK above kept a FIFO without a writer from hanging the open.
   if (!S_ISREG(st.st_mode)) throw IoError(5);
   // The reads themselves may wait, as for any file.
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-    throw IoError(IoCodeFromErrno(errno));
+    throw IoError(ioCodeFromErrno(errno));
 
-  if (control) control->SetFileBytes(static_cast<uint64_t>(st.st_size));
+  if (control) control->setFileBytes(static_cast<uint64_t>(st.st_size));
   LineBuilder text(lines, control);
-  const size_t begin = text.TextSize();
+  const size_t begin = text.textSize();
   // The entries already there, which the shuffle moves too.
-  const std::vector<uint32_t> order = text.Order(text.Count());
-  const uint64_t chars = text.Chars();
+  const std::vector<uint32_t> order = text.order(text.Count());
+  const uint64_t chars = text.chars();
   try {
-    text.Reach(LoadControl::Step::Reading, 0);
-    parseReadText(text, begin, ReadText(file.get(), st, text));
-    text.Shuffle(seed);
+    text.reach(LoadControl::Step::Reading, 0);
+    parseReadText(text, begin, readText(file.get(), st, text));
+    text.shuffle(seed);
   } catch (const LoadCancelled&) {
     // Nothing of the file stays, nor the memory it took.
-    text.Restore(begin, order, chars);
+    text.restore(begin, order, chars);
     throw;
   }
   text.releaseUnused();

@@ -17,8 +17,8 @@ void MistakeLog::Add(uint32_t line, std::string_view typed) {
   if (typed.empty()) return;
   if (typed.size() > SIZE_MAX / 2 - size_) throw std::bad_alloc();
   const size_t size = size_ + typed.size();
-  text_.Reserve(size, size_);
-  entries_.Reserve((count_ + 1) * sizeof(Entry), count_ * sizeof(Entry));
+  text_.reserve(size, size_);
+  entries_.reserve((count_ + 1) * sizeof(Entry), count_ * sizeof(Entry));
   std::memcpy(text_.data() + size_, typed.data(), typed.size());
   reinterpret_cast<Entry*>(entries_.data())[count_] = Entry{size_, line};
   size_ = size;
@@ -27,10 +27,10 @@ void MistakeLog::Add(uint32_t line, std::string_view typed) {
   entries_.releasePast(count_ * sizeof(Entry));
 }
 
-std::string_view MistakeLog::Shown(const LineList& lines, size_t i) const {
-  const uint32_t line = Line(i);
-  if (line >= lines.Count()) return {};
-  const std::string_view entry = lines[line];
+std::string_view MistakeLog::shown(const LineList& lines, size_t i) const {
+  const uint32_t at = line(i);
+  if (at >= lines.Count()) return {};
+  const std::string_view entry = lines[at];
   return entry.substr(0, entry.find('\0'));
 }
 

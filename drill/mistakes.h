@@ -27,29 +27,29 @@ class MistakeLog {
   void Add(uint32_t line, std::string_view typed);
 
   size_t Count() const { return count_; }
-  bool Empty() const { return count_ == 0; }
+  bool empty() const { return count_ == 0; }
   // The index in Lines of the line shown for answer i (i < Count()).
-  uint32_t Line(size_t i) const { return Entries()[i].line; }
+  uint32_t line(size_t i) const { return entries()[i].line; }
   // The text typed for answer i, valid until the next Clear or Add.
-  std::string_view Typed(size_t i) const {
-    const Entry* e = Entries();
+  std::string_view typed(size_t i) const {
+    const Entry* e = entries();
     const uint64_t end = i + 1 < count_ ? e[i + 1].start : uint64_t{size_};
     return {text_.data() + e[i].start, static_cast<size_t>(end - e[i].start)};
   }
   // The line shown for answer i: its entry of `lines` up to the first NUL,
   // as the current-line label shows it and Next compares it. Empty when
   // `lines` no longer holds it (released at close).
-  std::string_view Shown(const LineList& lines, size_t i) const;
+  std::string_view shown(const LineList& lines, size_t i) const;
 
   // Bytes that may be resident.
-  size_t MemoryUsed() const { return sizeof(*this) + text_.held() + entries_.held(); }
+  size_t memoryUsed() const { return sizeof(*this) + text_.held() + entries_.held(); }
 
  private:
   struct Entry {
     uint64_t start;  // of the typed text in text_
     uint32_t line;
   };
-  const Entry* Entries() const { return reinterpret_cast<const Entry*>(entries_.data()); }
+  const Entry* entries() const { return reinterpret_cast<const Entry*>(entries_.data()); }
 
   PageBlock text_;     // the typed texts, one after another
   PageBlock entries_;  // Entry per answer

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-size_t PageSize() {
+size_t pageSize() {
   static const size_t page = [] {
     const long size = ::sysconf(_SC_PAGESIZE);
     return size > 0 ? static_cast<size_t>(size) : size_t{4096};
@@ -23,13 +23,13 @@ size_t PageSize() {
   return page;
 }
 
-size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 // Anonymous memory of `bytes` (a whole number of pages). A block of two
 // huge pages or more starts on a huge page's boundary and asks for huge
 // pages, which fault in 512 times fewer steps; its end stays where asked,
 // so the last part, under a huge page, takes small pages and nothing more.
-char* MapBlock(size_t bytes) {
+char* mapBlock(size_t bytes) {
   constexpr int kProt = PROT_READ | PROT_WRITE;
   constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
   if (bytes < 2 * kHugePage) {
@@ -55,17 +55,17 @@ PageBlock::~PageBlock() {
   if (data_) ::munmap(data_, capacity_);
 }
 
-void PageBlock::Reserve(size_t bytes, size_t keep, size_t most) {
+void PageBlock::reserve(size_t bytes, size_t keep, size_t most) {
   if (bytes <= capacity_) return;
-  const size_t page = PageSize();
+  const size_t page = pageSize();
   if (keep == 0) {
     // Nothing to keep: what is asked, fresh; up to a whole huge page when
     // that wastes at most half of one, so that the last part of a big file
     // takes one fault, not hundreds.
-    size_t want = RoundUp(bytes, page);
-    if (want >= 2 * kHugePage && RoundUp(want, kHugePage) - want <= kHugePage / 2)
-      want = RoundUp(want, kHugePage);
-    char* fresh = MapBlock(want);
+    size_t want = roundUp(bytes, page);
+    if (want >= 2 * kHugePage && roundUp(want, kHugePage) - want <= kHugePage / 2)
+      want = roundUp(want, kHugePage);
+    char* fresh = mapBlock(want);
     if (data_) ::munmap(data_, capacity_);
     data_ = fresh;
     capacity_ = want;
@@ -73,7 +73,7 @@ void PageBlock::Reserve(size_t bytes, size_t keep, size_t most) {
     return;
   }
   // Growing while in use: twice the size, the pages moved, not copied.
-  const size_t want = RoundUp(std::max(bytes, std::min(2 * capacity_, most)), page);
+  const size_t want = roundUp(std::max(bytes, std::min(2 * capacity_, most)), page);
   void* moved = ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
   if (moved == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(moved);
@@ -83,13 +83,13 @@ void PageBlock::Reserve(size_t bytes, size_t keep, size_t most) {
 
 void PageBlock::releasePast(size_t used) {
   if (!data_) return;
-  const size_t page = PageSize();
-  const size_t inUse = std::min(RoundUp(used, page), capacity_);
+  const size_t page = pageSize();
+  const size_t inUse = std::min(roundUp(used, page), capacity_);
   // A huge page is resident whole once any byte of it is written.
   size_t reach = inUse;
   if (capacity_ >= 2 * kHugePage && used > 0) {
     const auto at = reinterpret_cast<uintptr_t>(data_);
-    reach = std::min(capacity_, static_cast<size_t>(RoundUp(at + used, kHugePage) - at));
+    reach = std::min(capacity_, static_cast<size_t>(roundUp(at + used, kHugePage) - at));
   }
   touched_ = std::max(touched_, reach);
   if (touched_ - inUse > used / 4) {

@@ -25,8 +25,8 @@ constexpr size_t kReadPart = size_t{64} << 20;
 // reports no size (a pipe, /proc) grows the text as it comes. Neither goes
 // past the 4 GiB bound of the text, which throws std::bad_alloc. `st` is
 // what the file was when it was opened.
-ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text) {
-  const size_t begin = text.TextSize();
+ReadResult readText(int fd, const struct stat& st, LineBuilder& text) {
+  const size_t begin = text.textSize();
   const uint64_t room = kMaxText - 1 - begin;  // the last entry's LF takes a byte
   uint64_t limit = room;
   const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
@@ -36,7 +36,7 @@ ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text) {
     limit = at >= 0 && static_cast<uint64_t>(at) < size ? size - static_cast<uint64_t>(at) : 0;
     if (limit > room) throw std::bad_alloc();
   }
-  text.TextRoom(sized ? static_cast<size_t>(limit) : 64 * 1024, 0);
+  text.textRoom(sized ? static_cast<size_t>(limit) : 64 * 1024, 0);
   size_t end = begin;
   for (;;) {
     const uint64_t got = end - begin;
@@ -51,33 +51,33 @@ ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text) {
       if (extra > 0) throw std::bad_alloc();
       return {end, 0};
     }
-    if (text.TextCapacity() - end <= 1) text.TextRoom(end - begin + 1, end - begin);  // grows
+    if (text.textCapacity() - end <= 1) text.textRoom(end - begin + 1, end - begin);  // grows
     const size_t want = static_cast<size_t>(
-        std::min<uint64_t>({text.TextCapacity() - end - 1, kReadPart, limit - got}));
-    const ssize_t put = ::read(fd, text.Text() + end, want);
+        std::min<uint64_t>({text.textCapacity() - end - 1, kReadPart, limit - got}));
+    const ssize_t put = ::read(fd, text.text() + end, want);
     if (put < 0) {
       if (errno == EINTR) continue;
       return {end, errno};
     }
     if (put == 0) return {end, 0};
     end += static_cast<size_t>(put);
-    text.Reach(LoadControl::Step::Reading,
+    text.reach(LoadControl::Step::Reading,
                sized ? static_cast<double>(end - begin) / static_cast<double>(limit) : 0);
   }
 }
 
 void parseReadText(LineBuilder& text, size_t begin, ReadResult read) {
   if (read.error == 0) {
-    text.Parse(begin, read.end);
+    text.parse(begin, read.end);
     return;
   }
   const void* lastEnd =
-      read.end > begin ? ::memrchr(text.Text() + begin, kLf, read.end - begin) : nullptr;
+      read.end > begin ? ::memrchr(text.text() + begin, kLf, read.end - begin) : nullptr;
   const size_t complete =
-      lastEnd ? static_cast<size_t>(static_cast<const char*>(lastEnd) - text.Text()) + 1 : begin;
-  text.Parse(begin, complete);
+      lastEnd ? static_cast<size_t>(static_cast<const char*>(lastEnd) - text.text()) + 1 : begin;
+  text.parse(begin, complete);
   text.releaseUnused();
-  throw IoError(IoCodeFromErrno(read.error));
+  throw IoError(ioCodeFromErrno(read.error));
 }
 
 }  // namespace drill

@@ -19,7 +19,7 @@ struct ReadResult {
 
 // Reads `fd` from its position to its end into the list's text, after the
 // bytes in use; `st` is what the file was when it was opened.
-ReadResult ReadText(int fd, const struct stat& st, LineBuilder& text);
+ReadResult readText(int fd, const struct stat& st, LineBuilder& text);
 
 // Turns what the reader brought in into entries. When a read failed, the
 // complete lines read before it are kept and the error is thrown.

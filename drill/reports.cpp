@@ -20,7 +20,7 @@ struct TwoDigits {
 // The quotient is rounded to 18 significant digits first; the two digits
 // are then judged on those, half a unit of the second digit or more
 // rounding it up, less being cut.
-TwoDigits RoundToTwoDigits(long double q) {
+TwoDigits roundToTwoDigits(long double q) {
   char buf[64];
   const std::to_chars_result r =
       std::to_chars(buf, buf + sizeof buf, q, std::chars_format::scientific, 17);
@@ -45,10 +45,10 @@ TwoDigits RoundToTwoDigits(long double q) {
 
 }  // namespace
 
-std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char sep) {
+std::string formatSpeed(int64_t typedChars, uint32_t elapsed, char sep) {
   const long double q = static_cast<long double>(typedChars) / static_cast<long double>(elapsed);
   if (!(q > 0)) return "0";
-  const TwoDigits d = RoundToTwoDigits(q);
+  const TwoDigits d = roundToTwoDigits(q);
   const char first = static_cast<char>('0' + d.first);
   const char second = static_cast<char>('0' + d.second);
 
@@ -82,12 +82,12 @@ std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char sep) {
   return out;
 }
 
-std::string StatsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, char sep) {
-  static const std::string title = cp1251::FromUtf8("Статистика: ");
-  static const std::string chars = cp1251::FromUtf8("Колич. символов в Бд: ");
-  static const std::string typed = cp1251::FromUtf8("Колич. введенных символов: ");
-  static const std::string speed = cp1251::FromUtf8("Ср. скорость: ");
-  static const std::string unit = cp1251::FromUtf8(" симв./сек");
+std::string statsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, char sep) {
+  static const std::string title = cp1251::fromUtf8("Статистика: ");
+  static const std::string chars = cp1251::fromUtf8("Колич. символов в Бд: ");
+  static const std::string typed = cp1251::fromUtf8("Колич. введенных символов: ");
+  static const std::string speed = cp1251::fromUtf8("Ср. скорость: ");
+  static const std::string unit = cp1251::fromUtf8(" симв./сек");
   std::string text = title;
   text += '\r';
   text += chars;
@@ -97,15 +97,15 @@ std::string StatsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, 
   text += std::to_string(typedChars);
   text += '\r';
   text += speed;
-  text += FormatSpeed(typedChars, elapsed, sep);
+  text += formatSpeed(typedChars, elapsed, sep);
   text += unit;
   return text;
 }
 
-std::string LineListText(const LineList& lines) {
-  static const std::string title = cp1251::FromUtf8("Строки из Бд: ");
+std::string lineListText(const LineList& lines) {
+  static const std::string title = cp1251::fromUtf8("Строки из Бд: ");
   std::string text = title;
-  text.reserve(text.size() + lines.Chars() + 2 * lines.Count() + 1);
+  text.reserve(text.size() + lines.chars() + 2 * lines.Count() + 1);
   for (size_t i = 0; i < lines.Count(); ++i) {
     if (i > 0) text += ", ";
     text += lines[i];

@@ -10,15 +10,15 @@ namespace drill {
 
 // The speed in characters a second, with two significant digits, in fixed
 // notation from 0.0001 up to below 100 and in exponent notation otherwise.
-std::string FormatSpeed(int64_t typedChars, uint32_t elapsed, char decimalSeparator);
+std::string formatSpeed(int64_t typedChars, uint32_t elapsed, char decimalSeparator);
 
 // The statistics report, its lines separated by a lone CR, as Windows-1251
 // text. `elapsed` is taken as it is: the caller counts an unticked run as one
 // second.
-std::string StatsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed,
+std::string statsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed,
                       char decimalSeparator);
 
 // The line-list report: every entry, joined by ", ", up to the first NUL.
-std::string LineListText(const LineList& lines);
+std::string lineListText(const LineList& lines);
 
 }  // namespace drill

@@ -36,17 +36,17 @@ struct AnswerReview {
 
   // All of it in one text, parts separated by "; ": the row's text for a
   // screen reader.
-  std::string Text() const;
+  std::string text() const;
 };
 
 // How many changes of one answer are told in words.
 constexpr size_t kToldChanges = 20;
 
-AnswerReview DescribeAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff,
+AnswerReview describeAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff,
                             size_t cap = kToldChanges);
 
 // The words for one change of `shown` against `typed`.
-std::string DescribeChange(std::string_view shown, std::string_view typed, const Change& change);
+std::string describeChange(std::string_view shown, std::string_view typed, const Change& change);
 
 // How many characters of the shown lines were not typed right (missed, or
 // replaced by something else), character by character.
@@ -64,12 +64,12 @@ class MissedChars {
   uint64_t countOf(char ch) const { return counts_[static_cast<unsigned char>(ch)]; }
   // The `top` characters most often missed, most first; equal counts in the
   // order the characters were first missed.
-  std::vector<Entry> Top(size_t top = 5) const;
-  // «ё — 3, щ — 2, пробел — 1» of Top(top); empty when nothing was missed.
-  std::string Text(size_t top = 5) const;
+  std::vector<Entry> mostMissed(size_t top = 5) const;
+  // «ё — 3, щ — 2, пробел — 1» of mostMissed(top); empty when nothing was missed.
+  std::string text(size_t top = 5) const;
   // «Чаще всего ошибки в символах: » + Text(top); empty when nothing was
   // missed.
-  std::string Line(size_t top = 5) const;
+  std::string line(size_t top = 5) const;
 
  private:
   std::array<uint64_t, 256> counts_{};
@@ -78,27 +78,27 @@ class MissedChars {
 };
 
 // The tally of every answer in `log`.
-MissedChars TallyMissed(const MistakeLog& log, const LineList& lines);
+MissedChars tallyMissed(const MistakeLog& log, const LineList& lines);
 
 // Characters a minute: the run's TypedChars (every answer's length, wrong
 // ones included, empty presses none) over Elapsed seconds, rounded to the
 // nearest; a run that ended before its first tick counts as one second, as
 // in the statistics.
-uint64_t CharsPerMinute(int64_t typedChars, uint32_t elapsed);
+uint64_t charsPerMinute(int64_t typedChars, uint32_t elapsed);
 // «Скорость: 180 знаков в минуту».
-std::string SpeedText(int64_t typedChars, uint32_t elapsed);
+std::string speedText(int64_t typedChars, uint32_t elapsed);
 
 // The share of answered lines typed right, in whole percent: rounded to
 // the nearest, but 100 only when every one was right and 0 only when none
 // was. `answered` is the run's Attempts, `wrong` its ErrorCount.
-int RightPercent(int64_t answered, int64_t wrong);
+int rightPercent(int64_t answered, int64_t wrong);
 // «Верно набрано строк: 3 из 4 (75 %)», or «Верно набрано строк: 0 из 0»
 // before any answer.
-std::string RightLinesText(int64_t answered, int64_t wrong);
+std::string rightLinesText(int64_t answered, int64_t wrong);
 
 // The review's one line when no answer was wrong: «Ошибок нет: все строки
 // набраны верно.», or before any answer «Ошибок нет: ещё ни одной строки не
 // набрано.».
-std::string NoMistakesText(int64_t answered);
+std::string noMistakesText(int64_t answered);
 
 }  // namespace drill

@@ -29,19 +29,19 @@ struct RunCounters {
 
 // The limit in seconds: LimitMin * 60 + LimitSec, saturating at 2^32 - 1 so
 // that a huge limit never wraps round to a short one.
-uint32_t TimeLimitOf(uint32_t limitMin, uint32_t limitSec);
+uint32_t timeLimitOf(uint32_t limitMin, uint32_t limitSec);
 
 // Seconds as clock text: MM:SS below an hour, H:MM:SS from an hour on.
 std::string SecondsToClock(uint32_t t);
 
 // The grade of `p` right answers out of `n` lines: p / (n / 5) in extended
 // precision, rounded to nearest with ties to even, 0 raised to 1.
-int64_t Grade(int64_t p, uint64_t n);
+int64_t grade(int64_t p, uint64_t n);
 
 // The folder of `folders` (each ending in '/') that Start reads `wordsFile`
 // from: the first in which the name is something other than a folder (an
 // unreadable file counts: its error is the one to show), else the first.
-const std::string& FolderHolding(const std::vector<std::string>& folders,
+const std::string& folderHolding(const std::vector<std::string>& folders,
                                  std::string_view wordsFile);
 
 class DrillRun {
@@ -54,39 +54,39 @@ class DrillRun {
   DrillRun(Display& display, const DrillSettings& settings, std::vector<std::string> folders);
 
   // The Start/Stop button: Start while its caption reads "Пуск", else Stop.
-  void StartOrStop();
+  void startOrStop();
   // Throws IoError when the lines file cannot be read, std::runtime_error
   // when it holds no line and LoadCancelled when its load was stopped; the
   // display then shows what the failure left.
-  void Start();
-  void Stop();
-  void Next();
-  void Tick();
+  void start();
+  void stop();
+  void next();
+  void tick();
 
   // The statistics report; counts an unticked run as one second.
-  std::string Statistics(char decimalSeparator);
-  std::string LineListReport() const { return LineListText(lines_); }
+  std::string statistics(char decimalSeparator);
+  std::string lineListReport() const { return lineListText(lines_); }
 
-  bool Active() const;
-  const LineList& Lines() const { return lines_; }
-  void ReleaseLines() { lines_ = LineList(); }
-  const RunCounters& Counters() const { return counters_; }
+  bool active() const;
+  const LineList& lines() const { return lines_; }
+  void releaseLines() { lines_ = LineList(); }
+  const RunCounters& counters() const { return counters_; }
   // The run's wrong answers, for the mistakes review; emptied at Start.
-  const MistakeLog& Mistakes() const { return mistakes_; }
+  const MistakeLog& mistakes() const { return mistakes_; }
 
   // Tests fix the shuffle; the program seeds it from the clock at every load.
-  void SetSeedSource(std::function<uint64_t()> seeds) { seeds_ = std::move(seeds); }
+  void setSeedSource(std::function<uint64_t()> seeds) { seeds_ = std::move(seeds); }
 
   // Runs Start's load, given a control to report to, and returns when it has
   // ended, passing its exception on. The window runs it on a thread of its
   // own and keeps answering meanwhile; without a loader it runs here.
   using Load = std::function<void(LoadControl*)>;
   using Loader = std::function<void(const Load&)>;
-  void SetLoader(Loader loader) { loader_ = std::move(loader); }
+  void setLoader(Loader loader) { loader_ = std::move(loader); }
 
  private:
-  void Show(Element e, std::string_view text) { display_.SetCaption(e, text); }
-  void EndRun(std::string_view banner, int64_t answeredRight);
+  void show(Element e, std::string_view text) { display_.setCaption(e, text); }
+  void endRun(std::string_view banner, int64_t answeredRight);
 
   Display& display_;
   const DrillSettings& settings_;

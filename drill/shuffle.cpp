@@ -35,7 +35,7 @@ class Random {
     return result;
   }
   // Uniform in 0 .. bound - 1 (bound > 0), without bias (Lemire's method).
-  uint64_t Below(uint64_t bound) {
+  uint64_t below(uint64_t bound) {
     __extension__ typedef unsigned __int128 Wide;
     Wide m = Wide{(*this)()} * bound;
     if (static_cast<uint64_t>(m) < bound) {
@@ -54,15 +54,15 @@ class Random {
 // 4x slower).
 constexpr size_t kAhead = 64;
 
-void Reach(LoadControl* control, LoadControl::Step step, double part) {
-  if (control) control->Reach(step, part);
+void reach(LoadControl* control, LoadControl::Step step, double part) {
+  if (control) control->reach(step, part);
 }
 
 }  // namespace
 
-void ShuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* control) {
+void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* control) {
   if (n == 0) return;
-  Reach(control, LoadControl::Step::Shuffling, 0);
+  reach(control, LoadControl::Step::Shuffling, 0);
   Random random(seed);
   // The draw's upper bound is N - 2, not N - 1: the last entry is never
   // drawn before the last step, which then moves it away from the end.
@@ -71,25 +71,25 @@ void ShuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* contr
   // their order, kAhead of them ahead of their exchange.
   size_t draws[kAhead];
   for (size_t i = 0; i < kAhead && i < n; ++i) {
-    draws[i] = static_cast<size_t>(random.Below(bound));
+    draws[i] = static_cast<size_t>(random.below(bound));
     __builtin_prefetch(&starts[draws[i]], 1);
   }
   constexpr size_t kReachEntries = size_t{1} << 22;
   for (size_t i = 0; i < n; ++i) {
     if (i % kReachEntries == kReachEntries - 1)
-      Reach(control, LoadControl::Step::Shuffling, static_cast<double>(i) / static_cast<double>(n));
+      reach(control, LoadControl::Step::Shuffling, static_cast<double>(i) / static_cast<double>(n));
     size_t& slot = draws[i % kAhead];
     const size_t j = slot;
     if (i + kAhead < n) {
-      slot = static_cast<size_t>(random.Below(bound));
+      slot = static_cast<size_t>(random.below(bound));
       __builtin_prefetch(&starts[slot], 1);
     }
     std::swap(starts[i], starts[j]);
   }
-  Reach(control, LoadControl::Step::Shuffling, 1);
+  reach(control, LoadControl::Step::Shuffling, 1);
 }
 
-uint64_t ClockSeed() {
+uint64_t clockSeed() {
   // Nanoseconds of the clock, moved on when two calls fall in one tick.
   static uint64_t last = 0;
   const auto now =

@@ -13,9 +13,9 @@ class LoadControl;
 // come from xoshiro256** seeded with `seed`, the same order everywhere. With
 // `control`, it reports the Shuffling step there and throws LoadCancelled
 // when asked to stop.
-void ShuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* control);
+void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* control);
 
 // A seed taken from the clock, new at every call.
-uint64_t ClockSeed();
+uint64_t clockSeed();
 
 }  // namespace drill

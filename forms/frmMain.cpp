@@ -42,16 +42,16 @@ namespace {
 char decimalSeparator() {
   const QString point = QLocale().decimalPoint();
   if (point.size() != 1) return '.';
-  const char c = cp1251::FromUnicode(point.at(0).unicode());
+  const char c = cp1251::fromUnicode(point.at(0).unicode());
   return c == '?' ? '.' : c;
 }
 
 }  // namespace
 
 TfMain::TfMain(std::string folder, QWidget* parent)
-    : TfMain(brisklet::FolderInstall(folder), parent) {}
+    : TfMain(settings::folderInstall(folder), parent) {}
 
-TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
+TfMain::TfMain(const settings::Folders& folders, QWidget* parent)
     : QWidget(parent), folders_(folders), run_(*this, *this, folders_.linesFolders) {
   // The layout names Liberation Sans, the stand-in for the Windows fonts the
   // window was drawn for: "MS Sans Serif" 8 pt (the window), 10 pt (the
@@ -67,7 +67,7 @@ TfMain::TfMain(const brisklet::Folders& folders, QWidget* parent)
   setUpKeyboard();
   setUpReadability();
   connect(eInput, &brisklet::InputEdit::textChanged, this, &TfMain::eInputChange);
-  run_.SetLoader([this](const drill::DrillRun::Load& load) { loads_.run(load, WordsFile); });
+  run_.setLoader([this](const drill::DrillRun::Load& load) { loads_.run(load, WordsFile); });
   FormCreate();
 }
 
@@ -147,17 +147,17 @@ void TfMain::setUpReadability() {
 }
 
 void TfMain::eInputChange(const QString& text) {
-  if (!run_.Active()) return;
-  const drill::WrongLayout before = layoutHint_.Shown();
+  if (!run_.active()) return;
+  const drill::WrongLayout before = layoutHint_.shown();
   const auto n = static_cast<size_t>(text.size());
   hintInput_.resize(n);
   if (n > 0) hintInput_.back() = fromQt(text.right(1)).back();
-  const drill::WrongLayout now = layoutHint_.Update(eWordText_, hintInput_);
+  const drill::WrongLayout now = layoutHint_.update(eWordText_, hintInput_);
   if (now == before) return;
   if (now == drill::WrongLayout::None)
     hideLayoutHint();
   else
-    showLayoutHint(toQt(drill::LayoutHintText(now)));
+    showLayoutHint(toQt(drill::layoutHintText(now)));
 }
 
 // Over the strip under the input box, down to the group box: while it
@@ -193,9 +193,9 @@ TfMain::~TfMain() {
 std::string TfMain::settingsPath() const { return folders_.settingsFile; }
 
 void TfMain::FormCreate() {
-  settings::Load(*this, settingsPath());
-  static const std::string words = cp1251::FromUtf8("Бд слов: ");
-  SetCaption(Element::lblBdWords, words + WordsFile);
+  settings::load(*this, settingsPath());
+  static const std::string words = cp1251::fromUtf8("Бд слов: ");
+  setCaption(Element::lblBdWords, words + WordsFile);
 }
 
 void TfMain::FormClose() {
@@ -204,9 +204,9 @@ void TfMain::FormClose() {
   Timer->stop();
   // A load still running stops first: its list is about to go.
   loads_.cancelAndWait();
-  run_.ReleaseLines();
+  run_.releaseLines();
   try {
-    if (folders_.prepareSettingsFolder()) settings::Save(*this, settingsPath());
+    if (folders_.prepareSettingsFolder()) settings::save(*this, settingsPath());
   } catch (...) {
     // A settings file that cannot be written is no reason to keep the user.
   }
@@ -257,29 +257,29 @@ void TfMain::guarded(Handler&& handler) {
   } catch (const std::exception& e) {
     brisklet::showErrorBox(this, e.what());
   } catch (...) {
-    static const std::string unknown = cp1251::FromUtf8("Неизвестная ошибка");
+    static const std::string unknown = cp1251::fromUtf8("Неизвестная ошибка");
     brisklet::showErrorBox(this, unknown);
   }
 }
 
 void TfMain::bbStartClick() {
   const BeforeStep before = beforeStep(false);
-  guarded([this] { run_.StartOrStop(); });
+  guarded([this] { run_.startOrStop(); });
   tellStep(before);
 }
 
 void TfMain::bbNextClick() {
   // An empty input only gets the warning box, which speaks for itself; a
   // tick may end the run while the box is open, and tells that itself.
-  const bool answering = run_.Active() && !eInput->text().isEmpty();
+  const bool answering = run_.active() && !eInput->text().isEmpty();
   const BeforeStep before = beforeStep(answering);
-  guarded([this] { run_.Next(); });
+  guarded([this] { run_.next(); });
   if (answering) tellStep(before);
 }
 
 void TfMain::TimerTimer() {
   const BeforeStep before = beforeStep(false);
-  guarded([this] { run_.Tick(); });
+  guarded([this] { run_.tick(); });
   tellStep(before);
 }
 
@@ -304,11 +304,11 @@ void TfMain::sbAboutClick() {
 }
 
 void TfMain::sbStatsClick() {
-  guarded([this] { brisklet::showPlainBox(run_.Statistics(decimalSeparator())); });
+  guarded([this] { brisklet::showPlainBox(run_.statistics(decimalSeparator())); });
 }
 
 void TfMain::N1Click() {
-  guarded([this] { brisklet::showPlainBox(run_.LineListReport()); });
+  guarded([this] { brisklet::showPlainBox(run_.lineListReport()); });
 }
 
 // Modal, as the line list's box is; the run's clock goes on meanwhile.
@@ -452,7 +452,7 @@ void TfMain::announceResult() {
 }
 
 TfMain::BeforeStep TfMain::beforeStep(bool answering) const {
-  return {run_.Active(), answering, run_.Counters().ErrorCount, bbStart->hasFocus(),
+  return {run_.active(), answering, run_.counters().ErrorCount, bbStart->hasFocus(),
           bbStart->text()};
 }
 
@@ -464,13 +464,13 @@ TfMain::BeforeStep TfMain::beforeStep(bool answering) const {
 // grade.
 void TfMain::tellStep(const BeforeStep& before) {
   if (closing_) return;
-  const bool active = run_.Active();
+  const bool active = run_.active();
   QStringList told;
   if (before.startFocused && bbStart->text() != before.startCaption) told << bbStart->text();
   if (before.answering) {
     static const QString right = brisklet::fromUtf8Literal("Верно");
     static const QString wrong = brisklet::fromUtf8Literal("Неверно");
-    told << (run_.Counters().ErrorCount != before.errors
+    told << (run_.counters().ErrorCount != before.errors
                  ? wrong + QStringLiteral(". ") + lblErrors->text()
                  : right);
   }
@@ -481,7 +481,7 @@ void TfMain::tellStep(const BeforeStep& before) {
   a11y::announce(this, told.join(QStringLiteral(". ")));
 }
 
-std::string TfMain::Caption(Element e) const {
+std::string TfMain::caption(Element e) const {
   if (e == Element::eWord) return eWordText_;
   QWidget* w = widgetOf(e);
   if (auto* l = qobject_cast<QLabel*>(w)) return fromQt(l->text());
@@ -490,7 +490,7 @@ std::string TfMain::Caption(Element e) const {
   return {};
 }
 
-void TfMain::SetCaption(Element e, std::string_view text) {
+void TfMain::setCaption(Element e, std::string_view text) {
   // A caption ends at its first NUL, as it does for any control's text.
   text = text.substr(0, text.find('\0'));
   QWidget* w = widgetOf(e);
@@ -499,7 +499,7 @@ void TfMain::SetCaption(Element e, std::string_view text) {
     // its tooltip get bounded parts of it.
     eWordText_ = std::string(text);
     // A new line: the hint goes and may show once for it.
-    layoutHint_.NewLine();
+    layoutHint_.newLine();
     hintInput_.clear();
     hintInput_.shrink_to_fit();
     hideLayoutHint();
@@ -521,11 +521,11 @@ void TfMain::SetCaption(Element e, std::string_view text) {
   if (e == Element::lblOcenka && lblOcenka->isVisible()) announceResult();
 }
 
-void TfMain::SetVisible(Element e, bool visible) {
+void TfMain::setVisible(Element e, bool visible) {
   if (QWidget* w = widgetOf(e)) w->setVisible(visible);
 }
 
-void TfMain::SetEnabled(Element e, bool enabled) {
+void TfMain::setEnabled(Element e, bool enabled) {
   if (e == Element::Timer) {
     // start() begins a fresh period, so a run's first tick comes a second after Start.
     if (enabled && !closing_)
@@ -537,10 +537,10 @@ void TfMain::SetEnabled(Element e, bool enabled) {
   if (QWidget* w = widgetOf(e)) w->setEnabled(enabled);
 }
 
-void TfMain::SetFocus(Element e) {
+void TfMain::setFocus(Element e) {
   if (QWidget* w = widgetOf(e)) w->setFocus(Qt::OtherFocusReason);
 }
 
-void TfMain::ShowWarning(std::string_view text, std::string_view caption) {
+void TfMain::showWarning(std::string_view text, std::string_view caption) {
   brisklet::showWarningBox(this, text, caption);
 }

@@ -28,7 +28,7 @@ class TfMain : public QWidget,
 
  public:
   // The settings file, the lines files and the help where `folders` says.
-  explicit TfMain(const brisklet::Folders& folders, QWidget* parent = nullptr);
+  explicit TfMain(const settings::Folders& folders, QWidget* parent = nullptr);
   // A folder install in `folder` (with its trailing '/'), for tests and tools.
   explicit TfMain(std::string folder, QWidget* parent = nullptr);
   ~TfMain() override;
@@ -42,18 +42,18 @@ class TfMain : public QWidget,
   // exists only while what is typed looks like the other keyboard layout.
   QLabel* layoutHint() const { return lblLayoutHint_; }
 
-  const drill::DrillRun& Run() const { return run_; }
+  const drill::DrillRun& run() const { return run_; }
   // Runs Start's load off the window's thread.
-  brisklet::LoadRunner* Loads() { return &loads_; }
-  const brisklet::Folders& folders() const { return folders_; }
+  brisklet::LoadRunner* loads() { return &loads_; }
+  const settings::Folders& folders() const { return folders_; }
 
   // drill::Display
-  std::string Caption(drill::Element e) const override;
-  void SetCaption(drill::Element e, std::string_view text) override;
-  void SetVisible(drill::Element e, bool visible) override;
-  void SetEnabled(drill::Element e, bool enabled) override;
-  void SetFocus(drill::Element e) override;
-  void ShowWarning(std::string_view text, std::string_view caption) override;
+  std::string caption(drill::Element e) const override;
+  void setCaption(drill::Element e, std::string_view text) override;
+  void setVisible(drill::Element e, bool visible) override;
+  void setEnabled(drill::Element e, bool enabled) override;
+  void setFocus(drill::Element e) override;
+  void showWarning(std::string_view text, std::string_view caption) override;
 
  public slots:
   void bbStartClick();
@@ -115,7 +115,7 @@ class TfMain : public QWidget,
   void guarded(Handler&& handler);
   std::string settingsPath() const;
 
-  brisklet::Folders folders_;
+  settings::Folders folders_;
   drill::DrillRun run_;
   brisklet::LoadRunner loads_{this};
   // The caption of eWord, the line Next compares with; the label shows the

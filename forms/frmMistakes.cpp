@@ -75,7 +75,7 @@ ReviewRow makeReviewRow(std::string_view shown, std::string_view typed,
   }
   cutOut(shown, from, inShown, row.shown, row.shownMarks);
   cutOut(typed, from, inTyped, row.typed, row.typedMarks);
-  row.words = toQt(drill::DescribeAnswer(shown, typed, diff).Text());
+  row.words = toQt(drill::describeAnswer(shown, typed, diff).text());
   return row;
 }
 
@@ -90,9 +90,9 @@ int MistakesModel::rowCount(const QModelIndex& parent) const {
 const ReviewRow& MistakesModel::row(int i) const {
   auto it = rows_.find(i);
   if (it != rows_.end()) return it->second;
-  const std::string_view shown = log_.Shown(lines_, size_t(i));
-  const std::string_view typed = log_.Typed(size_t(i));
-  keep(i, makeReviewRow(shown, typed, drill::DiffLine(shown, typed)));
+  const std::string_view shown = log_.shown(lines_, size_t(i));
+  const std::string_view typed = log_.typed(size_t(i));
+  keep(i, makeReviewRow(shown, typed, drill::diffLine(shown, typed)));
   return rows_.at(i);
 }
 
@@ -210,8 +210,8 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
   setWindowTitle(fromUtf8Literal("Разбор ошибок"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   auto* layout = new QVBoxLayout(this);
-  const drill::MistakeLog& log = run.Mistakes();
-  const drill::RunCounters& c = run.Counters();
+  const drill::MistakeLog& log = run.mistakes();
+  const drill::RunCounters& c = run.counters();
   const auto addLine = [&](const std::string& cp1251) {
     auto* label = new QLabel(toQt(cp1251), this);
     label->setTextFormat(Qt::PlainText);
@@ -222,18 +222,18 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
     layout->addWidget(label);
     summary_ << label;
   };
-  if (log.Empty()) {
-    addLine(drill::NoMistakesText(c.Attempts));
+  if (log.empty()) {
+    addLine(drill::noMistakesText(c.Attempts));
   } else {
-    model_ = new brisklet::MistakesModel(log, run.Lines(), this);
+    model_ = new brisklet::MistakesModel(log, run.lines(), this);
     // The tally needs each answer's difference; the first screens' rows are
     // made from them on the way.
     constexpr size_t kFirstRows = 64;
     drill::MissedChars tally;
     for (size_t i = 0; i < log.Count(); ++i) {
-      const std::string_view shown = log.Shown(run.Lines(), i);
-      const std::string_view typed = log.Typed(i);
-      const drill::LineDiff diff = drill::DiffLine(shown, typed);
+      const std::string_view shown = log.shown(run.lines(), i);
+      const std::string_view typed = log.typed(i);
+      const drill::LineDiff diff = drill::diffLine(shown, typed);
       tally.addMisses(shown, diff);
       if (i < kFirstRows) model_->keep(int(i), brisklet::makeReviewRow(shown, typed, diff));
     }
@@ -247,11 +247,11 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
     rows_->setModel(model_);
     rows_->setCurrentIndex(model_->index(0));
     layout->addWidget(rows_, 1);
-    if (const std::string line = tally.Line(); !line.empty()) addLine(line);
+    if (const std::string line = tally.line(); !line.empty()) addLine(line);
   }
-  if (!log.Empty()) {
-    addLine(drill::SpeedText(c.TypedChars, c.Elapsed));
-    addLine(drill::RightLinesText(c.Attempts, c.ErrorCount));
+  if (!log.empty()) {
+    addLine(drill::speedText(c.TypedChars, c.Elapsed));
+    addLine(drill::rightLinesText(c.Attempts, c.ErrorCount));
   }
   auto* buttons = new QDialogButtonBox(this);
   close_ = buttons->addButton(fromUtf8Literal("Закрыть"), QDialogButtonBox::RejectRole);

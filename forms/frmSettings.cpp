@@ -36,7 +36,7 @@ using brisklet::toQt;
 namespace {
 
 // Why a copy failed, in the user's words.
-QString copyFailureText(const brisklet::CopyFailure& f) {
+QString copyFailureText(const settings::CopyFailure& f) {
   const char* text = nullptr;
   switch (f.error) {
     case EACCES:
@@ -84,8 +84,8 @@ QString copyFailureText(const brisklet::CopyFailure& f) {
 
 // The open dialog in the program's folder, and the lines folders of the
 // main window (a stand-in for it has them in the program's folder too).
-brisklet::Folders foldersOf(QWidget* mainWindow) {
-  brisklet::Folders f = brisklet::FolderInstall(
+settings::Folders foldersOf(QWidget* mainWindow) {
+  settings::Folders f = settings::folderInstall(
       QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString());
   if (auto* main = qobject_cast<TfMain*>(mainWindow)) {
     const std::string openFolder = f.openFolder;
@@ -160,10 +160,10 @@ TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
                        std::string openFolder)
-    : TfSettings(mainSettings, mainWindow, brisklet::FolderInstall(openFolder)) {}
+    : TfSettings(mainSettings, mainWindow, settings::folderInstall(openFolder)) {}
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
-                       const brisklet::Folders& folders)
+                       const settings::Folders& folders)
     : brisklet::DialogBase(mainWindow), main_(mainSettings), folders_(folders) {
   setupUi(this);
   // A folder install keeps the layout's «в папке с программой».
@@ -306,7 +306,7 @@ QFileDialog* TfSettings::openDialog() {
 void TfSettings::sbSettingsClick() {
   openDialog();
   // The folder is a file-system name, not program text.
-  brisklet::MakeFolder(folders_.openFolder);
+  settings::makeFolder(folders_.openFolder);
   OpenDialog->setDirectory(QFile::decodeName(folders_.openFolder.c_str()));
   OpenDialog->selectFile(lastChosen_);
   if (runOpenDialog() != QDialog::Accepted) return;
@@ -340,10 +340,10 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
   if (::stat(from.c_str(), &st) != 0) return true;
   const std::string onDisk = QFile::encodeName(name).toStdString();
   // Already what Start reads by that name, or the same bytes where it will.
-  if (brisklet::SameFile(from, drill::FolderHolding(folders_.linesFolders, fromQt(name)) + onDisk))
+  if (settings::sameFile(from, drill::folderHolding(folders_.linesFolders, fromQt(name)) + onDisk))
     return true;
   const std::string to = folders_.ownLinesFolder + onDisk;
-  if (brisklet::SameBytes(from, to)) return true;
+  if (settings::sameBytes(from, to)) return true;
 
   const QString folder = shownLinesFolder();
   static const QString question = brisklet::fromUtf8Literal(
@@ -355,7 +355,7 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
   if (::stat(to.c_str(), &st) == 0 && !ask(replace.arg(folder, name), false)) return false;
 
   folders_.prepareLinesFolder();
-  const brisklet::CopyFailure failure = brisklet::CopyFileWhole(from, to);
+  const settings::CopyFailure failure = settings::copyFileWhole(from, to);
   if (failure.error == 0) return true;
   static const QString failed = brisklet::fromUtf8Literal(
       "Не удалось скопировать файл «%1» в папку %2: %3.\n\nФайл строк остался прежним.");
@@ -390,7 +390,7 @@ int TfSettings::runOpenDialog() {
 }
 
 bool TfSettings::takeLimit(QLineEdit* box, uint32_t& value) {
-  const std::optional<uint32_t> v = settings::ParseInt(fromQt(box->text()));
+  const std::optional<uint32_t> v = settings::parseInt(fromQt(box->text()));
   // A pasted negative number would be held as a huge unsigned limit.
   if (!v || static_cast<int32_t>(*v) < 0) {
     desktop::beep();

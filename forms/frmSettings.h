@@ -32,7 +32,7 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   // and a file chosen outside the user's lines folder is offered a copy
   // into it.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
-             const brisklet::Folders& folders);
+             const settings::Folders& folders);
   // The open dialog starts in `openFolder` (ending in '/'), made when
   // missing, which is the lines folder too.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow, std::string openFolder);
@@ -82,7 +82,7 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   bool takeLimit(QLineEdit* box, uint32_t& value);
 
   drill::DrillSettings& main_;
-  brisklet::Folders folders_;
+  settings::Folders folders_;
   QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
   bool labelsFitted_ = false;

@@ -35,11 +35,11 @@ bool isReady(const std::shared_future<void>& f) {
 
 QString stepText(const drill::LoadControl& control) {
   using Step = drill::LoadControl::Step;
-  switch (control.CurrentStep()) {
+  switch (control.currentStep()) {
     case Step::Opening:
       return fromUtf8Literal("Открытие файла");
     case Step::Reading: {
-      const uint64_t bytes = control.FileBytes();
+      const uint64_t bytes = control.fileBytes();
       const bool big = bytes >= (uint64_t{1} << 20);
       const QString size = QLocale(QLocale::Russian).toString(qulonglong(bytes >> (big ? 20 : 10)));
       return fromUtf8Literal("Чтение файла (") + size +
@@ -92,7 +92,7 @@ LoadProgress::LoadProgress(QWidget* mainWindow, const std::string& fileName) : Q
 void LoadProgress::follow(const drill::LoadControl& control) {
   const QString step = stepText(control);
   if (lblStep->text() != step) lblStep->setText(step);
-  pbLoad->setValue(int(control.Done() * 1000));
+  pbLoad->setValue(int(control.done() * 1000));
 }
 
 // Esc, the title bar's close button and «Отмена» stop the load; the box
@@ -137,7 +137,7 @@ void LoadRunner::run(const drill::DrillRun::Load& load, const std::string& fileN
     ~Join() {
       // The wait ends early only when the program is quitting, or on an
       // exception: the load is stopped then.
-      if (!isReady(runner.ended_)) control.Cancel();
+      if (!isReady(runner.ended_)) control.cancel();
       worker.join();
       runner.control_ = nullptr;
       runner.ended_ = {};
@@ -152,7 +152,7 @@ void LoadRunner::run(const drill::DrillRun::Load& load, const std::string& fileN
     delete box_;
     box_ = nullptr;
   }
-  if (control.Cancelled()) throw drill::LoadCancelled();
+  if (control.cancelled()) throw drill::LoadCancelled();
   if (error) std::rethrow_exception(error);
 }
 
@@ -190,7 +190,7 @@ void LoadRunner::showBox(const std::string& fileName) {
   box_ = new LoadProgress(mainWindow_, fileName);
   box_->follow(*control_);
   connect(box_, &LoadProgress::cancelled, this, [this] {
-    if (control_) control_->Cancel();
+    if (control_) control_->cancel();
   });
   box_->show();
   box_->activateWindow();
@@ -198,7 +198,7 @@ void LoadRunner::showBox(const std::string& fileName) {
 
 void LoadRunner::cancelAndWait() {
   if (!control_) return;
-  control_->Cancel();
+  control_->cancel();
   ended_.wait();
   if (box_) box_->hide();
 }

@@ -102,7 +102,7 @@ void setApplicationTitle(const QString& title) { titleStore() = title; }
 QString applicationTitle() { return titleStore(); }
 
 void showErrorBox(QWidget* parent, std::string_view message) {
-  QMessageBox box(QMessageBox::Critical, applicationTitle(), toQt(drill::ErrorBoxText(message)),
+  QMessageBox box(QMessageBox::Critical, applicationTitle(), toQt(drill::errorBoxText(message)),
                   QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   fitTitle(box);

@@ -15,7 +15,7 @@ inline QString toQt(std::string_view cp) {
   QString out(static_cast<qsizetype>(cp.size()), Qt::Uninitialized);
   QChar* to = out.data();
   for (char c : cp)
-    *to++ = QChar(static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c))));
+    *to++ = QChar(static_cast<char16_t>(cp1251::toUnicode(static_cast<unsigned char>(c))));
   return out;
 }
 
@@ -29,13 +29,13 @@ inline std::string fromQt(const QString& text) {
   for (; from != end; ++from) {
     if (from->isHighSurrogate() && from + 1 != end && from[1].isLowSurrogate()) ++from;
     out[n++] =
-        cp1251::FromUnicode(from->isSurrogate() ? char32_t{0xFFFD} : char32_t{from->unicode()});
+        cp1251::fromUnicode(from->isSurrogate() ? char32_t{0xFFFD} : char32_t{from->unicode()});
   }
   out.resize(n);
   return out;
 }
 
 // The program's fixed texts are written as UTF-8 in the source.
-inline QString fromUtf8Literal(std::string_view utf8) { return toQt(cp1251::FromUtf8(utf8)); }
+inline QString fromUtf8Literal(std::string_view utf8) { return toQt(cp1251::fromUtf8(utf8)); }
 
 }  // namespace brisklet

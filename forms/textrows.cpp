@@ -28,7 +28,7 @@ class Advances {
       : fm_(fm), table_(sizeof(Unit) == 1 ? 0x100 : 0x10000, kUnknown) {}
   static char16_t unicode(Unit u) {
     if constexpr (sizeof(Unit) == 1)
-      return char16_t(cp1251::ToUnicode(static_cast<unsigned char>(u)));
+      return char16_t(cp1251::toUnicode(static_cast<unsigned char>(u)));
     else
       return u;
   }

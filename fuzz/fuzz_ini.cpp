@@ -157,10 +157,10 @@ bool same(const drill::DrillSettings& a, const drill::DrillSettings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  CHECK(settings::ParseInt(file) == plainInt(file));
+  CHECK(settings::parseInt(file) == plainInt(file));
 
   drill::DrillSettings loaded;
-  settings::LoadFromBytes(loaded, file);
+  settings::loadFromBytes(loaded, file);
   const std::vector<PlainLine> before = plainLines(file);
   const drill::DrillSettings defaults;
   const auto plainNumber = [&](std::string_view key, uint32_t fallback) {
@@ -170,10 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(loaded.LimitMin == plainNumber(kKeys[0], defaults.LimitMin));
   CHECK(loaded.LimitSec == plainNumber(kKeys[1], defaults.LimitSec));
   const std::optional<std::string> words = plainValue(before, kKeys[2]);
-  CHECK(loaded.WordsFile == (words ? cut(cp1251::FromOutsideText(*words)) : defaults.WordsFile));
+  CHECK(loaded.WordsFile == (words ? cut(cp1251::fromOutsideText(*words)) : defaults.WordsFile));
 
   // A loaded WordsFile never holds a line end, so it can always be written.
-  const auto saved = settings::SaveToBytes(loaded, file);
+  const auto saved = settings::saveToBytes(loaded, file);
   CHECK(saved.has_value());
   CHECK(file.starts_with(kBom) == saved->starts_with(kBom));
 
@@ -199,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(ourCount(after, key) == std::max<size_t>(ourCount(before, key), 1));
 
   drill::DrillSettings reloaded{7, 7, "?"};
-  settings::LoadFromBytes(reloaded, *saved);
+  settings::loadFromBytes(reloaded, *saved);
   CHECK(same(loaded, reloaded));
-  CHECK(settings::SaveToBytes(reloaded, *saved) == saved);
+  CHECK(settings::saveToBytes(reloaded, *saved) == saved);
   return 0;
 }

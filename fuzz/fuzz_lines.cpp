@@ -27,8 +27,8 @@
 
 namespace {
 
-std::vector<std::string> PlainReading(std::string_view bytes) {
-  const std::string text = cp1251::FromOutsideText(bytes);
+std::vector<std::string> plainReading(std::string_view bytes) {
+  const std::string text = cp1251::fromOutsideText(bytes);
   const size_t n = text.size();
   std::vector<std::string> entries;
   size_t i = 0;
@@ -88,7 +88,7 @@ class Folder {
   std::string path_;
 };
 
-void WriteFile(const std::string& name, std::string_view bytes) {
+void writeFile(const std::string& name, std::string_view bytes) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) std::abort();
   for (size_t done = 0; done < bytes.size();) {
@@ -101,10 +101,10 @@ void WriteFile(const std::string& name, std::string_view bytes) {
 
 // The order the fixed exchanges give N entries under `seed`: where each
 // entry of the file ends up, read through a list of the entries' numbers.
-std::vector<size_t> ShuffledOrder(size_t n, uint64_t seed) {
+std::vector<size_t> shuffledOrder(size_t n, uint64_t seed) {
   drill::LineList numbers;
   for (size_t i = 0; i < n; ++i) numbers.Add(std::to_string(i));
-  drill::ShuffleLines(numbers, seed);
+  drill::shuffleLines(numbers, seed);
   std::vector<size_t> order;
   for (size_t i = 0; i < n; ++i) order.push_back(std::stoul(std::string(numbers[i])));
   return order;
@@ -116,17 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Folder folder;
   static drill::LineList lines;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  WriteFile(folder.path() + "words.txt", bytes);
+  writeFile(folder.path() + "words.txt", bytes);
   uint64_t seed = size;
   for (const unsigned char c : bytes.substr(0, 16)) seed = seed * 131 + c;
 
   lines.Clear();
-  drill::LoadLines(lines, folder.path(), "words.txt", seed);
+  drill::loadLines(lines, folder.path(), "words.txt", seed);
 
-  const std::vector<std::string> expected = PlainReading(bytes);
+  const std::vector<std::string> expected = plainReading(bytes);
   const size_t n = expected.size();
   if (lines.Count() != n) std::abort();
-  const std::vector<size_t> order = ShuffledOrder(n, seed);
+  const std::vector<size_t> order = shuffledOrder(n, seed);
   std::vector<size_t> seen = order;
   std::sort(seen.begin(), seen.end());
   for (size_t i = 0; i < n; ++i)
@@ -139,6 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry.find_first_of("\r\n\x1A") != std::string_view::npos) std::abort();
     chars += entry.size();
   }
-  if (chars != lines.Chars() || chars + (n ? n - 1 : 0) > size) std::abort();
+  if (chars != lines.chars() || chars + (n ? n - 1 : 0) > size) std::abort();
   return 0;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-size_t LcsLength(std::string_view a, std::string_view b) {
+size_t lcsLength(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1, 0);
   for (char ca : a) {
     size_t diagonal = 0;
@@ -31,7 +31,7 @@ size_t LcsLength(std::string_view a, std::string_view b) {
 }
 
 // The characters the script keeps; aborts when it is no true script.
-size_t Kept(std::string_view a, std::string_view b, const drill::LineDiff& diff) {
+size_t keptChars(std::string_view a, std::string_view b, const drill::LineDiff& diff) {
   size_t x = 0, y = 0, differing = 0;
   for (const drill::Change& c : diff.changes) {
     CHECK(c.shownLen > 0 || c.typedLen > 0);
@@ -61,22 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   if (mode & 1) limits.cutoff = 1 + mode % 7;
   if (mode & 2) limits.work = mode;
-  const drill::LineDiff diff = drill::DiffLine(shown, typed, limits);
-  const size_t kept = Kept(shown, typed, diff);
+  const drill::LineDiff diff = drill::diffLine(shown, typed, limits);
+  const size_t kept = keptChars(shown, typed, diff);
   if ((mode & 3) == 0 && shown.size() + typed.size() <= 600) {
     CHECK(diff.quality == drill::DiffQuality::Minimal);
-    CHECK(kept == LcsLength(shown, typed));
+    CHECK(kept == lcsLength(shown, typed));
   }
 
-  const drill::AnswerReview review = drill::DescribeAnswer(shown, typed, diff, 1 + mode % 4);
+  const drill::AnswerReview review = drill::describeAnswer(shown, typed, diff, 1 + mode % 4);
   CHECK(review.items.size() == std::min<size_t>(1 + mode % 4, diff.changes.size()));
-  CHECK(review.Text().empty() == diff.changes.empty());
+  CHECK(review.text().empty() == diff.changes.empty());
   for (const std::string& item : review.items) CHECK(!item.empty());
 
   drill::MissedChars tally;
-  tally.Count(shown, diff);
+  tally.addMisses(shown, diff);
   uint64_t counted = 0;
-  for (const drill::MissedChars::Entry& e : tally.Top(256)) counted += e.count;
+  for (const drill::MissedChars::Entry& e : tally.mostMissed(256)) counted += e.count;
   CHECK(counted == shown.size() - kept);
 
   // Typed a character at a time: the hint shows at most
@@ -85,16 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int shows = 0;
   drill::WrongLayout before = drill::WrongLayout::None;
   for (size_t n = 0; n <= std::min<size_t>(typed.size(), 256); ++n) {
-    const drill::WrongLayout now = hint.Update(shown, typed.substr(0, n));
-    CHECK(now == hint.Shown());
+    const drill::WrongLayout now = hint.update(shown, typed.substr(0, n));
+    CHECK(now == hint.shown());
     if (now != drill::WrongLayout::None && before == drill::WrongLayout::None) {
       ++shows;
-      CHECK(n <= shown.size() && drill::LayoutOf(shown[n - 1], typed[n - 1]) == now);
+      CHECK(n <= shown.size() && drill::layoutOf(shown[n - 1], typed[n - 1]) == now);
     }
     before = now;
   }
   CHECK(shows <= 1);
-  hint.NewLine();
-  CHECK(hint.Shown() == drill::WrongLayout::None);
+  hint.newLine();
+  CHECK(hint.shown() == drill::WrongLayout::None);
   return 0;
 }

@@ -186,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fault.now(Rename) ? -1 : ::rename(a, b);
   };
 
-  const std::optional<std::string> expected = settings::SaveToBytes(s, existed ? old : "");
-  const bool saved = settings::detail::SaveWith(s, (f / "brisklet.ini").string(), ops);
+  const std::optional<std::string> expected = settings::saveToBytes(s, existed ? old : "");
+  const bool saved = settings::detail::saveWith(s, (f / "brisklet.ini").string(), ops);
 
   for (const fs::path& link : links) CHECK(fs::is_symlink(link));
   std::vector<std::string> namesAfter = namesBefore;
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (saved) {
     // Loaded back through the same links, the settings are those saved.
     drill::DrillSettings loaded{7, 7, "?"};
-    settings::Load(loaded, (f / "brisklet.ini").string());
+    settings::load(loaded, (f / "brisklet.ini").string());
     CHECK(loaded.LimitMin == s.LimitMin && loaded.LimitSec == s.LimitSec &&
           loaded.WordsFile == s.WordsFile);
   }

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-namespace brisklet {
+namespace settings {
 
 namespace {
 
@@ -103,13 +103,13 @@ std::string resolved(const std::string& path) {
 
 }  // namespace
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
-bool SameBytes(const std::string& a, const std::string& b) {
+bool sameBytes(const std::string& a, const std::string& b) {
   Fd fa(openRegular(a));
   Fd fb(openRegular(b));
   if (fa.get() < 0 || fb.get() < 0) return false;
@@ -126,7 +126,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
-CopyFailure CopyFileWhole(const std::string& from, const std::string& to) {
+CopyFailure copyFileWhole(const std::string& from, const std::string& to) {
   Fd in(openRegular(from));
   if (in.get() < 0) return {errno, true};
   const std::string target = resolved(to);
@@ -153,4 +153,4 @@ CopyFailure CopyFileWhole(const std::string& from, const std::string& to) {
   return {};
 }
 
-}  // namespace brisklet
+}  // namespace settings

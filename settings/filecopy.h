@@ -4,13 +4,13 @@
 
 #include <string>
 
-namespace brisklet {
+namespace settings {
 
 // True when both paths name one file (after symbolic links).
-bool SameFile(const std::string& a, const std::string& b);
+bool sameFile(const std::string& a, const std::string& b);
 
 // True when both are regular files holding the same bytes.
-bool SameBytes(const std::string& a, const std::string& b);
+bool sameBytes(const std::string& a, const std::string& b);
 
 // Why a copy failed: the errno value, and whether reading the source or
 // writing the copy failed. A source that is not a regular file fails
@@ -25,6 +25,6 @@ struct CopyFailure {
 // it, which is synced and then renamed over it, so that `to` holds either
 // what it held before or the whole copy. A new file gets the mode a new file
 // gets. error 0 on success.
-CopyFailure CopyFileWhole(const std::string& from, const std::string& to);
+CopyFailure copyFileWhole(const std::string& from, const std::string& to);
 
-}  // namespace brisklet
+}  // namespace settings

@@ -9,7 +9,7 @@
 
 #include "settings/settingsfile.h"
 
-namespace brisklet {
+namespace settings {
 
 namespace {
 
@@ -42,15 +42,15 @@ std::string absoluteOrEmpty(const char* value) {
 
 bool Folders::prepareSettingsFolder() const {
   if (settingsFolder.empty()) return false;
-  return !systemInstall || MakeFolder(settingsFolder);
+  return !systemInstall || makeFolder(settingsFolder);
 }
 
 bool Folders::prepareLinesFolder() const {
   if (ownLinesFolder.empty()) return false;
-  return !systemInstall || MakeFolder(ownLinesFolder);
+  return !systemInstall || makeFolder(ownLinesFolder);
 }
 
-Folders FolderInstall(const std::string& programFolder) {
+Folders folderInstall(const std::string& programFolder) {
   Folders f;
   f.settingsFolder = programFolder;
   f.settingsFile = programFolder + std::string(settings::kFileName);
@@ -61,7 +61,7 @@ Folders FolderInstall(const std::string& programFolder) {
   return f;
 }
 
-Folders SystemInstall(const std::string& dataFolder, const UserEnvironment& env) {
+Folders systemInstall(const std::string& dataFolder, const UserEnvironment& env) {
   Folders f;
   f.systemInstall = true;
   const std::string config = baseFolder(env.configHome, env.home, ".config/");
@@ -80,7 +80,7 @@ Folders SystemInstall(const std::string& dataFolder, const UserEnvironment& env)
   return f;
 }
 
-std::string InstalledDataFolder(const std::string& programFolder) {
+std::string installedDataFolder(const std::string& programFolder) {
   static const std::string bin = "/bin/";
   if (programFolder.size() < bin.size() ||
       programFolder.compare(programFolder.size() - bin.size(), bin.size(), bin) != 0)
@@ -90,12 +90,12 @@ std::string InstalledDataFolder(const std::string& programFolder) {
   return isFolder(data) ? data : std::string();
 }
 
-Folders FoldersFor(const std::string& programFolder, const UserEnvironment& env) {
-  const std::string data = InstalledDataFolder(programFolder);
-  return data.empty() ? FolderInstall(programFolder) : SystemInstall(data, env);
+Folders foldersFor(const std::string& programFolder, const UserEnvironment& env) {
+  const std::string data = installedDataFolder(programFolder);
+  return data.empty() ? folderInstall(programFolder) : systemInstall(data, env);
 }
 
-UserEnvironment CurrentUserEnvironment() {
+UserEnvironment currentUserEnvironment() {
   UserEnvironment env;
   env.home = absoluteOrEmpty(std::getenv("HOME"));
   if (env.home.empty()) {
@@ -124,9 +124,9 @@ const std::string& ProgramFolder() {
   return folder;
 }
 
-Folders ThisProgramsFolders() { return FoldersFor(ProgramFolder(), CurrentUserEnvironment()); }
+Folders thisProgramsFolders() { return foldersFor(ProgramFolder(), currentUserEnvironment()); }
 
-bool MakeFolder(const std::string& folder) {
+bool makeFolder(const std::string& folder) {
   if (folder.empty()) return false;
   if (isFolder(folder)) return true;
   // Each missing parent in turn, from the top.
@@ -138,4 +138,4 @@ bool MakeFolder(const std::string& folder) {
   return isFolder(folder);
 }
 
-}  // namespace brisklet
+}  // namespace settings

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace brisklet {
+namespace settings {
 
 struct Folders {
   bool systemInstall = false;
@@ -47,31 +47,31 @@ struct UserEnvironment {
 };
 
 // Everything in `programFolder` (ending in '/').
-Folders FolderInstall(const std::string& programFolder);
+Folders folderInstall(const std::string& programFolder);
 
 // Settings in $XDG_CONFIG_HOME/brisklet/ (default ~/.config/brisklet/), lines
 // files in $XDG_DATA_HOME/brisklet/ (default ~/.local/share/brisklet/) and
 // then in the installed `dataFolder` (ending in '/'), help in `dataFolder`.
-Folders SystemInstall(const std::string& dataFolder, const UserEnvironment& env);
+Folders systemInstall(const std::string& dataFolder, const UserEnvironment& env);
 
 // The installed data folder "PREFIX/share/brisklet/" when `programFolder` is
 // "PREFIX/bin/" and that folder exists beside it; empty otherwise.
-std::string InstalledDataFolder(const std::string& programFolder);
+std::string installedDataFolder(const std::string& programFolder);
 
 // A system install when the program's folder is one, else a folder install.
-Folders FoldersFor(const std::string& programFolder, const UserEnvironment& env);
+Folders foldersFor(const std::string& programFolder, const UserEnvironment& env);
 
 // This process's home and XDG variables.
-UserEnvironment CurrentUserEnvironment();
+UserEnvironment currentUserEnvironment();
 
 // The folder of the running executable, with its trailing '/'.
 const std::string& ProgramFolder();
 
 // The folders of the running program, from where its executable lies.
-Folders ThisProgramsFolders();
+Folders thisProgramsFolders();
 
 // mkdir -p: creates `folder` and its missing parents, new ones readable by
 // the user only (0700). True when it is a folder afterwards.
-bool MakeFolder(const std::string& folder);
+bool makeFolder(const std::string& folder);
 
-}  // namespace brisklet
+}  // namespace settings

@@ -120,7 +120,7 @@ Document::Place Document::locate(std::string_view section, std::string_view key)
   return place;
 }
 
-std::optional<std::string> Document::Value(std::string_view section, std::string_view key) const {
+std::optional<std::string> Document::value(std::string_view section, std::string_view key) const {
   const Place place = locate(section, key);
   if (!place.key) return std::nullopt;
   std::string_view value = lines_[*place.key].value();
@@ -139,7 +139,7 @@ void Document::insertAfter(size_t index, std::initializer_list<std::string_view>
                 added.end());
 }
 
-void Document::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+void Document::setValue(std::string_view section, std::string_view key, std::string_view value) {
   std::string keyLine;
   keyLine.reserve(key.size() + 1 + value.size());
   keyLine.append(key).append("=").append(value);
@@ -157,7 +157,7 @@ void Document::SetValue(std::string_view section, std::string_view key, std::str
   }
 }
 
-std::optional<std::string> Document::StorableValue(std::string_view value) const {
+std::optional<std::string> Document::storableValue(std::string_view value) const {
   if (value.find('\n') != std::string_view::npos) return std::nullopt;
   if (crEnds_ && value.find('\r') != std::string_view::npos) return std::nullopt;
   const bool trimmedAway = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
@@ -170,7 +170,7 @@ std::optional<std::string> Document::StorableValue(std::string_view value) const
   return quoted;
 }
 
-std::string Document::Text() const {
+std::string Document::text() const {
   size_t size = bom_.size();
   for (const Line& line : lines_) size += line.text.size() + endText(line.end).size();
   std::string out;

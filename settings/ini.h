@@ -35,7 +35,7 @@ class Document {
   // The value of `key` in the first section named `section`, with the
   // spaces, tabs and CRs around it removed and then one pair of matching
   // quotes (' or "); nullopt when the section or the key is missing.
-  std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+  std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
   // Sets `key` to `value` (written as given) in the first section named
   // `section`. An existing key line is rewritten in place as key=value, the
@@ -44,16 +44,16 @@ class Document {
   // other byte stays as it was. New lines use the file's own line end: that
   // of its first line, or CR LF, as the Windows functions write, when it has
   // none.
-  void SetValue(std::string_view section, std::string_view key, std::string_view value);
+  void setValue(std::string_view section, std::string_view key, std::string_view value);
 
   // What to write so that Value gives `value` back: `value` itself, or
   // `value` in double quotes when its ends would otherwise be trimmed or
   // taken for quotes. nullopt when `value` holds a line end of this file (an
   // LF; in a file of CR line ends also a CR), which no line can.
-  std::optional<std::string> StorableValue(std::string_view value) const;
+  std::optional<std::string> storableValue(std::string_view value) const;
 
   // The file's bytes with the edits made.
-  std::string Text() const;
+  std::string text() const;
 
  private:
   // Kept small: a file has a Line for each of its lines.

@@ -48,16 +48,16 @@ int digitValue(char c, unsigned base) {
 }
 
 uint32_t readInt(const ini::Document& doc, std::string_view key, uint32_t fallback) {
-  const std::optional<std::string> text = doc.Value(kSection, key);
+  const std::optional<std::string> text = doc.value(kSection, key);
   if (!text) return fallback;
-  return ParseInt(cut(*text)).value_or(fallback);
+  return parseInt(cut(*text)).value_or(fallback);
 }
 
 // The bytes to write for WordsFile. A value that the loader would take for
 // UTF-8 (possible only for odd names, never natural Russian text) is written
 // as UTF-8, so that it is read back as the same Windows-1251 bytes.
 std::string wordsFileText(const std::string& words) {
-  if (cp1251::FromOutsideText(words) != words) return cp1251::ToUtf8(words);
+  if (cp1251::fromOutsideText(words) != words) return cp1251::toUtf8(words);
   return words;
 }
 
@@ -528,7 +528,7 @@ int reserveRoom(int fd, off_t size) {
 
 }  // namespace
 
-std::optional<uint32_t> ParseInt(std::string_view text) {
+std::optional<uint32_t> parseInt(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -558,28 +558,28 @@ std::optional<uint32_t> ParseInt(std::string_view text) {
   return negative ? 0u - pattern : pattern;
 }
 
-void LoadFromBytes(drill::DrillSettings& s, std::string_view file) {
+void loadFromBytes(drill::DrillSettings& s, std::string_view file) {
   const drill::DrillSettings defaults;
   const ini::Document doc(file);
   s.LimitMin = readInt(doc, kLimitMinKey, defaults.LimitMin);
   s.LimitSec = readInt(doc, kLimitSecKey, defaults.LimitSec);
   // Converted before the cut, so that the cut never splits a UTF-8 sequence.
-  const std::optional<std::string> words = doc.Value(kSection, kWordsFileKey);
-  s.WordsFile = words ? cut(cp1251::FromOutsideText(*words)) : defaults.WordsFile;
+  const std::optional<std::string> words = doc.value(kSection, kWordsFileKey);
+  s.WordsFile = words ? cut(cp1251::fromOutsideText(*words)) : defaults.WordsFile;
 }
 
-std::optional<std::string> SaveToBytes(const drill::DrillSettings& s, std::string_view file) {
+std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::string_view file) {
   ini::Document doc(file);
-  const std::optional<std::string> words = doc.StorableValue(wordsFileText(s.WordsFile));
+  const std::optional<std::string> words = doc.storableValue(wordsFileText(s.WordsFile));
   if (!words) return std::nullopt;
   // Held unsigned, written as the signed value the Windows program wrote.
-  doc.SetValue(kSection, kLimitMinKey, std::to_string(static_cast<int32_t>(s.LimitMin)));
-  doc.SetValue(kSection, kLimitSecKey, std::to_string(static_cast<int32_t>(s.LimitSec)));
-  doc.SetValue(kSection, kWordsFileKey, *words);
-  return doc.Text();
+  doc.setValue(kSection, kLimitMinKey, std::to_string(static_cast<int32_t>(s.LimitMin)));
+  doc.setValue(kSection, kLimitSecKey, std::to_string(static_cast<int32_t>(s.LimitSec)));
+  doc.setValue(kSection, kWordsFileKey, *words);
+  return doc.text();
 }
 
-void Load(drill::DrillSettings& s, const std::string& path) {
+void load(drill::DrillSettings& s, const std::string& path) {
   const detail::FileOps ops;
   const std::string target = linkedFile(path).value_or(path);
   std::string bytes;
@@ -596,11 +596,11 @@ void Load(drill::DrillSettings& s, const std::string& path) {
     else
       mend(ops, target, st, locked, bytes);
   }
-  LoadFromBytes(s, bytes);
+  loadFromBytes(s, bytes);
 }
 
-bool Save(const drill::DrillSettings& s, const std::string& path) {
-  return detail::SaveWith(s, path, detail::FileOps());
+bool save(const drill::DrillSettings& s, const std::string& path) {
+  return detail::saveWith(s, path, detail::FileOps());
 }
 
 namespace detail {
@@ -616,7 +616,7 @@ FileOps::FileOps()
       rename(::rename),
       lock(lockWaiting) {}
 
-bool SaveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops) {
+bool saveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops) {
   const std::optional<std::string> target = linkedFile(path);
   if (!target) return false;
   for (const std::string& folder : copyFolders(*target)) removeStaleTemps(folder);
@@ -637,7 +637,7 @@ bool SaveWith(const drill::DrillSettings& s, const std::string& path, const File
     if (!mend(ops, *target, oldStat, locked, old)) return false;
   }
 
-  const std::optional<std::string> bytes = SaveToBytes(s, old);
+  const std::optional<std::string> bytes = saveToBytes(s, old);
   if (!bytes) return false;
   if (!existed) return replaceWhole(ops, *target, *bytes, nullptr) == Outcome::Saved;
 
@@ -651,10 +651,10 @@ bool SaveWith(const drill::DrillSettings& s, const std::string& path, const File
   return rewriteInPlace(ops, *target, oldStat, old, *bytes);
 }
 
-bool SaveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write) {
+bool saveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write) {
   FileOps ops;
   ops.write = write;
-  return SaveWith(s, path, ops);
+  return saveWith(s, path, ops);
 }
 
 }  // namespace detail

@@ -22,13 +22,13 @@ inline constexpr std::string_view kFileName = "brisklet.ini";
 // hexadecimal marker ("$", "x", "X", "0x", "0X") and digits that fit in 32
 // bits; nothing may follow. The value is the 32-bit pattern (-1 gives
 // 4294967295); nullopt when the text does not convert.
-std::optional<uint32_t> ParseInt(std::string_view text);
+std::optional<uint32_t> parseInt(std::string_view text);
 
 // Fills the three settings from the file at `path`; a missing file, section,
 // key or a value that does not convert gives that setting's default. A file
 // that a killed save left part written is read (and, where it may be, put
 // back) as it was before that save; see Save.
-void Load(drill::DrillSettings& s, const std::string& path);
+void load(drill::DrillSettings& s, const std::string& path);
 
 // Writes the three settings into the file at `path`, keeping everything else
 // in it and what the file is: its owner, group, mode and hard links, and a
@@ -45,17 +45,17 @@ void Load(drill::DrillSettings& s, const std::string& path);
 // no file; a load or a save that finds such a copy left by a save that was
 // killed puts the old bytes back. A save also removes the temporary files
 // that killed saves left in the file's folder.
-bool Save(const drill::DrillSettings& s, const std::string& path);
+bool save(const drill::DrillSettings& s, const std::string& path);
 
 // Load on the bytes of a settings file. A Words_File value that is valid
 // UTF-8 with a byte above 0x7F (the file was edited in a UTF-8 editor) is
 // converted to Windows-1251; any other is taken byte for byte. Every text
 // value is cut to its first 2047 bytes, as the Windows program read them.
-void LoadFromBytes(drill::DrillSettings& s, std::string_view file);
+void loadFromBytes(drill::DrillSettings& s, std::string_view file);
 
 // The bytes of the settings file `file` with the three settings written into
 // it. nullopt when a WordsFile holding a line end cannot be written.
-std::optional<std::string> SaveToBytes(const drill::DrillSettings& s, std::string_view file);
+std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::string_view file);
 
 namespace detail {
 
@@ -82,13 +82,13 @@ struct FileOps {
   std::function<int(int fd, int operation)> lock;
 };
 
-bool SaveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops);
+bool saveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops);
 
 // Writes to an open file as POSIX write() does; tests pass one that fails.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
 
 // Save, with every write of the file's bytes going through `write`.
-bool SaveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write);
+bool saveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write);
 
 }  // namespace detail
 

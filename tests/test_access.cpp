@@ -259,7 +259,7 @@ class TestAccess : public QObject {
       QVERIFY(text);
       boxes << measure(box->grab().toImage(), areaIn(text));
     };
-    w_->ShowWarning(cp1251::FromUtf8("Файл пуст"), cp1251::FromUtf8("Внимание"));
+    w_->showWarning(cp1251::fromUtf8("Файл пуст"), cp1251::fromUtf8("Внимание"));
     brisklet::showErrorBox(w_.get(), "File not found");
     QCOMPARE(boxes.size(), 2);
     for (const Measured& m : boxes) QVERIFY2(m.ratio >= 4.5, qPrintable(QString::number(m.ratio)));
@@ -374,7 +374,7 @@ class TestAccess : public QObject {
     QCOMPARE(QApplication::focusWidget(), b);
     QTest::keyClick(b, Qt::Key(key));
     QCOMPARE(pressed.count(), 1);
-    QCOMPARE(w_->Run().Counters().Attempts, 0);
+    QCOMPARE(w_->run().counters().Attempts, 0);
   }
 
   // The focused icon button shows a focus frame.
@@ -681,7 +681,7 @@ class TestAccess : public QObject {
       else if (s.startsWith("empty")) {
         if (s.contains("tick"))
           boxes.onOpen = [&](QWidget*) {
-            while (w_->Run().Active()) w_->TimerTimer();
+            while (w_->run().active()) w_->TimerTimer();
           };
         QTest::keyClick(w_->eInput, Qt::Key_Return);
         boxes.onOpen = nullptr;
@@ -788,9 +788,9 @@ class TestAccess : public QObject {
     QFETCH(QString, text);
     open();
     const auto e = drill::Element(element);
-    w_->SetCaption(e, text.toStdString());
-    w_->SetCaption(drill::Element::lblElapsed, cp1251::FromUtf8("Осталось: 65535"));
-    w_->SetCaption(drill::Element::lblBdWords, cp1251::FromUtf8("Бд строк: words.txt"));
+    w_->setCaption(e, text.toStdString());
+    w_->setCaption(drill::Element::lblElapsed, cp1251::fromUtf8("Осталось: 65535"));
+    w_->setCaption(drill::Element::lblBdWords, cp1251::fromUtf8("Бд строк: words.txt"));
     QLabel* clock = e == drill::Element::lblLimit ? w_->lblLimit : w_->lblTime;
     QCOMPARE(clock->text(), text);
     QStyleOptionGroupBox opt;
@@ -818,15 +818,15 @@ class TestAccess : public QObject {
   // tooltip; it covers nothing, and the run's caption keeps the whole name.
   void longFileNameInTheMainWindow() {
     open();
-    const std::string name = cp1251::FromUtf8("Бд строк: ") + std::string(120, 'x') + ".txt";
+    const std::string name = cp1251::fromUtf8("Бд строк: ") + std::string(120, 'x') + ".txt";
     const QImage before = w_->grab().toImage().copy(areaIn(w_->lblTimeText));
-    w_->SetCaption(drill::Element::lblBdWords, name);
-    QCOMPARE(w_->Caption(drill::Element::lblBdWords), name);
+    w_->setCaption(drill::Element::lblBdWords, name);
+    QCOMPARE(w_->caption(drill::Element::lblBdWords), name);
     QCOMPARE(w_->lblBdWords->toolTip(), brisklet::toQt(name));
     QVERIFY(!w_->lblBdWords->geometry().intersects(w_->lblTimeText->geometry()));
     QCOMPARE(w_->grab().toImage().copy(areaIn(w_->lblTimeText)), before);  // «Время:» as it was
     // A short name again has no tooltip.
-    w_->SetCaption(drill::Element::lblBdWords, cp1251::FromUtf8("Бд строк: a.txt"));
+    w_->setCaption(drill::Element::lblBdWords, cp1251::fromUtf8("Бд строк: a.txt"));
     QCOMPARE(w_->lblBdWords->toolTip(), QString());
     QCOMPARE(w_->lblBdWords->width(),
              w_->lblBdWords->fontMetrics().horizontalAdvance(w_->lblBdWords->text()));

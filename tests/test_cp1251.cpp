@@ -36,13 +36,13 @@ class Iconv {
   iconv_t cd_;
 };
 
-std::string Utf32(char32_t ch) {
+std::string utf32(char32_t ch) {
   std::string s(4, '\0');
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((ch >> (8 * i)) & 0xFF);
   return s;
 }
 
-char32_t FromUtf32(const std::string& s) {
+char32_t fromUtf32(const std::string& s) {
   char32_t ch = 0;
   for (int i = 3; i >= 0; --i) ch = (ch << 8) | static_cast<unsigned char>(s[i]);
   return ch;
@@ -60,9 +60,9 @@ TEST(Cp1251Codec, EveryByteAsIconv) {
       continue;
     }
     ASSERT_EQ(u->size(), 4u);
-    EXPECT_EQ(uint32_t{cp1251::ToUnicode(static_cast<unsigned char>(b))}, uint32_t{FromUtf32(*u)})
+    EXPECT_EQ(uint32_t{cp1251::toUnicode(static_cast<unsigned char>(b))}, uint32_t{fromUtf32(*u)})
         << "byte " << b;
-    EXPECT_EQ(cp1251::FromUnicode(FromUtf32(*u)), static_cast<char>(b)) << "byte " << b;
+    EXPECT_EQ(cp1251::fromUnicode(fromUtf32(*u)), static_cast<char>(b)) << "byte " << b;
   }
   EXPECT_LE(unknown, 1);
 }
@@ -75,29 +75,29 @@ TEST(Cp1251Codec, EveryCharacterAsIconv) {
   for (char32_t ch = 0; ch <= 0x10FFFF; ch += ch < 0x10000 ? 1 : 0x3FF) {
     if (ch >= 0xD800 && ch <= 0xDFFF) continue;
     if (ch == 0x98) continue;  // ours, as Windows does
-    const auto b = encode(Utf32(ch));
+    const auto b = encode(utf32(ch));
     const char expected = b ? (*b)[0] : '?';
     if (b) {
       ASSERT_EQ(b->size(), 1u);
     }
-    ASSERT_EQ(cp1251::FromUnicode(ch), expected) << "U+" << std::hex << uint32_t{ch};
+    ASSERT_EQ(cp1251::fromUnicode(ch), expected) << "U+" << std::hex << uint32_t{ch};
   }
 }
 
 TEST(Cp1251Codec, Undefined98RoundTrips) {
-  EXPECT_EQ(uint32_t{cp1251::ToUnicode(0x98)}, 0x98u);
-  EXPECT_EQ(cp1251::FromUnicode(U'\u0098'), '\x98');
-  EXPECT_EQ(cp1251::ToUtf8("\x98"), "\xC2\x98");
-  EXPECT_EQ(cp1251::FromUtf8("\xC2\x98"), "\x98");
+  EXPECT_EQ(uint32_t{cp1251::toUnicode(0x98)}, 0x98u);
+  EXPECT_EQ(cp1251::fromUnicode(U'\u0098'), '\x98');
+  EXPECT_EQ(cp1251::toUtf8("\x98"), "\xC2\x98");
+  EXPECT_EQ(cp1251::fromUtf8("\xC2\x98"), "\x98");
 }
 
 TEST(Cp1251Codec, AllBytesRoundTripThroughUtf8) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string utf8 = cp1251::ToUtf8(all);
-  EXPECT_TRUE(cp1251::IsUtf8(utf8));
-  EXPECT_EQ(cp1251::FromUtf8(utf8), all);
-  EXPECT_EQ(cp1251::ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2, \xB8\xEB\xEA\xE0!"), "Привет, ёлка!");
+  const std::string utf8 = cp1251::toUtf8(all);
+  EXPECT_TRUE(cp1251::isUtf8(utf8));
+  EXPECT_EQ(cp1251::fromUtf8(utf8), all);
+  EXPECT_EQ(cp1251::toUtf8("\xCF\xF0\xE8\xE2\xE5\xF2, \xB8\xEB\xEA\xE0!"), "Привет, ёлка!");
 }
 
 TEST(Cp1251Codec, WhatItCannotHoldBecomesQuestionMark) {
@@ -110,7 +110,7 @@ TEST(Cp1251Codec, WhatItCannotHoldBecomesQuestionMark) {
       {"\xC0\xAF", "??"},       // overlong "/"
       {"\xED\xA0\x80", "???"},  // a surrogate
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::FromUtf8(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::fromUtf8(in), out) << in;
 }
 
 TEST(Cp1251Codec, IsUtf8) {
@@ -139,7 +139,7 @@ TEST(Cp1251Codec, IsUtf8) {
       {"\xFF", false},
       {"\xCF\xF0\xE8\xE2\xE5\xF2", false},  // Windows-1251 "Привет"
   };
-  for (const auto& [in, valid] : cases) EXPECT_EQ(cp1251::IsUtf8(in), valid) << in;
+  for (const auto& [in, valid] : cases) EXPECT_EQ(cp1251::isUtf8(in), valid) << in;
 }
 
 TEST(Cp1251Codec, FromOutsideText) {
@@ -158,7 +158,7 @@ TEST(Cp1251Codec, FromOutsideText) {
        "a?b"},  // a mark inside
       {"\0\x1A\r\n"s, "\0\x1A\r\n"s},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::FromOutsideText(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(cp1251::fromOutsideText(in), out) << in;
 }
 
 }  // namespace

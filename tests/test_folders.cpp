@@ -15,8 +15,8 @@
 #include "support/plaindisplay.h"
 
 namespace fs = std::filesystem;
-using brisklet::Folders;
-using brisklet::UserEnvironment;
+using settings::Folders;
+using settings::UserEnvironment;
 
 namespace {
 
@@ -39,7 +39,7 @@ class Scratch {
     if (folder && p.back() != '/') p += '/';
     return p;
   }
-  void Write(const std::string& rel, const std::string& bytes) const {
+  void write(const std::string& rel, const std::string& bytes) const {
     fs::create_directories((root_ / rel).parent_path());
     std::ofstream(root_ / rel, std::ios::binary) << bytes;
   }
@@ -51,7 +51,7 @@ class Scratch {
 }  // namespace
 
 TEST(Folders, FolderInstallKeepsEverythingInTheProgramsFolder) {
-  const Folders f = brisklet::FolderInstall("/opt/x/");
+  const Folders f = settings::folderInstall("/opt/x/");
   EXPECT_FALSE(f.systemInstall);
   EXPECT_EQ(f.settingsFile, "/opt/x/brisklet.ini");
   EXPECT_EQ(f.linesFolders, std::vector<std::string>{"/opt/x/"});
@@ -72,7 +72,7 @@ class SystemInstall : public testing::TestWithParam<SystemCase> {};
 
 TEST_P(SystemInstall, UsesTheXdgFoldersOfTheHome) {
   const SystemCase& c = GetParam();
-  const Folders f = brisklet::SystemInstall("/usr/share/brisklet/", c.env);
+  const Folders f = settings::systemInstall("/usr/share/brisklet/", c.env);
   EXPECT_TRUE(f.systemInstall);
   EXPECT_EQ(f.settingsFile, c.settingsFile);
   EXPECT_EQ(f.linesFolders, c.linesFolders);
@@ -110,7 +110,7 @@ TEST(Folders, ModeComesFromWhereTheProgramLies) {
   for (const Row& row : {Row{s("usr/bin"), true}, Row{s("bare/bin"), false}, Row{s("usr"), false},
                          Row{s("usr/share"), false}}) {
     SCOPED_TRACE(row.programFolder);
-    const Folders f = brisklet::FoldersFor(row.programFolder, env);
+    const Folders f = settings::foldersFor(row.programFolder, env);
     EXPECT_EQ(f.systemInstall, row.system);
     EXPECT_EQ(f.helpFile, row.system ? s("usr/share/brisklet") + "brisklet.chm"
                                      : row.programFolder + "brisklet.chm");
@@ -119,18 +119,18 @@ TEST(Folders, ModeComesFromWhereTheProgramLies) {
 
 TEST(Folders, SettingsFolderIsMadeOnlyForASystemInstall) {
   const Scratch s;
-  const Folders system = brisklet::SystemInstall("/usr/share/brisklet/", {s("home"), "", ""});
+  const Folders system = settings::systemInstall("/usr/share/brisklet/", {s("home"), "", ""});
   ASSERT_TRUE(system.prepareSettingsFolder());
   struct stat st;
   ASSERT_EQ(::stat(system.settingsFolder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // A program folder is never made: a missing one is the save's to fail.
-  const Folders folder = brisklet::FolderInstall(s("gone"));
+  const Folders folder = settings::folderInstall(s("gone"));
   EXPECT_TRUE(folder.prepareSettingsFolder());
   EXPECT_FALSE(fs::exists(s("gone")));
 
-  EXPECT_FALSE(brisklet::SystemInstall("/usr/share/brisklet/", {}).prepareSettingsFolder());
+  EXPECT_FALSE(settings::systemInstall("/usr/share/brisklet/", {}).prepareSettingsFolder());
 }
 
 // A lines file chosen elsewhere is copied into the user's own lines folder:
@@ -138,7 +138,7 @@ TEST(Folders, SettingsFolderIsMadeOnlyForASystemInstall) {
 // like the settings folder; never the installed one.
 TEST(Folders, OwnLinesFolderIsWhereStartLooksFirst) {
   const Scratch s;
-  const Folders system = brisklet::SystemInstall("/usr/share/brisklet/", {s("home"), "", ""});
+  const Folders system = settings::systemInstall("/usr/share/brisklet/", {s("home"), "", ""});
   EXPECT_EQ(system.ownLinesFolder, s("home/.local/share/brisklet"));
   EXPECT_EQ(system.ownLinesFolder, system.linesFolders.front());
   ASSERT_TRUE(system.prepareLinesFolder());
@@ -146,29 +146,29 @@ TEST(Folders, OwnLinesFolderIsWhereStartLooksFirst) {
   ASSERT_EQ(::stat(system.ownLinesFolder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  EXPECT_EQ(brisklet::FolderInstall("/opt/x/").ownLinesFolder, "/opt/x/");
-  const Folders noHome = brisklet::SystemInstall("/usr/share/brisklet/", {});
+  EXPECT_EQ(settings::folderInstall("/opt/x/").ownLinesFolder, "/opt/x/");
+  const Folders noHome = settings::systemInstall("/usr/share/brisklet/", {});
   EXPECT_EQ(noHome.ownLinesFolder, "");
   EXPECT_FALSE(noHome.prepareLinesFolder());
 }
 
 TEST(Folders, ProgramFolderIsTheRunningProgramsFolder) {
-  const std::string& folder = brisklet::ProgramFolder();
+  const std::string& folder = settings::ProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.front(), '/');
   EXPECT_EQ(folder.back(), '/');
   EXPECT_TRUE(std::filesystem::exists(folder + program_invocation_short_name));
-  EXPECT_EQ(&folder, &brisklet::ProgramFolder());
+  EXPECT_EQ(&folder, &settings::ProgramFolder());
 }
 
 TEST(Folders, MakeFolderFailsWhereAFileStands) {
   const Scratch s;
-  s.Write("file", "x");
-  EXPECT_FALSE(brisklet::MakeFolder(s("file")));
-  EXPECT_FALSE(brisklet::MakeFolder(s("file/below")));
-  EXPECT_FALSE(brisklet::MakeFolder(""));
-  EXPECT_TRUE(brisklet::MakeFolder(s("a/b/c")));
-  EXPECT_TRUE(brisklet::MakeFolder(s("a/b/c")));
+  s.write("file", "x");
+  EXPECT_FALSE(settings::makeFolder(s("file")));
+  EXPECT_FALSE(settings::makeFolder(s("file/below")));
+  EXPECT_FALSE(settings::makeFolder(""));
+  EXPECT_TRUE(settings::makeFolder(s("a/b/c")));
+  EXPECT_TRUE(settings::makeFolder(s("a/b/c")));
 }
 
 // The lines file in a system install: the user's folder first, then the
@@ -189,13 +189,13 @@ TEST_P(LinesLookup, FirstFolderHoldingTheFileWins) {
   const LookupCase& c = GetParam();
   const Scratch s;
   // The installed folder holds words.txt and a Cyrillic-named file.
-  s.Write("installed/words.txt", "installed\n");
-  s.Write("installed/\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0.txt", "installed cyrillic\n");
+  s.write("installed/words.txt", "installed\n");
+  s.write("installed/\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0.txt", "installed cyrillic\n");
   for (const std::string& name : c.userFiles) {
     if (name == "DIR:words.txt")
       fs::create_directories(s("user/words.txt"));
     else if (!name.empty())
-      s.Write("user/" + name, "user\n");
+      s.write("user/" + name, "user\n");
     else
       fs::create_directories(s("user"));
   }
@@ -203,13 +203,13 @@ TEST_P(LinesLookup, FirstFolderHoldingTheFileWins) {
   drill::DrillSettings settings;
   settings.WordsFile = c.wordsFile;
   drill::DrillRun run(display, settings, std::vector<std::string>{s("user"), s("installed")});
-  run.SetSeedSource([] { return 1; });
+  run.setSeedSource([] { return 1; });
   if (c.expectLine) {
-    run.Start();
+    run.start();
     EXPECT_EQ(display[drill::Element::eWord].caption, c.expectLine);
   } else {
     try {
-      run.Start();
+      run.start();
       FAIL() << "Start did not fail";
     } catch (const drill::IoError& e) {
       EXPECT_EQ(e.code(), c.expectCode) << e.what();

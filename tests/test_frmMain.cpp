@@ -215,7 +215,7 @@ class TestMainWindow : public QObject {
     open();
     QCOMPARE(w_->LimitMin, 5u);
     QCOMPARE(w_->LimitSec, 0u);
-    QCOMPARE(w_->WordsFile, cp1251::FromUtf8("мои.txt"));
+    QCOMPARE(w_->WordsFile, cp1251::fromUtf8("мои.txt"));
     QCOMPARE(w_->lblBdWords->text(), utf8("Бд слов: мои.txt"));
     QVERIFY(w_->eInput->hasFocus());
     QCOMPARE(caption(), utf8("<< нажмите Пуск >>"));
@@ -233,7 +233,7 @@ class TestMainWindow : public QObject {
     words("кот\r\nпёс\r\nёж\r\n");
     open();
     start();
-    QCOMPARE(w_->Run().Counters().TimeLimit, 120u);
+    QCOMPARE(w_->run().counters().TimeLimit, 120u);
     QCOMPARE(w_->lblLimit->text(), utf8("02:00"));
     QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: words.txt"));
     QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 3"));
@@ -245,7 +245,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w_->Timer->isActive());
 
     answer(caption());
-    QCOMPARE(w_->Run().Counters().Attempts, 1);
+    QCOMPARE(w_->run().counters().Attempts, 1);
     QCOMPARE(w_->lblElapsed->text(), utf8("Осталось: 2"));
     QCOMPARE(w_->lblCorrect->text(), utf8("Правильно: 1"));
     QCOMPARE(w_->lblErrors->text(), utf8("Ошибок: 0"));
@@ -286,7 +286,7 @@ class TestMainWindow : public QObject {
 
     w_->close();
     drill::DrillSettings saved{99, 99, "x"};
-    settings::Load(saved, path("brisklet.ini").toStdString());
+    settings::load(saved, path("brisklet.ini").toStdString());
     QCOMPARE(saved.LimitMin, 2u);
     QCOMPARE(saved.LimitSec, 0u);
     QCOMPARE(saved.WordsFile, std::string("words.txt"));
@@ -437,7 +437,7 @@ class TestMainWindow : public QObject {
     typeText(w_->eInput, "x");
     BoxCloser boxes;
     QTest::keyClick(w_->eInput, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(w_->Run().Counters().Attempts, next ? 1 : 0);
+    QCOMPARE(w_->run().counters().Attempts, next ? 1 : 0);
     QCOMPARE(w_->eInput->text(), next ? QString() : QString("x"));
     QVERIFY(boxes.seen.isEmpty());
   }
@@ -450,7 +450,7 @@ class TestMainWindow : public QObject {
     w_->bbStart->setFocus();
     QTest::keyClick(w_->bbStart, Qt::Key_Return);
     QCOMPARE(caption(), utf8(" << ввод прерван >> "));
-    QCOMPARE(w_->Run().Counters().Attempts, 0);
+    QCOMPARE(w_->run().counters().Attempts, 0);
     // After a Stop by clicking, bbStart keeps the focus and Enter starts again.
     QVERIFY(w_->bbStart->hasFocus());
     QTest::keyClick(w_->bbStart, Qt::Key_Return);
@@ -582,7 +582,7 @@ class TestMainWindow : public QObject {
     start();
     QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(boxes.seen.size(), 2);
-    const drill::LineList& lines = w_->Run().Lines();
+    const drill::LineList& lines = w_->run().lines();
     QCOMPARE(lines.Count(), size_t{3});
     QStringList order;
     for (size_t i = 0; i < lines.Count(); ++i)
@@ -600,19 +600,19 @@ class TestMainWindow : public QObject {
   // whole in the tooltip.
   void linesShownAsTheyAre() {
     open();
-    w_->SetCaption(drill::Element::eWord, "ab");
+    w_->setCaption(drill::Element::eWord, "ab");
     const int plain = inkWidth(w_->eWord->grab().toImage());
-    w_->SetCaption(drill::Element::eWord, "a&b");
+    w_->setCaption(drill::Element::eWord, "a&b");
     QCOMPARE(w_->eWord->text(), QString("a&b"));
     QVERIFY(inkWidth(w_->eWord->grab().toImage()) > plain);
-    w_->SetCaption(drill::Element::eWord, "a\tb");
-    QCOMPARE(w_->Caption(drill::Element::eWord), std::string("a\tb"));
+    w_->setCaption(drill::Element::eWord, "a\tb");
+    QCOMPARE(w_->caption(drill::Element::eWord), std::string("a\tb"));
     QVERIFY(inkWidth(w_->eWord->grab().toImage()) >
             plain + w_->eWord->fontMetrics().horizontalAdvance(' '));
 
     const QString longLine =
         utf8("длинная строка из многих слов, которая не помещается в одну строку поля");
-    w_->SetCaption(drill::Element::eWord, cp1251::FromUtf8(longLine.toStdString()));
+    w_->setCaption(drill::Element::eWord, cp1251::fromUtf8(longLine.toStdString()));
     QCOMPARE(w_->eWord->size(), QSize(161, 13));
     QCOMPARE(w_->eWord->toolTip(), longLine);
     QVERIFY(w_->eWord->fontMetrics()
@@ -683,7 +683,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(b.buttons, QStringList{"OK"});
     QVERIFY(b.closedByEnter);
     // The box breaks rows at spaces; the words are the report's.
-    QCOMPARE(QString(b.text).replace('\n', ' '), brisklet::toQt(w_->Run().LineListReport()));
+    QCOMPARE(QString(b.text).replace('\n', ' '), brisklet::toQt(w_->run().lineListReport()));
     QVERIFY(b.text.startsWith(utf8("Строки из Бд: line")));
     QVERIFY(b.text.endsWith("."));
   }
@@ -706,7 +706,7 @@ class TestMainWindow : public QObject {
     open();
     w_->LimitMin = 7;
     w_->LimitSec = 30;
-    w_->WordsFile = cp1251::FromUtf8("слова.txt");
+    w_->WordsFile = cp1251::fromUtf8("слова.txt");
     if (running) {
       w_->WordsFile = "words.txt";
       start();
@@ -718,7 +718,7 @@ class TestMainWindow : public QObject {
       QVERIFY(w_->close());
     QVERIFY(!w_->isVisible());
     QVERIFY(!w_->Timer->isActive());
-    QCOMPARE(w_->Run().Lines().Count(), size_t{0});
+    QCOMPARE(w_->run().lines().Count(), size_t{0});
     const QString time = w_->lblTime->text();
     w_->TimerTimer();
     w_->bbStartClick();
@@ -726,7 +726,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(w_->lblTime->text(), time);
     QVERIFY(boxes.seen.isEmpty());
     drill::DrillSettings saved{1, 1, "x"};
-    settings::Load(saved, path("brisklet.ini").toStdString());
+    settings::load(saved, path("brisklet.ini").toStdString());
     QCOMPARE(saved.LimitMin, 7u);
     QCOMPARE(saved.LimitSec, 30u);
     QCOMPARE(saved.WordsFile, w_->WordsFile);

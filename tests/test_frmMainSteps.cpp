@@ -62,8 +62,8 @@ class TestMainSteps : public QObject {
   }
   QString order() const {
     QStringList lines;
-    for (size_t i = 0; i < w_->Run().Lines().Count(); ++i) {
-      const std::string_view line = w_->Run().Lines()[i];
+    for (size_t i = 0; i < w_->run().lines().Count(); ++i) {
+      const std::string_view line = w_->run().lines()[i];
       lines << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
     }
     return lines.join('\n');
@@ -171,7 +171,7 @@ class TestMainSteps : public QObject {
     clickStart();
     typeText(w_->eInput, w_->eWord->text());
     QTest::mouseClick(w_->bbNext, Qt::LeftButton);
-    QCOMPARE(w_->Run().Counters().Attempts, 1);
+    QCOMPARE(w_->run().counters().Attempts, 1);
     QCOMPARE(w_->eInput->text(), QString());
     QCOMPARE(w_->focusWidget(), w_->eInput);
     typeText(w_->focusWidget(), "x");

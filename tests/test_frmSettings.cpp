@@ -65,8 +65,8 @@ std::string folderName(const QTemporaryDir& dir) {
 
 // A system install for a user whose home is `home`, with $XDG_DATA_HOME at
 // `dataHome` when it is given.
-brisklet::Folders systemInstall(const QTemporaryDir& home, const QString& dataHome = QString()) {
-  return brisklet::SystemInstall("/nonexistent/share/brisklet/",
+settings::Folders systemInstall(const QTemporaryDir& home, const QString& dataHome = QString()) {
+  return settings::systemInstall("/nonexistent/share/brisklet/",
                                  {QFile::encodeName(home.path()).toStdString(), "",
                                   QFile::encodeName(dataHome).toStdString()});
 }
@@ -164,7 +164,7 @@ class TestSettingsDialog : public QObject {
   void showingFillsFromTheMainWindow() {
     settings_.LimitMin = 4294967295u;  // a -1 from the settings file
     settings_.LimitSec = 7;
-    settings_.WordsFile = cp1251::FromUtf8("слова.txt");
+    settings_.WordsFile = cp1251::fromUtf8("слова.txt");
     QStringList seen;
     auto look = [&](TfSettings* d) {
       seen << d->eMin->text() << d->eSec->text() << d->lblWords->text();
@@ -479,7 +479,7 @@ class TestSettingsDialog : public QObject {
       QVERIFY(helper.ran() && !helper.leftOpen());
     }
     QCOMPARE(shown, utf8("мои строки.txt"));
-    QCOMPARE(settings_.WordsFile, cp1251::FromUtf8("мои строки.txt"));
+    QCOMPARE(settings_.WordsFile, cp1251::fromUtf8("мои строки.txt"));
 
     // Again: the name box holds the last choice; a cancelled choice changes nothing.
     {
@@ -564,7 +564,7 @@ class TestSettingsDialog : public QObject {
     if (!there.isEmpty()) QVERIFY(writeFile(lines.filePath(name), there.toUtf8()));
     const QString chosen = (chosenThere ? lines : elsewhere).filePath(name);
     if (!chosenThere) QVERIFY(writeFile(chosen, mine));
-    TfSettings dlg(settings_, main_.get(), brisklet::FolderInstall(folderName(lines)));
+    TfSettings dlg(settings_, main_.get(), settings::folderInstall(folderName(lines)));
 
     windowtest::Answers answered(answers);
     QCOMPARE(choose(dlg, chosen), taken ? name : utf8("words.txt"));

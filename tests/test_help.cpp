@@ -327,7 +327,7 @@ class TestHelp : public QObject {
     };
     brisklet::showErrorBox(owner_, "File not found");
     brisklet::showErrorBox(owner_, "1");
-    brisklet::showWarningBox(owner_, "x", cp1251::FromUtf8("Внимание, файл"));
+    brisklet::showWarningBox(owner_, "x", cp1251::fromUtf8("Внимание, файл"));
     brisklet::showPlainBox("1");
     openerWorks_ = false;
     desktop::openUrl(QUrl("mailto:a@b"), owner_);

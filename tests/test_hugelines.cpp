@@ -81,7 +81,7 @@ class TestHugeLines : public QObject {
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
     w_->bbStart->click();
-    QCOMPARE(w_->Caption(drill::Element::eWord), line);
+    QCOMPARE(w_->caption(drill::Element::eWord), line);
 
     // The label holds two of its rows at most; a run without a space is cut
     // to the row that fits.
@@ -115,14 +115,14 @@ class TestHugeLines : public QObject {
     QTest::keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(w_->eInput->text().size(), qsizetype(line.size()));
     QTest::keyClick(w_->eInput, Qt::Key_Return);
-    QCOMPARE(w_->Run().Counters().ErrorCount, 0u);
-    QCOMPARE(w_->Caption(drill::Element::eWord), line);
+    QCOMPARE(w_->run().counters().ErrorCount, 0u);
+    QCOMPARE(w_->caption(drill::Element::eWord), line);
     QApplication::clipboard()->setText(brisklet::toQt(line).chopped(1));
     QTest::keyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier);
     QTest::keyClick(w_->eInput, Qt::Key_Return);
-    QCOMPARE(w_->Run().Counters().Attempts, 2);
-    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
-    QCOMPARE(w_->Run().Counters().TypedChars, int64_t(2 * line.size() - 1));
+    QCOMPARE(w_->run().counters().Attempts, 2);
+    QCOMPARE(w_->run().counters().ErrorCount, 1u);
+    QCOMPARE(w_->run().counters().TypedChars, int64_t(2 * line.size() - 1));
   }
 
   // A line that looks like markup is shown in the tooltip as it is.
@@ -130,7 +130,7 @@ class TestHugeLines : public QObject {
     w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    w_->SetCaption(drill::Element::eWord, "<b>bold</b> & <i>x</i>");
+    w_->setCaption(drill::Element::eWord, "<b>bold</b> & <i>x</i>");
     QTextDocument shown;
     shown.setHtml(w_->eWord->toolTip());
     QCOMPARE(shown.toPlainText(), QString("<b>bold</b> & <i>x</i>"));

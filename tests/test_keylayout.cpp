@@ -6,7 +6,7 @@
 #include "support/plaindisplay.h"
 
 using drill::LayoutHint;
-using drill::LayoutOf;
+using drill::layoutOf;
 using drill::WrongLayout;
 using testing_support::win1251;
 
@@ -23,12 +23,12 @@ TEST(KeyLayout, EveryRussianLetterAndItsKey) {
   const std::string latin = "qwertyuiop[]asdfghjkl;'zxcvbnm,.`QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>~";
   ASSERT_EQ(russian.size(), latin.size());
   for (size_t i = 0; i < russian.size(); ++i) {
-    EXPECT_EQ(drill::LatinOnKey(russian[i]), latin[i]) << i;
-    EXPECT_EQ(drill::RussianOnKey(latin[i]), russian[i]) << i;
+    EXPECT_EQ(drill::latinOnKey(russian[i]), latin[i]) << i;
+    EXPECT_EQ(drill::russianOnKey(latin[i]), russian[i]) << i;
   }
   // Keys that hold no Russian letter, and characters on no such key.
-  for (char c : std::string("1 -=/\\?!a")) EXPECT_EQ(drill::LatinOnKey(c), 0) << c;
-  for (char c : std::string("1 -=/\\?!") + win1251("ф№")) EXPECT_EQ(drill::RussianOnKey(c), 0) << c;
+  for (char c : std::string("1 -=/\\?!a")) EXPECT_EQ(drill::latinOnKey(c), 0) << c;
+  for (char c : std::string("1 -=/\\?!") + win1251("ф№")) EXPECT_EQ(drill::russianOnKey(c), 0) << c;
 }
 
 TEST(KeyLayout, WhatATypedCharacterSaysOfTheLayout) {
@@ -51,12 +51,12 @@ TEST(KeyLayout, WhatATypedCharacterSaysOfTheLayout) {
       {win1251Char("ж"), ':', WrongLayout::None},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(LayoutOf(c.expected, c.typed), c.layout) << c.expected << " " << c.typed;
-  EXPECT_EQ(drill::LayoutHintText(WrongLayout::Latin),
+    EXPECT_EQ(layoutOf(c.expected, c.typed), c.layout) << c.expected << " " << c.typed;
+  EXPECT_EQ(drill::layoutHintText(WrongLayout::Latin),
             win1251("Похоже, включена латинская раскладка"));
-  EXPECT_EQ(drill::LayoutHintText(WrongLayout::Russian),
+  EXPECT_EQ(drill::layoutHintText(WrongLayout::Russian),
             win1251("Похоже, включена русская раскладка"));
-  EXPECT_EQ(drill::LayoutHintText(WrongLayout::None), "");
+  EXPECT_EQ(drill::layoutHintText(WrongLayout::None), "");
 }
 
 // The input box's text after each change, and whether the hint shows then.
@@ -92,12 +92,12 @@ TEST(LayoutHint, ShowsOnceALineAndGoesAtTheNextMatch) {
     const std::string expected = win1251(c.expected);
     for (const Step& s : c.steps) {
       if (std::string_view(s.input) == "NEW") {
-        hint.NewLine();
-        EXPECT_EQ(hint.Shown(), N) << c.name;
+        hint.newLine();
+        EXPECT_EQ(hint.shown(), N) << c.name;
         continue;
       }
-      EXPECT_EQ(hint.Update(expected, win1251(s.input)), s.shown) << c.name << ": " << s.input;
-      EXPECT_EQ(hint.Shown(), s.shown) << c.name << ": " << s.input;
+      EXPECT_EQ(hint.update(expected, win1251(s.input)), s.shown) << c.name << ": " << s.input;
+      EXPECT_EQ(hint.shown(), s.shown) << c.name << ": " << s.input;
     }
   }
 }

@@ -8,7 +8,7 @@
 
 using drill::Change;
 using drill::DiffLimits;
-using drill::DiffLine;
+using drill::diffLine;
 using drill::DiffQuality;
 using drill::LineDiff;
 
@@ -21,7 +21,7 @@ void PrintTo(const Change& c, std::ostream* os) {
 namespace {
 
 // The length of a longest common subsequence, the plain O(nm) way.
-size_t LcsLength(std::string_view a, std::string_view b) {
+size_t lcsLength(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1, 0);
   for (char ca : a) {
     size_t diagonal = 0;
@@ -37,7 +37,7 @@ size_t LcsLength(std::string_view a, std::string_view b) {
 // Checks that `diff` is a true script from `a` to `b`: its changes in order,
 // apart and inside both texts, and everything between them equal. Returns
 // the number of characters kept.
-size_t KeptBy(std::string_view a, std::string_view b, const LineDiff& diff) {
+size_t keptBy(std::string_view a, std::string_view b, const LineDiff& diff) {
   size_t x = 0, y = 0;
   for (const Change& c : diff.changes) {
     EXPECT_TRUE(c.shownLen > 0 || c.typedLen > 0);
@@ -58,7 +58,7 @@ size_t KeptBy(std::string_view a, std::string_view b, const LineDiff& diff) {
   return a.size() - differing;
 }
 
-std::string RandomText(std::mt19937& rng, size_t n, const std::string& alphabet) {
+std::string randomText(std::mt19937& rng, size_t n, const std::string& alphabet) {
   std::string s(n, ' ');
   for (char& c : s) c = alphabet[rng() % alphabet.size()];
   return s;
@@ -66,7 +66,7 @@ std::string RandomText(std::mt19937& rng, size_t n, const std::string& alphabet)
 
 // `text` with `edits` random single-character deletions, insertions and
 // replacements, as a typist makes them.
-std::string Mistype(std::mt19937& rng, std::string text, size_t edits,
+std::string mistype(std::mt19937& rng, std::string text, size_t edits,
                     const std::string& alphabet) {
   for (size_t i = 0; i < edits; ++i) {
     const size_t at = text.empty() ? 0 : rng() % (text.size() + 1);
@@ -94,13 +94,13 @@ TEST(LineDiff, RandomPairsGetAMinimalTrueScript) {
     for (int i = 0; i < 1500; ++i) {
       // Mostly short lines, some of a few hundred characters.
       const size_t length = i % 10 ? rng() % 40 : rng() % 500;
-      const std::string a = RandomText(rng, length, alphabet);
+      const std::string a = randomText(rng, length, alphabet);
       // Half are mistyped copies, half unrelated texts.
-      const std::string b = i % 2 ? Mistype(rng, a, rng() % (length / 4 + 2), alphabet)
-                                  : RandomText(rng, rng() % (length + 1), alphabet);
-      const LineDiff diff = DiffLine(a, b);
+      const std::string b = i % 2 ? mistype(rng, a, rng() % (length / 4 + 2), alphabet)
+                                  : randomText(rng, rng() % (length + 1), alphabet);
+      const LineDiff diff = diffLine(a, b);
       ASSERT_EQ(diff.quality, DiffQuality::Minimal) << a << " / " << b;
-      ASSERT_EQ(KeptBy(a, b, diff), LcsLength(a, b)) << a << " / " << b;
+      ASSERT_EQ(keptBy(a, b, diff), lcsLength(a, b)) << a << " / " << b;
     }
   }
 }
@@ -130,9 +130,9 @@ TEST(LineDiff, ScriptsOfTypicalSlips) {
       {"a word b", "a xyz b", {{2, 4, 2, 3}}},
   };
   for (const Case& c : cases) {
-    const LineDiff diff = DiffLine(c.shown, c.typed);
+    const LineDiff diff = diffLine(c.shown, c.typed);
     EXPECT_EQ(diff.changes, c.changes) << c.shown << " / " << c.typed;
-    KeptBy(c.shown, c.typed, diff);
+    keptBy(c.shown, c.typed, diff);
   }
 }
 
@@ -140,12 +140,12 @@ TEST(LineDiff, PastTheCutOffStillATrueScript) {
   std::mt19937 rng(7);
   const std::string alphabet = "abcd";
   for (int i = 0; i < 20; ++i) {
-    const std::string a = RandomText(rng, 3000, alphabet);
-    const std::string b = i % 2 ? Mistype(rng, a, 600, alphabet) : RandomText(rng, 2500, alphabet);
-    const LineDiff diff = DiffLine(a, b, DiffLimits{.cutoff = 8});
+    const std::string a = randomText(rng, 3000, alphabet);
+    const std::string b = i % 2 ? mistype(rng, a, 600, alphabet) : randomText(rng, 2500, alphabet);
+    const LineDiff diff = diffLine(a, b, DiffLimits{.cutoff = 8});
     EXPECT_EQ(diff.quality, DiffQuality::NearMinimal);
-    const size_t kept = KeptBy(a, b, diff);
-    const size_t best = LcsLength(a, b);
+    const size_t kept = keptBy(a, b, diff);
+    const size_t best = lcsLength(a, b);
     EXPECT_LE(kept, best);
     EXPECT_GE(kept, best * 9 / 10) << "far from minimal";
   }
@@ -153,44 +153,44 @@ TEST(LineDiff, PastTheCutOffStillATrueScript) {
 
 TEST(LineDiff, PastTheWorkBoundTheRestIsCoarse) {
   std::mt19937 rng(3);
-  const std::string a = RandomText(rng, 20000, "abcdefgh");
-  const std::string b = Mistype(rng, a, 4000, "abcdefgh");
-  const LineDiff diff = DiffLine(a, b, DiffLimits{.work = 20000});
+  const std::string a = randomText(rng, 20000, "abcdefgh");
+  const std::string b = mistype(rng, a, 4000, "abcdefgh");
+  const LineDiff diff = diffLine(a, b, DiffLimits{.work = 20000});
   EXPECT_EQ(diff.quality, DiffQuality::Coarse);
-  KeptBy(a, b, diff);
+  keptBy(a, b, diff);
   // The common start and end are still found.
-  const LineDiff none = DiffLine("start" + a + "end", "start" + a + "end", DiffLimits{.work = 0});
+  const LineDiff none = diffLine("start" + a + "end", "start" + a + "end", DiffLimits{.work = 0});
   EXPECT_TRUE(none.changes.empty());
-  const LineDiff ends = DiffLine("[" + a + "]", "[" + b + "]", DiffLimits{.work = 0});
+  const LineDiff ends = diffLine("[" + a + "]", "[" + b + "]", DiffLimits{.work = 0});
   ASSERT_EQ(ends.changes.size(), 1u);
   size_t common = 0;
   while (a[common] == b[common]) ++common;
   EXPECT_EQ(ends.changes[0].shownAt, 1 + common);
-  KeptBy("[" + a + "]", "[" + b + "]", ends);
+  keptBy("[" + a + "]", "[" + b + "]", ends);
 }
 
 TEST(LineDiff, HugeLinesWithFewSlipsAreExact) {
   std::mt19937 rng(11);
-  const std::string a = RandomText(rng, 10'000'000, "abcdefghijklmnopqrstuvwxyz     ");
+  const std::string a = randomText(rng, 10'000'000, "abcdefghijklmnopqrstuvwxyz     ");
   std::string b = a;
   b.erase(7'000'000, 3);      // missed
   b[5'000'000] = '#';         // replaced
   b.insert(1'000'000, "++");  // added
-  const LineDiff diff = DiffLine(a, b);
+  const LineDiff diff = diffLine(a, b);
   EXPECT_EQ(diff.quality, DiffQuality::Minimal);
   ASSERT_EQ(diff.changes.size(), 3u);
-  EXPECT_EQ(diff.changes[0].Kind(), drill::EditKind::Added);
+  EXPECT_EQ(diff.changes[0].kind(), drill::EditKind::Added);
   EXPECT_EQ(diff.changes[1], (Change{5'000'000, 1, 5'000'002, 1}));
-  EXPECT_EQ(diff.changes[2].Kind(), drill::EditKind::Missed);
+  EXPECT_EQ(diff.changes[2].kind(), drill::EditKind::Missed);
   EXPECT_EQ(diff.changes[2].shownLen, 3u);
-  KeptBy(a, b, diff);
+  keptBy(a, b, diff);
 }
 
 TEST(LineDiff, HugeUnrelatedLinesStayATrueScript) {
   std::mt19937 rng(5);
-  const std::string a = RandomText(rng, 2'000'000, "abcdefghijklmnopqrstuvwxyz ");
-  const std::string b = RandomText(rng, 2'000'000, "abcdefghijklmnopqrstuvwxyz ");
-  const LineDiff diff = DiffLine(a, b);
+  const std::string a = randomText(rng, 2'000'000, "abcdefghijklmnopqrstuvwxyz ");
+  const std::string b = randomText(rng, 2'000'000, "abcdefghijklmnopqrstuvwxyz ");
+  const LineDiff diff = diffLine(a, b);
   EXPECT_NE(diff.quality, DiffQuality::Minimal);
-  KeptBy(a, b, diff);
+  keptBy(a, b, diff);
 }

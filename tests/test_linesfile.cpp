@@ -44,7 +44,7 @@ class TempFolder {
     fs::remove_all(path_, ignored);
   }
   const std::string& path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
+  std::string write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path_ + name, std::ios::binary) << bytes;
     return name;
   }
@@ -53,30 +53,30 @@ class TempFolder {
   std::string path_;
 };
 
-std::string win1251(std::string_view utf8) { return cp1251::FromUtf8(utf8); }
+std::string win1251(std::string_view utf8) { return cp1251::fromUtf8(utf8); }
 
-Entries EntriesOf(const drill::LineList& lines) {
+Entries entriesOf(const drill::LineList& lines) {
   Entries out;
   for (size_t i = 0; i < lines.Count(); ++i) out.emplace_back(lines[i]);
   return out;
 }
 
-Entries Sorted(Entries e) {
+Entries sorted(Entries e) {
   std::sort(e.begin(), e.end());
   return e;
 }
 
-Entries Parse(const std::string& bytes) {
+Entries parse(const std::string& bytes) {
   drill::LineList lines;
-  drill::ParseLines(bytes, lines);
-  return EntriesOf(lines);
+  drill::parseLines(bytes, lines);
+  return entriesOf(lines);
 }
 
-Entries Shuffled(Entries in, uint64_t seed) {
+Entries shuffled(Entries in, uint64_t seed) {
   drill::LineList lines;
   for (const std::string& e : in) lines.Add(e);
-  drill::ShuffleLines(lines, seed);
-  return EntriesOf(lines);
+  drill::shuffleLines(lines, seed);
+  return entriesOf(lines);
 }
 
 // --- The file's format -------------------------------------------------
@@ -91,7 +91,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kZ = "\x1A";  // Ctrl+Z
 
-std::vector<FormatCase> FormatCases() {
+std::vector<FormatCase> formatCases() {
   const std::string x63(63, 'x');
   // clang-format off
   return {
@@ -140,20 +140,20 @@ std::vector<FormatCase> FormatCases() {
 
 class LinesFormat : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(LinesFormat, Parse) { EXPECT_EQ(Parse(GetParam().bytes), GetParam().entries); }
+TEST_P(LinesFormat, Parse) { EXPECT_EQ(parse(GetParam().bytes), GetParam().entries); }
 
 // Load shuffles the entries it read, exactly as ShuffleLines does.
 TEST_P(LinesFormat, LoadIsReadThenShuffle) {
   const TempFolder folder;
-  const std::string name = folder.Write("words.txt", GetParam().bytes);
+  const std::string name = folder.write("words.txt", GetParam().bytes);
   for (const uint64_t seed : {1u, 2u, 77u}) {
     drill::LineList lines;
-    drill::LoadLines(lines, folder.path(), name, seed);
-    EXPECT_EQ(EntriesOf(lines), Shuffled(GetParam().entries, seed)) << "seed " << seed;
+    drill::loadLines(lines, folder.path(), name, seed);
+    EXPECT_EQ(entriesOf(lines), shuffled(GetParam().entries, seed)) << "seed " << seed;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LinesFormat, ::testing::ValuesIn(FormatCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, LinesFormat, ::testing::ValuesIn(formatCases()),
                          [](const auto& row) { return row.param.name; });
 
 TEST(LinesLoad, BigFileIsReadThenShuffle) {
@@ -165,8 +165,8 @@ TEST(LinesLoad, BigFileIsReadThenShuffle) {
   }
   const TempFolder folder;
   drill::LineList lines;
-  drill::LoadLines(lines, folder.path(), folder.Write("big.txt", bytes), 5);
-  EXPECT_EQ(EntriesOf(lines), Shuffled(entries, 5));
+  drill::loadLines(lines, folder.path(), folder.write("big.txt", bytes), 5);
+  EXPECT_EQ(entriesOf(lines), shuffled(entries, 5));
 }
 
 // The room for the entries is estimated from the file's first 64 KiB; a
@@ -179,7 +179,7 @@ TEST(LinesLoad, MoreLinesThanTheFirstPartSuggests) {
     entries.push_back(i % 5 ? std::to_string(i) + "l" : "");
     bytes += entries.back() + (i % 2 ? "\r\n" : "\n");
   }
-  EXPECT_EQ(Parse(bytes), entries);
+  EXPECT_EQ(parse(bytes), entries);
 }
 
 // A UTF-8 file is converted where it lies, a part at a time; the parts'
@@ -193,7 +193,7 @@ TEST(LinesLoad, BigUtf8FileConvertedWhole) {
     bytes += line + (i % 2 ? "\r\n" : "\n");
   }
   ASSERT_GT(bytes.size(), 3u * 64 * 1024);
-  EXPECT_EQ(Parse(bytes), entries);
+  EXPECT_EQ(parse(bytes), entries);
 }
 
 // Offsets are 32-bit: a file of 4 GiB fails for want of memory, as it did
@@ -206,7 +206,7 @@ TEST(LinesLoad, FileOf4GiBIsOutOfMemory) {
   ::close(fd);
   if (!sparse) GTEST_SKIP() << "this file system holds no sparse file of 4 GiB";
   drill::LineList lines;
-  EXPECT_THROW(drill::LoadLines(lines, folder.path(), "huge.txt", 1), std::bad_alloc);
+  EXPECT_THROW(drill::loadLines(lines, folder.path(), "huge.txt", 1), std::bad_alloc);
   EXPECT_EQ(lines.Count(), 0u);
 }
 
@@ -217,13 +217,13 @@ class ActingControl : public drill::LoadControl {
   using Step = drill::LoadControl::Step;
   ActingControl(Step step, int nth, std::function<void(ActingControl&)> act)
       : step_(step), nth_(nth), act_(std::move(act)) {}
-  std::vector<Step> steps;  // every report, in order
-  std::vector<double> done;
+  std::vector<Step> steps;        // every report, in order
+  std::vector<double> doneSoFar;  // done() at each report
 
  protected:
-  void Reached(Step step) override {
+  void reached(Step step) override {
     steps.push_back(step);
-    done.push_back(Done());
+    doneSoFar.push_back(done());
     if (step == step_ && ++seen_ == nth_) act_(*this);
   }
 
@@ -235,7 +235,7 @@ class ActingControl : public drill::LoadControl {
 
 // Appends `bytes` to the file at `path`, and grows it (sparse) to `size`
 // bytes when that is more.
-void Grow(const std::string& path, const std::string& bytes, off_t size = 0) {
+void grow(const std::string& path, const std::string& bytes, off_t size = 0) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -251,15 +251,15 @@ void Grow(const std::string& path, const std::string& bytes, off_t size = 0) {
 // opened: what is written meanwhile, even a gigabyte of it, is not read.
 TEST(LinesLoad, GrowingFileLoadsWhatItHeldWhenOpened) {
   const TempFolder folder;
-  const std::string name = folder.Write("grow.txt", "a\r\nb\r\nc");
+  const std::string name = folder.write("grow.txt", "a\r\nb\r\nc");
   ActingControl grows(ActingControl::Step::Reading, 1, [&](ActingControl&) {
-    Grow(folder.path() + name, "d\r\ne\r\n", off_t{1} << 30);
+    grow(folder.path() + name, "d\r\ne\r\n", off_t{1} << 30);
   });
   drill::LineList lines;
-  drill::LoadLines(lines, folder.path(), name, 3, &grows);
-  ASSERT_LT(lines.MemoryUsed(), size_t{1} << 20);  // before the entries are printed
-  EXPECT_EQ(Sorted(EntriesOf(lines)), (Entries{"a", "b", "c"}));
-  EXPECT_EQ(lines.Chars(), 3u);
+  drill::loadLines(lines, folder.path(), name, 3, &grows);
+  ASSERT_LT(lines.memoryUsed(), size_t{1} << 20);  // before the entries are printed
+  EXPECT_EQ(sorted(entriesOf(lines)), (Entries{"a", "b", "c"}));
+  EXPECT_EQ(lines.chars(), 3u);
 }
 
 // A sparse file of 3 GiB: one entry of NULs, past 2^31 bytes, and the line
@@ -268,29 +268,29 @@ TEST(LinesLoad, GrowingFileLoadsWhatItHeldWhenOpened) {
 TEST(LinesLoad, SparseFileOf3GiB) {
   constexpr uint64_t kSize = uint64_t{3} << 30;
   const TempFolder folder;
-  const std::string name = folder.Write("sparse.txt", "");
-  Grow(folder.path() + name, "", static_cast<off_t>(kSize));
-  Grow(folder.path() + name, "\nlast");
+  const std::string name = folder.write("sparse.txt", "");
+  grow(folder.path() + name, "", static_cast<off_t>(kSize));
+  grow(folder.path() + name, "\nlast");
   ActingControl control(ActingControl::Step::Opening, 1, [](ActingControl&) {});
   drill::LineList lines;
-  drill::LoadLines(lines, folder.path(), name, 1, &control);
+  drill::loadLines(lines, folder.path(), name, 1, &control);
   ASSERT_EQ(lines.Count(), 2u);
   EXPECT_TRUE(lines[0] == "last");  // two lines always load as b, a (no print of 3 GiB)
   const std::string_view nuls = lines[1];
   EXPECT_EQ(nuls.size(), kSize);
   for (const uint64_t at : {uint64_t{0}, uint64_t{1} << 31, kSize - 1}) EXPECT_EQ(nuls[at], '\0');
-  EXPECT_EQ(lines.UpTo(1, '\0'), "");
-  EXPECT_EQ(lines.UpTo(0, '\0'), "last");
-  EXPECT_EQ(lines.Chars(), kSize + 4);
-  EXPECT_LT(lines.MemoryUsed(), kSize + (uint64_t{8} << 20));
-  EXPECT_EQ(control.FileBytes(), kSize + 5);
+  EXPECT_EQ(lines.upTo(1, '\0'), "");
+  EXPECT_EQ(lines.upTo(0, '\0'), "last");
+  EXPECT_EQ(lines.chars(), kSize + 4);
+  EXPECT_LT(lines.memoryUsed(), kSize + (uint64_t{8} << 20));
+  EXPECT_EQ(control.fileBytes(), kSize + 5);
   EXPECT_TRUE(std::is_sorted(control.steps.begin(), control.steps.end()));
-  EXPECT_TRUE(std::is_sorted(control.done.begin(), control.done.end()));
+  EXPECT_TRUE(std::is_sorted(control.doneSoFar.begin(), control.doneSoFar.end()));
   EXPECT_GT(std::count(control.steps.begin(), control.steps.end(), ActingControl::Step::Reading),
             10);
   EXPECT_GT(std::count(control.steps.begin(), control.steps.end(), ActingControl::Step::Parsing),
             10);
-  EXPECT_EQ(control.Done(), 1.0);
+  EXPECT_EQ(control.done(), 1.0);
 }
 
 struct CancelCase {
@@ -305,7 +305,7 @@ class LinesCancel : public ::testing::TestWithParam<CancelCase> {};
 // gives back the memory the load took, and the list loads again after it.
 // 70 MiB of short lines: two reads, a parse with reports inside its loop
 // (after those of the look for UTF-8), and a shuffle with one inside.
-const std::string& CancelFile() {
+const std::string& cancelFile() {
   static const std::string bytes = [] {
     std::string b;
     for (int i = 0; b.size() < 70 * 1024 * 1024; ++i) b += "line " + std::to_string(i) + "\r\n";
@@ -317,23 +317,23 @@ const std::string& CancelFile() {
 TEST_P(LinesCancel, LeavesTheListAsBefore) {
   constexpr size_t kMiB = 1024 * 1024;
   const TempFolder folder;
-  folder.Write("big.txt", CancelFile());
+  folder.write("big.txt", cancelFile());
   drill::LineList lines;
   lines.Add("before");
-  ActingControl control(GetParam().step, GetParam().nth, [](ActingControl& c) { c.Cancel(); });
-  EXPECT_THROW(drill::LoadLines(lines, folder.path(), "big.txt", 1, &control),
+  ActingControl control(GetParam().step, GetParam().nth, [](ActingControl& c) { c.cancel(); });
+  EXPECT_THROW(drill::loadLines(lines, folder.path(), "big.txt", 1, &control),
                drill::LoadCancelled);
-  ASSERT_LT(lines.MemoryUsed(), kMiB);
-  EXPECT_EQ(EntriesOf(lines), Entries{"before"});
-  EXPECT_EQ(lines.Chars(), 6u);
+  ASSERT_LT(lines.memoryUsed(), kMiB);
+  EXPECT_EQ(entriesOf(lines), Entries{"before"});
+  EXPECT_EQ(lines.chars(), 6u);
   EXPECT_EQ(control.steps.back(), GetParam().step);
   if (GetParam().nth > 1) {  // inside the step: on from where it began
     const auto first = std::find(control.steps.begin(), control.steps.end(), GetParam().step);
-    EXPECT_GT(control.done.back(), control.done[size_t(first - control.steps.begin())]);
+    EXPECT_GT(control.doneSoFar.back(), control.doneSoFar[size_t(first - control.steps.begin())]);
   }
   lines.Clear();
-  drill::LoadLines(lines, folder.path(), folder.Write("small.txt", "a\nb\n"), 1);
-  EXPECT_EQ(EntriesOf(lines), (Entries{"b", "a"}));
+  drill::loadLines(lines, folder.path(), folder.write("small.txt", "a\nb\n"), 1);
+  EXPECT_EQ(entriesOf(lines), (Entries{"b", "a"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,10 +364,10 @@ TEST(LinesRead, PipeLongerThanFirstBuffer) {
     ::close(fds[1]);
   });
   drill::LineList lines;
-  drill::ReadLines(fds[0], lines);
+  drill::readLines(fds[0], lines);
   writer.join();
   ::close(fds[0]);
-  EXPECT_EQ(EntriesOf(lines), entries);
+  EXPECT_EQ(entriesOf(lines), entries);
 }
 
 // A read that fails part-way keeps the complete lines read before it.
@@ -382,13 +382,13 @@ TEST(LinesRead, FailedReadKeepsCompleteLines) {
   drill::LineList lines;
   lines.Add("before");
   try {
-    drill::ReadLines(s[0], lines);
+    drill::readLines(s[0], lines);
     ADD_FAILURE() << "the read did not fail";
   } catch (const drill::IoError& e) {
-    EXPECT_EQ(e.code(), drill::IoCodeFromErrno(ECONNRESET));
+    EXPECT_EQ(e.code(), drill::ioCodeFromErrno(ECONNRESET));
   }
   ::close(s[0]);
-  EXPECT_EQ(EntriesOf(lines), (Entries{"before", "a", "b"}));
+  EXPECT_EQ(entriesOf(lines), (Entries{"before", "a", "b"}));
 }
 
 // --- Errors ----------------------------------------------------------------
@@ -402,7 +402,7 @@ TEST(LinesErrors, CodesAndTexts) {
   };
   // clang-format on
   for (const auto& [code, text] : cases) {
-    EXPECT_EQ(drill::IoErrorText(code), text);
+    EXPECT_EQ(drill::ioErrorText(code), text);
     const drill::IoError e(code);
     EXPECT_EQ(e.code(), code);
     EXPECT_STREQ(e.what(), text);
@@ -414,7 +414,7 @@ TEST(LinesErrors, ErrnoToWindowsCode) {
       {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4}, {ENFILE, 4},
       {EACCES, 5}, {EPERM, 5},   {EISDIR, 5},       {ENXIO, 5}, {EIO, 30},   {ECONNRESET, 31},
   };
-  for (const auto& [err, code] : cases) EXPECT_EQ(drill::IoCodeFromErrno(err), code) << err;
+  for (const auto& [err, code] : cases) EXPECT_EQ(drill::ioCodeFromErrno(err), code) << err;
 }
 
 struct ErrorCase {
@@ -426,7 +426,7 @@ struct ErrorCase {
 };
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<ErrorCase> ErrorCases() {
+std::vector<ErrorCase> errorCases() {
   using Where = std::pair<std::string, std::string>;
   // clang-format off
   return {
@@ -435,7 +435,7 @@ std::vector<ErrorCase> ErrorCases() {
       {"MissingFolder", [](const TempFolder& f) { return Where{f.path(), "nosuch/words.txt"}; }, 3,
        "Invalid filename"},
       {"FileAsFolder",
-       [](const TempFolder& f) { return Where{f.path(), f.Write("words.txt", "a") + "/b.txt"}; }, 3,
+       [](const TempFolder& f) { return Where{f.path(), f.write("words.txt", "a") + "/b.txt"}; }, 3,
        "Invalid filename"},
       {"Folder",
        [](const TempFolder& f) {
@@ -448,10 +448,10 @@ std::vector<ErrorCase> ErrorCases() {
       {"Device", [](const TempFolder&) { return Where{"/dev/", "null"}; }, 5, "File access denied"},
       {"NameOver259",  // refused though the file is there
        [](const TempFolder& f) {
-         return Where{f.path(), f.Write(std::string(260 - f.path().size(), 'n'), "a")};
+         return Where{f.path(), f.write(std::string(260 - f.path().size(), 'n'), "a")};
        },
        3, "File name too long (more than 259 characters)"},
-      {"NulInName", [](const TempFolder& f) { return Where{f.path(), f.Write("w", "a") + "\0x"s}; },
+      {"NulInName", [](const TempFolder& f) { return Where{f.path(), f.write("w", "a") + "\0x"s}; },
        3, "Invalid filename"},
   };
   // clang-format on
@@ -464,7 +464,7 @@ TEST_P(LinesLoadError, CodeAndText) {
   const auto [where, name] = GetParam().setUp(folder);
   drill::LineList lines;
   try {
-    drill::LoadLines(lines, where, name, 1);
+    drill::loadLines(lines, where, name, 1);
     FAIL() << "loaded";
   } catch (const drill::IoError& e) {
     EXPECT_EQ(e.code(), GetParam().code);
@@ -473,14 +473,14 @@ TEST_P(LinesLoadError, CodeAndText) {
   EXPECT_EQ(lines.Count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LinesLoadError, ::testing::ValuesIn(ErrorCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, LinesLoadError, ::testing::ValuesIn(errorCases()),
                          [](const auto& row) { return row.param.name; });
 
 // The text of our own error needs no full stop from the error box.
 TEST(LinesErrors, LongNameTextEndsAsShown) {
   const std::string text = "File name too long (more than 259 characters)";
-  EXPECT_EQ(drill::ErrorBoxText(text), text);
-  EXPECT_EQ(drill::ErrorBoxText(drill::IoErrorText(2)), "File not found.");
+  EXPECT_EQ(drill::errorBoxText(text), text);
+  EXPECT_EQ(drill::errorBoxText(drill::ioErrorText(2)), "File not found.");
 }
 
 // A FIFO without a writer would block an open for reading forever.
@@ -491,7 +491,7 @@ TEST(LinesLoad, FifoFailsAtOnce) {
   auto load = std::async(std::launch::async, [&] {
     drill::LineList lines;
     try {
-      drill::LoadLines(lines, folder.path(), "pipe", 1);
+      drill::loadLines(lines, folder.path(), "pipe", 1);
     } catch (const drill::IoError& e) {
       return e.code();
     }
@@ -506,14 +506,14 @@ TEST(LinesLoad, FifoFailsAtOnce) {
 
 TEST(LinesLoad, UnreadableFile) {
   const TempFolder folder;
-  folder.Write("words.txt", "a\n");
+  folder.write("words.txt", "a\n");
   fs::permissions(folder.path() + "words.txt", fs::perms::none);
   // Root reads any file: the load runs as a user without that right.
-  unprivileged::HandOver(folder.path());
-  unprivileged::Run([&] {
+  unprivileged::handOver(folder.path());
+  unprivileged::run([&] {
     drill::LineList lines;
     try {
-      drill::LoadLines(lines, folder.path(), "words.txt", 1);
+      drill::loadLines(lines, folder.path(), "words.txt", 1);
       FAIL() << "loaded";
     } catch (const drill::IoError& e) {
       EXPECT_EQ(e.code(), 5);
@@ -523,7 +523,7 @@ TEST(LinesLoad, UnreadableFile) {
 
 TEST(LinesLoad, TooManyOpenFiles) {
   const TempFolder folder;
-  folder.Write("words.txt", "a\n");
+  folder.write("words.txt", "a\n");
   // UBSan's first check of an IoError's type needs a descriptor of its own.
   (void)drill::IoError(4).code();
   rlimit saved;
@@ -536,7 +536,7 @@ TEST(LinesLoad, TooManyOpenFiles) {
   int code = 0;
   try {
     drill::LineList lines;
-    drill::LoadLines(lines, folder.path(), "words.txt", 1);
+    drill::loadLines(lines, folder.path(), "words.txt", 1);
   } catch (const drill::IoError& e) {
     code = e.code();
   }
@@ -546,7 +546,7 @@ TEST(LinesLoad, TooManyOpenFiles) {
 
 TEST(LinesLoad, ClosesTheFileOnEveryPath) {
   const TempFolder folder;
-  folder.Write("words.txt", "a\r\nb\r\n");
+  folder.write("words.txt", "a\r\nb\r\n");
   fs::create_directory(folder.path() + "sub");
   const std::string tooLong(300, 'n');
   const int before = ::dup(0);
@@ -554,7 +554,7 @@ TEST(LinesLoad, ClosesTheFileOnEveryPath) {
   for (const std::string& name : {"words.txt"s, "missing.txt"s, "sub"s, tooLong}) {
     drill::LineList lines;
     try {
-      drill::LoadLines(lines, folder.path(), name, 1);
+      drill::loadLines(lines, folder.path(), name, 1);
     } catch (const drill::IoError&) {
     }
   }
@@ -571,8 +571,8 @@ TEST(LinesLoad, LimitOnTheProgramsBytes) {
   // Exactly 259 bytes opens; the longer name is refused in the case table.
   const std::string exact(259 - path.size(), 'e');
   drill::LineList lines;
-  drill::LoadLines(lines, path, folder.Write(exact, "ok\n"), 1);
-  EXPECT_EQ(EntriesOf(lines), Entries{"ok"});
+  drill::loadLines(lines, path, folder.write(exact, "ok\n"), 1);
+  EXPECT_EQ(entriesOf(lines), Entries{"ok"});
 
   // Two folders of k letters "ю", 1 byte each in Windows-1251, 2 in UTF-8.
   const size_t k = (drill::kMaxFullName - path.size() - 7) / 2;
@@ -582,10 +582,10 @@ TEST(LinesLoad, LimitOnTheProgramsBytes) {
   std::ofstream(path + ru + "/" + ru + "/w.txt", std::ios::binary) << "deep\n";
   const std::string name = win1251(ru) + "/" + win1251(ru) + "/w.txt";
   ASSERT_LE(path.size() + name.size(), drill::kMaxFullName);
-  ASSERT_GT(path.size() + cp1251::ToUtf8(name).size(), drill::kMaxFullName);
+  ASSERT_GT(path.size() + cp1251::toUtf8(name).size(), drill::kMaxFullName);
   lines.Clear();
-  drill::LoadLines(lines, path, name, 1);
-  EXPECT_EQ(EntriesOf(lines), Entries{"deep"});
+  drill::loadLines(lines, path, name, 1);
+  EXPECT_EQ(entriesOf(lines), Entries{"deep"});
 }
 
 // The folder comes as the file system's UTF-8; the limit counts it as the
@@ -604,11 +604,11 @@ TEST(LinesLoad, LimitCountsTheFolderInProgramsBytes) {
   ASSERT_GT(where.size() + longest.size(), drill::kMaxFullName);
 
   drill::LineList lines;
-  drill::LoadLines(lines, where, longest, 1);
-  EXPECT_EQ(EntriesOf(lines), Entries{"ok"});
+  drill::loadLines(lines, where, longest, 1);
+  EXPECT_EQ(entriesOf(lines), Entries{"ok"});
   lines.Clear();
   try {
-    drill::LoadLines(lines, where, longest + "x", 1);
+    drill::loadLines(lines, where, longest + "x", 1);
     ADD_FAILURE() << "a name one byte too long loaded";
   } catch (const drill::IoError& e) {
     EXPECT_EQ(e.code(), 3);
@@ -621,8 +621,8 @@ TEST(LinesLoad, CyrillicNameOpensUtf8NamedFile) {
   fs::create_directory(folder.path() + "папка");
   std::ofstream(folder.path() + "папка/слова.txt", std::ios::binary) << win1251("да\r\nнет\r\n");
   drill::LineList lines;
-  drill::LoadLines(lines, folder.path() + "папка/", win1251("слова.txt"), 3);
-  EXPECT_EQ(Sorted(EntriesOf(lines)), Sorted({win1251("да"), win1251("нет")}));
+  drill::loadLines(lines, folder.path() + "папка/", win1251("слова.txt"), 3);
+  EXPECT_EQ(sorted(entriesOf(lines)), sorted({win1251("да"), win1251("нет")}));
 }
 
 // --- The line list ---------------------------------------------------------
@@ -631,24 +631,24 @@ TEST(LinesLoad, CyrillicNameOpensUtf8NamedFile) {
 // not show through a copy, nor stay in the new entries.
 TEST(LineList, CopiesAndReuse) {
   drill::LineList lines;
-  drill::ParseLines("one\r\ntwo\r\n\r\nthree", lines);
+  drill::parseLines("one\r\ntwo\r\n\r\nthree", lines);
   const drill::LineList copy = lines;
   lines.Clear();
-  drill::ParseLines("4\n5\n", lines);
-  EXPECT_EQ(EntriesOf(lines), (Entries{"4", "5"}));
-  EXPECT_EQ(lines.Chars(), 2u);
-  EXPECT_EQ(EntriesOf(copy), (Entries{"one", "two", "", "three"}));
-  EXPECT_EQ(copy.Chars(), 11u);
+  drill::parseLines("4\n5\n", lines);
+  EXPECT_EQ(entriesOf(lines), (Entries{"4", "5"}));
+  EXPECT_EQ(lines.chars(), 2u);
+  EXPECT_EQ(entriesOf(copy), (Entries{"one", "two", "", "three"}));
+  EXPECT_EQ(copy.chars(), 11u);
 
   drill::LineList moved = std::move(lines);
-  EXPECT_EQ(EntriesOf(moved), (Entries{"4", "5"}));
+  EXPECT_EQ(entriesOf(moved), (Entries{"4", "5"}));
   moved = copy;
   moved.Add("a\rb\r");  // an entry added by hand may hold a CR
-  EXPECT_EQ(EntriesOf(moved), (Entries{"one", "two", "", "three", "a\rb\r"}));
-  EXPECT_EQ(moved.Chars(), 15u);
+  EXPECT_EQ(entriesOf(moved), (Entries{"one", "two", "", "three", "a\rb\r"}));
+  EXPECT_EQ(moved.chars(), 15u);
 }
 
-size_t ResidentBytes() {
+size_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0, resident = 0;
   statm >> pages >> resident;
@@ -656,7 +656,7 @@ size_t ResidentBytes() {
 }
 
 // Pages the process has touched for the first time so far.
-long PageFaults() {
+long pageFaults() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
@@ -672,45 +672,45 @@ TEST(LinesLoad, MemoryKeptFromLoadToLoadGivenBackForSmallerFile) {
     std::string big;
     for (int i = 0; big.size() < 24 * kMiB; ++i)
       big += win1251("строка ") + std::to_string(i) + "\r\n";
-    folder.Write("big.txt", big);
+    folder.write("big.txt", big);
   }
-  folder.Write("small.txt", "a\r\nb\r\n");
+  folder.write("small.txt", "a\r\nb\r\n");
   drill::LineList lines;
-  const size_t before = ResidentBytes();
-  const long faultsBefore = PageFaults();
-  drill::LoadLines(lines, folder.path(), "big.txt", 1);
-  const size_t first = ResidentBytes();
-  const long firstFaults = PageFaults() - faultsBefore;
+  const size_t before = residentBytes();
+  const long faultsBefore = pageFaults();
+  drill::loadLines(lines, folder.path(), "big.txt", 1);
+  const size_t first = residentBytes();
+  const long firstFaults = pageFaults() - faultsBefore;
   EXPECT_GT(first, before + 24 * kMiB);
   lines.Clear();
-  const long faultsBetween = PageFaults();
-  drill::LoadLines(lines, folder.path(), "big.txt", 2);
-  const long secondFaults = PageFaults() - faultsBetween;
+  const long faultsBetween = pageFaults();
+  drill::loadLines(lines, folder.path(), "big.txt", 2);
+  const long secondFaults = pageFaults() - faultsBetween;
   EXPECT_LT(secondFaults * 4, firstFaults) << "the second load took fresh memory";
-  EXPECT_LT(ResidentBytes(), first + kMiB);
+  EXPECT_LT(residentBytes(), first + kMiB);
   lines.Clear();
-  drill::LoadLines(lines, folder.path(), "small.txt", 3);
-  EXPECT_EQ(EntriesOf(lines), (Entries{"b", "a"}));
-  EXPECT_LT(ResidentBytes(), before + 2 * kMiB);
+  drill::loadLines(lines, folder.path(), "small.txt", 3);
+  EXPECT_EQ(entriesOf(lines), (Entries{"b", "a"}));
+  EXPECT_LT(residentBytes(), before + 2 * kMiB);
 }
 
 // --- The shuffle -----------------------------------------------------------
 
 TEST(LinesShuffle, TwoLinesAlwaysSwap) {
   for (uint64_t seed = 0; seed < 200; ++seed)
-    EXPECT_EQ(Shuffled({"a", "b"}, seed), (Entries{"b", "a"})) << seed;
+    EXPECT_EQ(shuffled({"a", "b"}, seed), (Entries{"b", "a"})) << seed;
   const TempFolder folder;
-  const std::string name = folder.Write("two.txt", "a\r\nb\r\n");
+  const std::string name = folder.write("two.txt", "a\r\nb\r\n");
   for (uint64_t seed = 0; seed < 20; ++seed) {
     drill::LineList lines;
-    drill::LoadLines(lines, folder.path(), name, seed);
-    EXPECT_EQ(EntriesOf(lines), (Entries{"b", "a"})) << seed;
+    drill::loadLines(lines, folder.path(), name, seed);
+    EXPECT_EQ(entriesOf(lines), (Entries{"b", "a"})) << seed;
   }
 }
 
 TEST(LinesShuffle, NoneAndOne) {
-  EXPECT_EQ(Shuffled({}, 1), Entries{});
-  EXPECT_EQ(Shuffled({"a"}, 1), Entries{"a"});
+  EXPECT_EQ(shuffled({}, 1), Entries{});
+  EXPECT_EQ(shuffled({"a"}, 1), Entries{"a"});
 }
 
 TEST(LinesShuffle, LastLineNeverLast) {
@@ -718,9 +718,9 @@ TEST(LinesShuffle, LastLineNeverLast) {
     Entries in;
     for (size_t i = 0; i < n; ++i) in.push_back(std::to_string(i));
     for (uint64_t seed = 0; seed < 300; ++seed) {
-      const Entries out = Shuffled(in, seed);
+      const Entries out = shuffled(in, seed);
       EXPECT_NE(out.back(), in.back()) << n << " lines, seed " << seed;
-      EXPECT_EQ(Sorted(out), Sorted(in));
+      EXPECT_EQ(sorted(out), sorted(in));
     }
   }
 }
@@ -742,7 +742,7 @@ TEST(LinesShuffle, OrdersFollowTheDraws) {
     }
     constexpr int kRuns = 40000;
     std::map<Entries, int> seen;
-    for (uint64_t seed = 0; seed < kRuns; ++seed) ++seen[Shuffled(in, seed)];
+    for (uint64_t seed = 0; seed < kRuns; ++seed) ++seen[shuffled(in, seed)];
     for (const auto& [order, count] : seen) {
       ASSERT_TRUE(expected.count(order)) << "an order the exchanges cannot give";
       const double p = expected[order];
@@ -755,21 +755,21 @@ TEST(LinesShuffle, OrdersFollowTheDraws) {
 TEST(LinesShuffle, SeedFixesTheOrder) {
   Entries in;
   for (int i = 0; i < 10; ++i) in.push_back(std::to_string(i));
-  EXPECT_EQ(Shuffled(in, 42), Shuffled(in, 42));
-  EXPECT_NE(Shuffled(in, 1), Shuffled(in, 2));
+  EXPECT_EQ(shuffled(in, 42), shuffled(in, 42));
+  EXPECT_NE(shuffled(in, 1), shuffled(in, 2));
 
   const TempFolder folder;
-  const std::string name = folder.Write("ten.txt", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  const std::string name = folder.write("ten.txt", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
   drill::LineList first, second;
-  drill::LoadLines(first, folder.path(), name, 1);
-  drill::LoadLines(second, folder.path(), name, 2);
-  EXPECT_NE(EntriesOf(first), EntriesOf(second));
-  EXPECT_EQ(Sorted(EntriesOf(first)), Sorted(EntriesOf(second)));
+  drill::loadLines(first, folder.path(), name, 1);
+  drill::loadLines(second, folder.path(), name, 2);
+  EXPECT_NE(entriesOf(first), entriesOf(second));
+  EXPECT_EQ(sorted(entriesOf(first)), sorted(entriesOf(second)));
 }
 
 TEST(LinesShuffle, ClockSeedNewEachCall) {
-  const uint64_t a = drill::ClockSeed();
-  const uint64_t b = drill::ClockSeed();
+  const uint64_t a = drill::clockSeed();
+  const uint64_t b = drill::clockSeed();
   EXPECT_NE(a, b);
 }
 

@@ -84,7 +84,7 @@ class TestLoad : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     QVERIFY(f.resize(qint64(1) << 30));
     w_->WordsFile = "big";
-    w_->Loads()->setShowAfter(0);
+    w_->loads()->setShowAfter(0);
   }
   // An earlier run leaves its banner, counts and statistics button.
   void earlierRun() {
@@ -120,10 +120,10 @@ class TestLoad : public QObject {
     ShowCounter boxes;
     w_->bbStart->click();
     QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
-    QCOMPARE(w_->Run().Lines().Count(), size_t{3});
+    QCOMPARE(w_->run().lines().Count(), size_t{3});
     QVERIFY(!otherEvent);
     QCOMPARE(boxes.shown, 0);
-    QVERIFY(!w_->Loads()->running());
+    QVERIFY(!w_->loads()->running());
   }
 
   void cancel_data() {
@@ -145,7 +145,7 @@ class TestLoad : public QObject {
     bigFile();
     w_->LimitMin = 3;
     QString title, file, button;
-    WhenBoxShows act(w_->Loads(), [&](brisklet::LoadProgress* box) {
+    WhenBoxShows act(w_->loads(), [&](brisklet::LoadProgress* box) {
       QVERIFY(QTest::qWaitForWindowActive(box));
       title = box->windowTitle();
       file = box->lblFile->text();
@@ -171,11 +171,11 @@ class TestLoad : public QObject {
     QCOMPARE(w_->eWord->text(), banner);
     QCOMPARE(w_->lblErrors->text(), errors);
     QVERIFY(w_->sbStats->isVisible());
-    QCOMPARE(w_->Run().Lines().Count(), size_t{0});
-    QCOMPARE(w_->Run().Counters().Attempts, 0);
-    QVERIFY(w_->Run().Lines().MemoryUsed() < (size_t{1} << 20));
-    QVERIFY(!w_->Loads()->running());
-    QVERIFY(!w_->Loads()->box());
+    QCOMPARE(w_->run().lines().Count(), size_t{0});
+    QCOMPARE(w_->run().counters().Attempts, 0);
+    QVERIFY(w_->run().lines().memoryUsed() < (size_t{1} << 20));
+    QVERIFY(!w_->loads()->running());
+    QVERIFY(!w_->loads()->box());
     QTRY_VERIFY(QApplication::activeWindow() == w_.get());
     // The window starts again at once.
     QVERIFY(windowtest::writeCp1251(path("words.txt"), "x\n"));
@@ -193,10 +193,10 @@ class TestLoad : public QObject {
     QList<int> progress;
     QTimer sample;
     connect(&sample, &QTimer::timeout, this, [&] {
-      if (brisklet::LoadProgress* box = w_->Loads()->box()) progress << box->pbLoad->value();
+      if (brisklet::LoadProgress* box = w_->loads()->box()) progress << box->pbLoad->value();
     });
     sample.start(20);
-    WhenBoxShows act(w_->Loads(), [&](brisklet::LoadProgress*) {
+    WhenBoxShows act(w_->loads(), [&](brisklet::LoadProgress*) {
       QTest::mouseClick(w_->bbStart, Qt::LeftButton);
       QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
     });
@@ -207,7 +207,7 @@ class TestLoad : public QObject {
     QCOMPARE(shown.shown, 1);
     QVERIFY(boxes.seen.isEmpty());
     QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
-    QCOMPARE(w_->Run().Lines().Count(), size_t{1});
+    QCOMPARE(w_->run().lines().Count(), size_t{1});
     QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 1"));
     QVERIFY(!progress.isEmpty());
     QVERIFY(std::is_sorted(progress.begin(), progress.end()));
@@ -231,10 +231,10 @@ class TestLoad : public QObject {
     std::unique_ptr<WhenBoxShows> act;
     QTimer early;
     if (boxShown) {
-      act = std::make_unique<WhenBoxShows>(w_->Loads(),
+      act = std::make_unique<WhenBoxShows>(w_->loads(),
                                            [&](brisklet::LoadProgress*) { w_->close(); });
     } else {
-      w_->Loads()->setShowAfter(60 * 1000);
+      w_->loads()->setShowAfter(60 * 1000);
       early.setSingleShot(true);
       connect(&early, &QTimer::timeout, this, [&] { w_->close(); });
       early.start(100);
@@ -244,11 +244,11 @@ class TestLoad : public QObject {
     QVERIFY(!act || act->ran);
     QVERIFY(!w_->isVisible());
     QVERIFY(boxes.seen.isEmpty());
-    QVERIFY(!w_->Loads()->running());
+    QVERIFY(!w_->loads()->running());
     QVERIFY(!w_->Timer->isActive());
-    QCOMPARE(w_->Run().Lines().Count(), size_t{0});
+    QCOMPARE(w_->run().lines().Count(), size_t{0});
     drill::DrillSettings saved{1, 1, "x"};
-    settings::Load(saved, path("brisklet.ini").toStdString());
+    settings::load(saved, path("brisklet.ini").toStdString());
     QCOMPARE(saved.LimitMin, 7u);
     QCOMPARE(saved.WordsFile, std::string("big"));
   }

@@ -16,29 +16,29 @@ TEST(MistakeLog, KeepsEachWrongAnswerWithItsLine) {
   lines.Add(std::string("sec\0ond", 7));  // shown, and compared, up to the NUL
   lines.Add("third");
   MistakeLog log;
-  EXPECT_TRUE(log.Empty());
+  EXPECT_TRUE(log.empty());
   log.Add(0, "frist");
   log.Add(1, "");  // an empty answer is no mistake
   log.Add(1, std::string("se\0c", 4));
   log.Add(0, "firs");
   ASSERT_EQ(log.Count(), 3u);
-  EXPECT_EQ(log.Line(0), 0u);
-  EXPECT_EQ(log.Typed(0), "frist");
-  EXPECT_EQ(log.Shown(lines, 0), "first");
-  EXPECT_EQ(log.Line(1), 1u);
-  EXPECT_EQ(log.Typed(1), std::string_view("se\0c", 4));
-  EXPECT_EQ(log.Shown(lines, 1), "sec");
-  EXPECT_EQ(log.Typed(2), "firs");
-  EXPECT_EQ(log.Shown(lines, 2), "first");
+  EXPECT_EQ(log.line(0), 0u);
+  EXPECT_EQ(log.typed(0), "frist");
+  EXPECT_EQ(log.shown(lines, 0), "first");
+  EXPECT_EQ(log.line(1), 1u);
+  EXPECT_EQ(log.typed(1), std::string_view("se\0c", 4));
+  EXPECT_EQ(log.shown(lines, 1), "sec");
+  EXPECT_EQ(log.typed(2), "firs");
+  EXPECT_EQ(log.shown(lines, 2), "first");
   // The list released at close: nothing to show, no fault.
-  EXPECT_EQ(log.Shown(LineList(), 2), "");
+  EXPECT_EQ(log.shown(LineList(), 2), "");
 
   log.Clear();
-  EXPECT_TRUE(log.Empty());
+  EXPECT_TRUE(log.empty());
   log.Add(2, "thrid");
   ASSERT_EQ(log.Count(), 1u);
-  EXPECT_EQ(log.Typed(0), "thrid");
-  EXPECT_EQ(log.Shown(lines, 0), "third");
+  EXPECT_EQ(log.typed(0), "thrid");
+  EXPECT_EQ(log.shown(lines, 0), "third");
 }
 
 // 10^5 wrong answers of long lines: the log holds each typed text once and
@@ -53,18 +53,18 @@ TEST(MistakeLog, ARunOfManyLongAnswersKeepsOnlyTheTypedTexts) {
     log.Add(static_cast<uint32_t>(i), typed);
   }
   ASSERT_EQ(log.Count(), kAnswers);
-  EXPECT_EQ(log.Line(kAnswers - 1), kAnswers - 1);
-  EXPECT_EQ(log.Typed(kAnswers - 1), typed);
-  EXPECT_EQ(log.Typed(0), "a" + std::string(kLength - 1, 'x'));
+  EXPECT_EQ(log.line(kAnswers - 1), kAnswers - 1);
+  EXPECT_EQ(log.typed(kAnswers - 1), typed);
+  EXPECT_EQ(log.typed(0), "a" + std::string(kLength - 1, 'x'));
   const size_t kept = kAnswers * kLength;
   // Pages are taken whole, 2 MiB ones for a big block.
-  EXPECT_LE(log.MemoryUsed(), kept + kAnswers * 16 + (size_t{8} << 20));
-  EXPECT_GE(log.MemoryUsed(), kept);
+  EXPECT_LE(log.memoryUsed(), kept + kAnswers * 16 + (size_t{8} << 20));
+  EXPECT_GE(log.memoryUsed(), kept);
 
   log.Clear();
-  EXPECT_LE(log.MemoryUsed(), sizeof(MistakeLog));
+  EXPECT_LE(log.memoryUsed(), sizeof(MistakeLog));
   log.Add(7, "again");
-  EXPECT_EQ(log.Typed(0), "again");
+  EXPECT_EQ(log.typed(0), "again");
 }
 
 // Fed as the run feeds it: at each Next that counts an error, the line's
@@ -75,19 +75,19 @@ class MistakeLogOfARun : public testing_support::DrillFixture {};
 TEST_F(MistakeLogOfARun, EachAnswerShowsTheLineItWasComparedWith) {
   using drill::Element;
   const char file[] = "one\ntw\0o\nthree\nfour\n";
-  WriteLines(std::string(file, sizeof file - 1));
+  writeLines(std::string(file, sizeof file - 1));
   MistakeLog log;
   std::vector<std::string> compared;
-  run->Start();
+  run_->start();
   log.Clear();
-  while (run->Active()) {
+  while (run_->active()) {
     const std::string shown = caption(Element::eWord);
-    const uint32_t pos = run->Counters().LinePos;
-    const uint32_t errors = run->Counters().ErrorCount;
+    const uint32_t pos = run_->counters().LinePos;
+    const uint32_t errors = run_->counters().ErrorCount;
     const std::string typed = shown + "!";
-    display_.Type(typed);
-    run->Next();
-    if (run->Counters().ErrorCount > errors) {
+    display_.type(typed);
+    run_->next();
+    if (run_->counters().ErrorCount > errors) {
       log.Add(pos, typed);
       compared.push_back(shown);
     }
@@ -96,8 +96,8 @@ TEST_F(MistakeLogOfARun, EachAnswerShowsTheLineItWasComparedWith) {
   // The line with a NUL was shown and compared up to it.
   EXPECT_EQ(std::count(compared.begin(), compared.end(), "tw"), 1);
   for (size_t i = 0; i < log.Count(); ++i) {
-    EXPECT_EQ(log.Shown(run->Lines(), i), compared[i]);
-    EXPECT_EQ(log.Typed(i), compared[i] + "!");
+    EXPECT_EQ(log.shown(run_->lines(), i), compared[i]);
+    EXPECT_EQ(log.typed(i), compared[i] + "!");
   }
-  EXPECT_EQ(run->Counters().ErrorCount, log.Count());
+  EXPECT_EQ(run_->counters().ErrorCount, log.Count());
 }

@@ -148,12 +148,12 @@ class TestMistakesWindow : public QObject {
     };
     check(true);
     QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
-    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
+    QCOMPARE(w_->run().counters().ErrorCount, 1u);
     answer(shown);  // the last line ends the run
     QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
     check(false);
-    QCOMPARE(w_->Run().Counters().Attempts, 2);
-    QCOMPARE(w_->Run().Counters().TypedChars, typed.size() + shown.size());
+    QCOMPARE(w_->run().counters().Attempts, 2);
+    QCOMPARE(w_->run().counters().TypedChars, typed.size() + shown.size());
   }
 
   // No wrong answer, before any answer and after right ones: one line, and
@@ -179,7 +179,7 @@ class TestMistakesWindow : public QObject {
       QTest::keyClick(close, Qt::Key_Space);
       QVERIFY(!box->isVisible());
     });
-    QCOMPARE(w_->Run().Counters().Attempts, 1);
+    QCOMPARE(w_->run().counters().Attempts, 1);
     QVERIFY(w_->Timer->isActive());           // the run went on meanwhile
     QCOMPARE(w_->focusWidget(), w_->eInput);  // where the focus goes back to
   }
@@ -188,9 +188,9 @@ class TestMistakesWindow : public QObject {
   // bounded stretch around it, the words name it, the view draws.
   void hugeLines() {
     std::string shown;
-    while (shown.size() < 10'000'000) shown += cp1251::FromUtf8("съешь же ещё этих мягких булок ");
+    while (shown.size() < 10'000'000) shown += cp1251::fromUtf8("съешь же ещё этих мягких булок ");
     std::string typed = shown;
-    const size_t at = shown.find(cp1251::FromUtf8("ж"), 5'000'000);
+    const size_t at = shown.find(cp1251::fromUtf8("ж"), 5'000'000);
     typed[at] = '#';
     {
       QFile f(dir_->filePath("words.txt"));
@@ -201,7 +201,7 @@ class TestMistakesWindow : public QObject {
     start();
     w_->eInput->setText(brisklet::toQt(typed));
     QTest::keyClick(w_->eInput, Qt::Key_Return);
-    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
+    QCOMPARE(w_->run().counters().ErrorCount, 1u);
     review([&](TfMistakes* box) {
       const brisklet::ReviewRow& r = box->model()->row(0);
       QCOMPARE(r.words, utf8("вместо «ж» набрано «#»"));
@@ -227,12 +227,12 @@ class TestMistakesWindow : public QObject {
     testing_support::PlainDisplay display;
     drill::DrillSettings settings;
     drill::DrillRun run(display, settings, (dir_->path() + '/').toStdString());
-    run.Start();
+    run.start();
     for (int i = 0; i < kAnswers; ++i) {
-      display.SetCaption(drill::Element::eInput, "wrong");
-      run.Next();
+      display.setCaption(drill::Element::eInput, "wrong");
+      run.next();
     }
-    QCOMPARE(run.Mistakes().Count(), size_t(kAnswers));
+    QCOMPARE(run.mistakes().Count(), size_t(kAnswers));
     TfMistakes box(run);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -297,8 +297,8 @@ class TestMistakesWindow : public QObject {
     QVERIFY(!w_->layoutHint());
     QCOMPARE(w_->eInput->text(), slip);  // typed as it was
     QTest::keyClick(w_->eInput, Qt::Key_Return);
-    QCOMPARE(w_->Run().Counters().ErrorCount, 1u);
-    QCOMPARE(w_->Run().Counters().TypedChars, int64_t(slip.size()));
+    QCOMPARE(w_->run().counters().ErrorCount, 1u);
+    QCOMPARE(w_->run().counters().TypedChars, int64_t(slip.size()));
     // The next line may show it again; the end of the run takes it away.
     typeText(w_->eInput, slip);
     QVERIFY(w_->layoutHint() && w_->layoutHint()->isVisible());

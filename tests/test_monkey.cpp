@@ -110,7 +110,7 @@ struct Model {
     want("grade", w.lblOcenka->isVisible() ? w.lblOcenka->text() : QString(), grade);
     want("sbStats", w.sbStats->isVisible() ? "shown" : "hidden",
          grade.isEmpty() ? "hidden" : "shown");
-    const drill::RunCounters& k = w.Run().Counters();
+    const drill::RunCounters& k = w.run().counters();
     want("Attempts", QString::number(k.Attempts), QString::number(answered));
     want("ErrorCount", QString::number(k.ErrorCount), QString::number(errors));
     want("TypedChars", QString::number(k.TypedChars), QString::number(typed));
@@ -128,9 +128,9 @@ struct Model {
 
 QStringList loadedLines(const TfMain& w) {
   QStringList lines;
-  for (size_t i = 0; i < w.Run().Lines().Count(); ++i) {
-    const std::string_view line = w.Run().Lines()[i];
-    lines << QString::fromStdString(cp1251::ToUtf8(line));
+  for (size_t i = 0; i < w.run().lines().Count(); ++i) {
+    const std::string_view line = w.run().lines()[i];
+    lines << QString::fromStdString(cp1251::toUtf8(line));
   }
   return lines;
 }
@@ -311,7 +311,7 @@ class TestMonkey : public QObject {
 
       QVERIFY2(idle == !w->bbNext->isEnabled(), qPrintable(where));
       QVERIFY2(idle == !w->Timer->isActive(), qPrintable(where));
-      QVERIFY2(idle == !w->Run().Active(), qPrintable(where));
+      QVERIFY2(idle == !w->run().active(), qPrintable(where));
       QVERIFY2(w->eInput->isEnabled(), qPrintable(where));
       QVERIFY2(w->lblOcenka->isVisible() == w->sbStats->isVisible(), qPrintable(where));
       QVERIFY2(!QApplication::activeModalWidget(), qPrintable(where));
@@ -331,7 +331,7 @@ class TestMonkey : public QObject {
 
     QVERIFY(w->close());
     drill::DrillSettings saved{1, 1, "x"};
-    settings::Load(saved, dir.filePath("brisklet.ini").toStdString());
+    settings::load(saved, dir.filePath("brisklet.ini").toStdString());
     QCOMPARE(saved.LimitSec, 6u);
   }
 };

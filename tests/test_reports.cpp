@@ -3,7 +3,7 @@
 #include "drill/reports.h"
 #include "support/plaindisplay.h"
 
-using drill::FormatSpeed;
+using drill::formatSpeed;
 using testing_support::win1251;
 
 struct SpeedCase {
@@ -17,7 +17,7 @@ class SpeedText : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedText, TwoSignificantDigitsFixedOrExponent) {
   const SpeedCase& c = GetParam();
-  EXPECT_EQ(FormatSpeed(c.typed, c.elapsed, '.'), c.text) << c.typed << " / " << c.elapsed;
+  EXPECT_EQ(formatSpeed(c.typed, c.elapsed, '.'), c.text) << c.typed << " / " << c.elapsed;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,24 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedCase{1, 4294967295u, "2.3E-10"}));
 
 TEST(SpeedText, UsesTheGivenDecimalSeparator) {
-  EXPECT_EQ(FormatSpeed(10, 3, ','), "3,3");
-  EXPECT_EQ(FormatSpeed(12, 10000, ','), "0,0012");
-  EXPECT_EQ(FormatSpeed(123, 1, ','), "1,2E2");
+  EXPECT_EQ(formatSpeed(10, 3, ','), "3,3");
+  EXPECT_EQ(formatSpeed(12, 10000, ','), "0,0012");
+  EXPECT_EQ(formatSpeed(123, 1, ','), "1,2E2");
 }
 
 TEST(StatsText, LinesAreSeparatedByALoneCr) {
-  EXPECT_EQ(drill::StatsText(42, 10, 3, ','),
+  EXPECT_EQ(drill::statsText(42, 10, 3, ','),
             win1251("Статистика: \rКолич. символов в Бд: 42\rКолич. введенных символов: 10\r"
                     "Ср. скорость: 3,3 симв./сек"));
 }
 
 TEST(LineListText, JoinsEntriesWithCommaAndSpace) {
   drill::LineList lines;
-  EXPECT_EQ(drill::LineListText(lines), win1251("Строки из Бд: ."));
+  EXPECT_EQ(drill::lineListText(lines), win1251("Строки из Бд: ."));
   lines.Add("a");
   lines.Add("");
   lines.Add("b&c");
-  EXPECT_EQ(drill::LineListText(lines), win1251("Строки из Бд: a, , b&c."));
+  EXPECT_EQ(drill::lineListText(lines), win1251("Строки из Бд: a, , b&c."));
 }
 
 TEST(LineListText, EndsAtTheFirstNul) {
@@ -65,5 +65,5 @@ TEST(LineListText, EndsAtTheFirstNul) {
   lines.Add("ab");
   lines.Add(std::string("c\0d", 3));
   lines.Add("e");
-  EXPECT_EQ(drill::LineListText(lines), win1251("Строки из Бд: ab, c"));
+  EXPECT_EQ(drill::lineListText(lines), win1251("Строки из Бд: ab, c"));
 }

@@ -5,15 +5,15 @@
 #include "drill/review.h"
 #include "support/plaindisplay.h"
 
-using drill::DescribeAnswer;
-using drill::DiffLine;
+using drill::describeAnswer;
+using drill::diffLine;
 using drill::MissedChars;
 using testing_support::win1251;
 
 namespace {
 
-std::string Review(const std::string& shown, const std::string& typed) {
-  return DescribeAnswer(shown, typed, DiffLine(shown, typed)).Text();
+std::string review(const std::string& shown, const std::string& typed) {
+  return describeAnswer(shown, typed, diffLine(shown, typed)).text();
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ TEST(Review, SaysWhatDiffersInWords) {
        "лишнее « и продолжение, которое …» (39 симв.)"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Review(win1251(c.shown), win1251(c.typed)), win1251(c.text)) << c.name;
+    EXPECT_EQ(review(win1251(c.shown), win1251(c.typed)), win1251(c.text)) << c.name;
 }
 
 TEST(Review, HugeLinesAreToldUpToTheCap) {
@@ -84,16 +84,16 @@ TEST(Review, HugeLinesAreToldUpToTheCap) {
   std::string typed = shown;
   typed[shown.find(win1251("ж"), 5'000'000)] = '#';
   typed.erase(shown.find(win1251("ё"), 9'000'000), 1);
-  const drill::LineDiff two = DiffLine(shown, typed);
+  const drill::LineDiff two = diffLine(shown, typed);
   EXPECT_EQ(two.quality, drill::DiffQuality::Minimal);
-  const drill::AnswerReview review = DescribeAnswer(shown, typed, two);
-  EXPECT_EQ(review.Text(), win1251("вместо «ж» набрано «#»; пропущена буква «ё»"));
+  const drill::AnswerReview review = describeAnswer(shown, typed, two);
+  EXPECT_EQ(review.text(), win1251("вместо «ж» набрано «#»; пропущена буква «ё»"));
 
   // A slip every few thousand characters: the first 20 told, the rest
   // counted.
   typed = shown;
   for (size_t at = 1000; at < 100'000; at += 4000) typed[at] = '#';
-  const drill::AnswerReview many = DescribeAnswer(shown, typed, DiffLine(shown, typed));
+  const drill::AnswerReview many = describeAnswer(shown, typed, diffLine(shown, typed));
   EXPECT_EQ(many.items.size(), drill::kToldChanges);
   EXPECT_EQ(many.more, win1251("и ещё 5 отличий"));
 
@@ -101,12 +101,12 @@ TEST(Review, HugeLinesAreToldUpToTheCap) {
   std::string other;
   while (other.size() < 10'000'000)
     other += win1251("в чащах юга жил бы цитрус? да, но фальшивый экземпляр! ");
-  const drill::LineDiff coarse = DiffLine(shown, other);
+  const drill::LineDiff coarse = diffLine(shown, other);
   ASSERT_EQ(coarse.quality, drill::DiffQuality::Coarse);
-  const drill::AnswerReview rough = DescribeAnswer(shown, other, coarse);
+  const drill::AnswerReview rough = describeAnswer(shown, other, coarse);
   EXPECT_LE(rough.items.size(), drill::kToldChanges);
   EXPECT_EQ(rough.note, win1251("отличий так много, что часть их отмечена крупно"));
-  EXPECT_LT(rough.Text().size(), 4000u);
+  EXPECT_LT(rough.text().size(), 4000u);
 }
 
 TEST(Review, TalliesTheCharactersMostOftenMissed) {
@@ -124,39 +124,39 @@ TEST(Review, TalliesTheCharactersMostOftenMissed) {
     log.Add(static_cast<uint32_t>(lines.Count()), win1251(a[1]));
     lines.Add(win1251(a[0]));
   }
-  const MissedChars tally = drill::TallyMissed(log, lines);
+  const MissedChars tally = drill::tallyMissed(log, lines);
   EXPECT_EQ(tally.countOf(win1251("ё")[0]), 3u);
-  EXPECT_EQ(tally.Text(), win1251("ё — 3, щ — 2, ъ — 1, пробел — 1"));
-  EXPECT_EQ(tally.Text(3), win1251("ё — 3, щ — 2, ъ — 1"));
-  EXPECT_EQ(tally.Line(3), win1251("Чаще всего ошибки в символах: ё — 3, щ — 2, ъ — 1"));
-  const std::vector<MissedChars::Entry> top = tally.Top(1);
+  EXPECT_EQ(tally.text(), win1251("ё — 3, щ — 2, ъ — 1, пробел — 1"));
+  EXPECT_EQ(tally.text(3), win1251("ё — 3, щ — 2, ъ — 1"));
+  EXPECT_EQ(tally.line(3), win1251("Чаще всего ошибки в символах: ё — 3, щ — 2, ъ — 1"));
+  const std::vector<MissedChars::Entry> top = tally.mostMissed(1);
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0], (MissedChars::Entry{win1251("ё")[0], 3}));
-  EXPECT_EQ(MissedChars().Text(), "");
-  EXPECT_EQ(MissedChars().Line(), "");
+  EXPECT_EQ(MissedChars().text(), "");
+  EXPECT_EQ(MissedChars().line(), "");
 }
 
 TEST(Review, FiguresInCharactersAMinuteAndTheShareRight) {
-  EXPECT_EQ(drill::CharsPerMinute(300, 60), 300u);
-  EXPECT_EQ(drill::CharsPerMinute(10, 3), 200u);
-  EXPECT_EQ(drill::CharsPerMinute(5, 7), 43u);  // 42.86
-  EXPECT_EQ(drill::CharsPerMinute(1, 0), 60u);  // before the first tick: one second
-  EXPECT_EQ(drill::CharsPerMinute(0, 9), 0u);
-  EXPECT_EQ(drill::CharsPerMinute(INT64_MAX, 1), UINT64_MAX);
-  EXPECT_EQ(drill::SpeedText(181, 60), win1251("Скорость: 181 знак в минуту"));
-  EXPECT_EQ(drill::SpeedText(183, 60), win1251("Скорость: 183 знака в минуту"));
-  EXPECT_EQ(drill::SpeedText(112, 60), win1251("Скорость: 112 знаков в минуту"));
-  EXPECT_EQ(drill::SpeedText(0, 60), win1251("Скорость: 0 знаков в минуту"));
+  EXPECT_EQ(drill::charsPerMinute(300, 60), 300u);
+  EXPECT_EQ(drill::charsPerMinute(10, 3), 200u);
+  EXPECT_EQ(drill::charsPerMinute(5, 7), 43u);  // 42.86
+  EXPECT_EQ(drill::charsPerMinute(1, 0), 60u);  // before the first tick: one second
+  EXPECT_EQ(drill::charsPerMinute(0, 9), 0u);
+  EXPECT_EQ(drill::charsPerMinute(INT64_MAX, 1), UINT64_MAX);
+  EXPECT_EQ(drill::speedText(181, 60), win1251("Скорость: 181 знак в минуту"));
+  EXPECT_EQ(drill::speedText(183, 60), win1251("Скорость: 183 знака в минуту"));
+  EXPECT_EQ(drill::speedText(112, 60), win1251("Скорость: 112 знаков в минуту"));
+  EXPECT_EQ(drill::speedText(0, 60), win1251("Скорость: 0 знаков в минуту"));
 
-  EXPECT_EQ(drill::RightPercent(4, 1), 75);
-  EXPECT_EQ(drill::RightPercent(3, 1), 67);
-  EXPECT_EQ(drill::RightPercent(2, 0), 100);
-  EXPECT_EQ(drill::RightPercent(2, 2), 0);
-  EXPECT_EQ(drill::RightPercent(1000, 1), 99);   // never 100 with an error
-  EXPECT_EQ(drill::RightPercent(1000, 999), 1);  // never 0 with a right one
-  EXPECT_EQ(drill::RightLinesText(4, 1), win1251("Верно набрано строк: 3 из 4 (75 %)"));
-  EXPECT_EQ(drill::RightLinesText(0, 0), win1251("Верно набрано строк: 0 из 0"));
+  EXPECT_EQ(drill::rightPercent(4, 1), 75);
+  EXPECT_EQ(drill::rightPercent(3, 1), 67);
+  EXPECT_EQ(drill::rightPercent(2, 0), 100);
+  EXPECT_EQ(drill::rightPercent(2, 2), 0);
+  EXPECT_EQ(drill::rightPercent(1000, 1), 99);   // never 100 with an error
+  EXPECT_EQ(drill::rightPercent(1000, 999), 1);  // never 0 with a right one
+  EXPECT_EQ(drill::rightLinesText(4, 1), win1251("Верно набрано строк: 3 из 4 (75 %)"));
+  EXPECT_EQ(drill::rightLinesText(0, 0), win1251("Верно набрано строк: 0 из 0"));
 
-  EXPECT_EQ(drill::NoMistakesText(3), win1251("Ошибок нет: все строки набраны верно."));
-  EXPECT_EQ(drill::NoMistakesText(0), win1251("Ошибок нет: ещё ни одной строки не набрано."));
+  EXPECT_EQ(drill::noMistakesText(3), win1251("Ошибок нет: все строки набраны верно."));
+  EXPECT_EQ(drill::noMistakesText(0), win1251("Ошибок нет: ещё ни одной строки не набрано."));
 }

@@ -23,13 +23,13 @@ TEST(SecondsToClock, MinutesAndSecondsThenWholeHours) {
 }
 
 TEST(TimeLimitOf, SaturatesInsteadOfWrapping) {
-  EXPECT_EQ(drill::TimeLimitOf(2, 0), 120u);
-  EXPECT_EQ(drill::TimeLimitOf(0, 0), 0u);
-  EXPECT_EQ(drill::TimeLimitOf(90, 0), 5400u);
-  EXPECT_EQ(drill::TimeLimitOf(71582788, 15), 4294967295u);  // exactly the largest
-  EXPECT_EQ(drill::TimeLimitOf(71582788, 16), 4294967295u);
-  EXPECT_EQ(drill::TimeLimitOf(4294967295u, 0), 4294967295u);  // -1 from the settings file
-  EXPECT_EQ(drill::TimeLimitOf(0, 4294967295u), 4294967295u);
+  EXPECT_EQ(drill::timeLimitOf(2, 0), 120u);
+  EXPECT_EQ(drill::timeLimitOf(0, 0), 0u);
+  EXPECT_EQ(drill::timeLimitOf(90, 0), 5400u);
+  EXPECT_EQ(drill::timeLimitOf(71582788, 15), 4294967295u);  // exactly the largest
+  EXPECT_EQ(drill::timeLimitOf(71582788, 16), 4294967295u);
+  EXPECT_EQ(drill::timeLimitOf(4294967295u, 0), 4294967295u);  // -1 from the settings file
+  EXPECT_EQ(drill::timeLimitOf(0, 4294967295u), 4294967295u);
 }
 
 TEST(Grade, RoundsToNearestWithTiesToEven) {
@@ -46,14 +46,14 @@ TEST(Grade, RoundsToNearestWithTiesToEven) {
       {9, 6, 7},                                       // 9 / (6 / 5) falls just below 7.5
       {3, 30, 1},                                      // 0.5 rounds to 0, raised to 1
   };
-  for (const Case& c : cases) EXPECT_EQ(drill::Grade(c.p, c.n), c.grade) << c.p << "/" << c.n;
+  for (const Case& c : cases) EXPECT_EQ(drill::grade(c.p, c.n), c.grade) << c.p << "/" << c.n;
 }
 
 class Run : public testing_support::DrillFixture {};
 
 TEST_F(Run, TypicalRoadOfThreeLines) {
-  WriteLines("one\r\ntwo\r\nthree\r\n");
-  run->StartOrStop();
+  writeLines("one\r\ntwo\r\nthree\r\n");
+  run_->startOrStop();
   EXPECT_EQ(caption(Element::bbStart), win1251("Стоп"));
   EXPECT_EQ(caption(Element::lblLimit), "02:00");
   EXPECT_EQ(caption(Element::lblBdWords), win1251("Бд строк: words.txt"));
@@ -62,25 +62,25 @@ TEST_F(Run, TypicalRoadOfThreeLines) {
   EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 0"));
   EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 0"));
   EXPECT_EQ(caption(Element::lblTime), "00:00");
-  EXPECT_EQ(caption(Element::eWord), run->Lines()[0]);
+  EXPECT_EQ(caption(Element::eWord), run_->lines()[0]);
   EXPECT_TRUE(display_[Element::bbNext].enabled);
   EXPECT_TRUE(display_[Element::Timer].enabled);
   EXPECT_FALSE(display_[Element::sbStats].visible);
   EXPECT_FALSE(display_[Element::lblOcenka].visible);
   EXPECT_EQ(display_.focus, Element::eInput);
 
-  Answer(true);
+  answer(true);
   EXPECT_EQ(caption(Element::lblElapsed), win1251("Осталось: 2"));
   EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 1"));
-  EXPECT_EQ(caption(Element::eWord), run->Lines()[1]);
+  EXPECT_EQ(caption(Element::eWord), run_->lines()[1]);
   EXPECT_EQ(caption(Element::eInput), "");
-  Answer(false);
+  answer(false);
   EXPECT_EQ(caption(Element::lblElapsed), win1251("Осталось: 1"));
   EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 1"));
   EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1"));
-  run->Tick();
+  run_->tick();
   EXPECT_EQ(caption(Element::lblTime), "00:01");
-  Answer(true);
+  answer(true);
   EXPECT_EQ(caption(Element::lblElapsed), win1251("Осталось: 0"));
   EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 2"));
   EXPECT_EQ(caption(Element::eWord), win1251(" << ввод закончен >> "));
@@ -90,20 +90,20 @@ TEST_F(Run, TypicalRoadOfThreeLines) {
   EXPECT_TRUE(display_[Element::sbStats].visible);
   EXPECT_FALSE(display_[Element::bbNext].enabled);
   EXPECT_FALSE(display_[Element::Timer].enabled);
-  EXPECT_EQ(run->Counters().Attempts, 3);
-  EXPECT_EQ(run->Counters().TypedChars,
-            static_cast<int64_t>(run->Lines()[0].size() + 6 + run->Lines()[2].size()));
-  EXPECT_EQ(run->Statistics('.'),
+  EXPECT_EQ(run_->counters().Attempts, 3);
+  EXPECT_EQ(run_->counters().TypedChars,
+            static_cast<int64_t>(run_->lines()[0].size() + 6 + run_->lines()[2].size()));
+  EXPECT_EQ(run_->statistics('.'),
             win1251("Статистика: \rКолич. символов в Бд: 11\rКолич. введенных символов: ") +
-                std::to_string(run->Counters().TypedChars) + win1251("\rСр. скорость: ") +
-                std::to_string(run->Counters().TypedChars) + win1251(" симв./сек"));
+                std::to_string(run_->counters().TypedChars) + win1251("\rСр. скорость: ") +
+                std::to_string(run_->counters().TypedChars) + win1251(" симв./сек"));
 }
 
 TEST_F(Run, StopGradesTheAnsweredLines) {
-  WriteLines("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
-  run->StartOrStop();
-  Answer(true), Answer(false), Answer(true), Answer(true);
-  run->StartOrStop();
+  writeLines("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  run_->startOrStop();
+  answer(true), answer(false), answer(true), answer(true);
+  run_->startOrStop();
   EXPECT_EQ(caption(Element::eWord), win1251(" << ввод прерван >> "));
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 2"));  // 3 / (10 / 5) = 1.5
   EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1"));
@@ -114,15 +114,15 @@ TEST_F(Run, StopGradesTheAnsweredLines) {
 }
 
 TEST_F(Run, TimeOutEndsTheRunAtTheLimit) {
-  WriteLines("a\nb\n");
+  writeLines("a\nb\n");
   settings_.LimitMin = 0;
   settings_.LimitSec = 2;
-  run->StartOrStop();
+  run_->startOrStop();
   EXPECT_EQ(caption(Element::lblLimit), "00:02");
-  Answer(true);
-  run->Tick();
+  answer(true);
+  run_->tick();
   EXPECT_EQ(caption(Element::bbStart), win1251("Стоп"));
-  run->Tick();
+  run_->tick();
   EXPECT_EQ(caption(Element::lblTime), "00:02");
   EXPECT_EQ(caption(Element::eWord), win1251(" << время истекло >> "));
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 2"));  // 1 / (2 / 5) = 2.5, ties to even
@@ -132,120 +132,120 @@ TEST_F(Run, TimeOutEndsTheRunAtTheLimit) {
 }
 
 TEST_F(Run, ALimitOfZeroEndsAtTheFirstTick) {
-  WriteLines("a\n");
+  writeLines("a\n");
   settings_.LimitMin = 0;
-  run->StartOrStop();
-  run->Tick();
+  run_->startOrStop();
+  run_->tick();
   EXPECT_EQ(caption(Element::eWord), win1251(" << время истекло >> "));
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 1"));
 }
 
 TEST_F(Run, OneLineFileEndsAtTheFirstAnswer) {
-  WriteLines("only");
-  run->StartOrStop();
-  Answer(true);
+  writeLines("only");
+  run_->startOrStop();
+  answer(true);
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 5"));
-  run->StartOrStop();
-  Answer(false);
+  run_->startOrStop();
+  answer(false);
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 1"));
 }
 
 TEST_F(Run, ComparisonIsExactByteForByte) {
-  WriteLines(win1251("Пример\n"));
+  writeLines(win1251("Пример\n"));
   for (const std::string& typed : {win1251("Пример "), win1251("пример"), win1251(" Пример")}) {
-    run->StartOrStop();
-    display_.Type(typed);
-    run->Next();
+    run_->startOrStop();
+    display_.type(typed);
+    run_->next();
     EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1")) << typed;
   }
 }
 
 TEST_F(Run, AnEmptyEntryCannotBeMatched) {
-  WriteLines("\n");
-  run->StartOrStop();
+  writeLines("\n");
+  run_->startOrStop();
   EXPECT_EQ(caption(Element::eWord), "");
-  Answer(false);
+  answer(false);
   EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 1"));
 }
 
 TEST_F(Run, EmptyPressWarnsAndCountsNothing) {
-  WriteLines("0\n1\n2\n3\n4\n5\n");
-  run->StartOrStop();
+  writeLines("0\n1\n2\n3\n4\n5\n");
+  run_->startOrStop();
   const std::string shown = caption(Element::eWord);
   for (int i = 0; i < 4; ++i) {
     display_.focus.reset();
-    display_.Type("");
-    run->Next();
+    display_.type("");
+    run_->next();
     EXPECT_EQ(display_.focus, Element::eInput);
   }
   ASSERT_EQ(display_.warnings.size(), 4u);
   EXPECT_EQ(display_.warnings[0].first, win1251("Чтобы продолжить, нужно ввести текст!"));
   EXPECT_EQ(display_.warnings[0].second, win1251("Внимание!"));
-  EXPECT_EQ(run->Counters().Attempts, 0);
+  EXPECT_EQ(run_->counters().Attempts, 0);
   EXPECT_EQ(caption(Element::eWord), shown);
-  for (int i = 0; i < 5; ++i) Answer(true);
-  run->StartOrStop();
+  for (int i = 0; i < 5; ++i) answer(true);
+  run_->startOrStop();
   EXPECT_EQ(caption(Element::lblOcenka),
             win1251("Оценка: 4"));  // 5 of 6, the empty presses add nothing
 }
 
 TEST_F(Run, TickWhileTheWarningIsOpenMayEndTheRun) {
-  WriteLines("a\nb\n");
+  writeLines("a\nb\n");
   settings_.LimitMin = 0;
   settings_.LimitSec = 1;
-  run->StartOrStop();
-  display_.whileWarningOpen = [&] { run->Tick(); };
-  display_.Type("");
-  run->Next();
+  run_->startOrStop();
+  display_.whileWarningOpen = [&] { run_->tick(); };
+  display_.type("");
+  run_->next();
   EXPECT_EQ(caption(Element::eWord), win1251(" << время истекло >> "));
   EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
   EXPECT_EQ(display_.focus, Element::eInput);
 }
 
 TEST_F(Run, ShownLineEndsAtNul) {
-  WriteLines(std::string("ab\0cd\n", 6));
-  run->StartOrStop();
+  writeLines(std::string("ab\0cd\n", 6));
+  run_->startOrStop();
   EXPECT_EQ(caption(Element::eWord), "ab");
-  Answer(true);
+  answer(true);
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 5"));
-  EXPECT_EQ(run->Lines().Chars(), 5u);  // the statistics still count the whole entry
+  EXPECT_EQ(run_->lines().chars(), 5u);  // the statistics still count the whole entry
 }
 
 TEST_F(Run, MoreThan65536LinesRunToTheEnd) {
   std::string text;
   const int n = 65536 + 3;
   for (int i = 0; i < n; ++i) text += std::to_string(i) + "\n";
-  WriteLines(text);
-  run->StartOrStop();
-  for (int i = 0; i < n; ++i) Answer(true);
-  EXPECT_EQ(run->Counters().LinePos, static_cast<uint32_t>(n - 1));
+  writeLines(text);
+  run_->startOrStop();
+  for (int i = 0; i < n; ++i) answer(true);
+  EXPECT_EQ(run_->counters().LinePos, static_cast<uint32_t>(n - 1));
   EXPECT_EQ(caption(Element::eWord), win1251(" << ввод закончен >> "));
   EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 65539"));
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 5"));
 }
 
 TEST_F(Run, FailedStartAfterARunKeepsWhatItDidNotReach) {
-  WriteLines("a\nb\n");
-  run->StartOrStop();
-  Answer(true);
-  run->Tick();
-  run->StartOrStop();  // Stop
+  writeLines("a\nb\n");
+  run_->startOrStop();
+  answer(true);
+  run_->tick();
+  run_->startOrStop();  // Stop
   const std::string banner = caption(Element::eWord);
   const std::string errors = caption(Element::lblErrors);
 
   settings_.WordsFile = "missing.txt";
   settings_.LimitMin = 1;
   try {
-    run->StartOrStop();
+    run_->startOrStop();
     FAIL() << "Start succeeded";
   } catch (const drill::IoError& e) {
     EXPECT_EQ(e.code(), 2);
     EXPECT_STREQ(e.what(), "File not found");
   }
-  WriteLines("", "empty.txt");
+  writeLines("", "empty.txt");
   settings_.WordsFile = "empty.txt";
   try {
-    run->StartOrStop();
+    run_->startOrStop();
     FAIL() << "Start succeeded";
   } catch (const drill::IoError&) {
     FAIL() << "an empty file is no input/output error";
@@ -256,8 +256,8 @@ TEST_F(Run, FailedStartAfterARunKeepsWhatItDidNotReach) {
   EXPECT_FALSE(display_[Element::lblOcenka].visible);
   EXPECT_EQ(caption(Element::lblBdWords), win1251("Бд строк: empty.txt"));
   EXPECT_EQ(caption(Element::lblLimit), "01:00");
-  EXPECT_EQ(run->Counters().Attempts, 0);
-  EXPECT_EQ(run->Counters().Elapsed, 0u);
+  EXPECT_EQ(run_->counters().Attempts, 0);
+  EXPECT_EQ(run_->counters().Elapsed, 0u);
   // ...the run did not become active, and the rest stays as the last run left it.
   EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
   EXPECT_FALSE(display_[Element::bbNext].enabled);
@@ -265,23 +265,23 @@ TEST_F(Run, FailedStartAfterARunKeepsWhatItDidNotReach) {
   EXPECT_TRUE(display_[Element::sbStats].visible);
   EXPECT_EQ(caption(Element::eWord), banner);
   EXPECT_EQ(caption(Element::lblErrors), errors);
-  EXPECT_EQ(run->Statistics('.'),
+  EXPECT_EQ(run_->statistics('.'),
             win1251("Статистика: \rКолич. символов в Бд: 0\rКолич. введенных символов: 0\r"
                     "Ср. скорость: 0 симв./сек"));
 }
 
 TEST_F(Run, StartAgainBeginsAfresh) {
-  WriteLines("a\nb\nc\nd\n");
+  writeLines("a\nb\nc\nd\n");
   int seed = 1;
-  run->SetSeedSource([&] { return seed++; });
-  run->StartOrStop();
-  Answer(false);
-  run->Tick();
-  run->StartOrStop();
-  run->StartOrStop();
-  EXPECT_EQ(run->Counters().ErrorCount, 0u);
-  EXPECT_EQ(run->Counters().Attempts, 0);
-  EXPECT_EQ(run->Counters().Elapsed, 0u);
+  run_->setSeedSource([&] { return seed++; });
+  run_->startOrStop();
+  answer(false);
+  run_->tick();
+  run_->startOrStop();
+  run_->startOrStop();
+  EXPECT_EQ(run_->counters().ErrorCount, 0u);
+  EXPECT_EQ(run_->counters().Attempts, 0);
+  EXPECT_EQ(run_->counters().Elapsed, 0u);
   EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 0"));
   EXPECT_EQ(caption(Element::lblTime), "00:00");
   EXPECT_FALSE(display_[Element::sbStats].visible);
@@ -292,33 +292,33 @@ TEST_F(Run, StartAgainBeginsAfresh) {
 // a right one or an empty press is not, and Start forgets the last run's,
 // a Start that fails included.
 TEST_F(Run, WrongAnswersAreLoggedWithTheirLines) {
-  WriteLines("one\ntwo\nthree\nfour\n");
-  run->StartOrStop();
+  writeLines("one\ntwo\nthree\nfour\n");
+  run_->startOrStop();
   const auto typeAndNext = [&](const std::string& text) {
-    display_.Type(text);
-    run->Next();
+    display_.type(text);
+    run_->next();
   };
   typeAndNext(caption(Element::eWord));        // right: line 0
   typeAndNext(caption(Element::eWord) + "x");  // wrong: line 1
   typeAndNext("");                             // an empty press answers nothing
   typeAndNext(win1251("тво"));                 // wrong: line 2
-  const drill::MistakeLog& log = run->Mistakes();
+  const drill::MistakeLog& log = run_->mistakes();
   ASSERT_EQ(log.Count(), 2u);
-  EXPECT_EQ(log.Line(0), 1u);
-  EXPECT_EQ(log.Typed(0), std::string(run->Lines()[1]) + "x");
-  EXPECT_EQ(log.Shown(run->Lines(), 0), run->Lines()[1]);
-  EXPECT_EQ(log.Line(1), 2u);
-  EXPECT_EQ(log.Typed(1), win1251("тво"));
+  EXPECT_EQ(log.line(0), 1u);
+  EXPECT_EQ(log.typed(0), std::string(run_->lines()[1]) + "x");
+  EXPECT_EQ(log.shown(run_->lines(), 0), run_->lines()[1]);
+  EXPECT_EQ(log.line(1), 2u);
+  EXPECT_EQ(log.typed(1), win1251("тво"));
   typeAndNext("last wrong");  // the last line ends the run and is still logged
   ASSERT_EQ(log.Count(), 3u);
-  EXPECT_EQ(log.Line(2), 3u);
-  EXPECT_EQ(log.Typed(2), "last wrong");
+  EXPECT_EQ(log.line(2), 3u);
+  EXPECT_EQ(log.typed(2), "last wrong");
 
-  run->StartOrStop();
-  EXPECT_TRUE(log.Empty());
-  Answer(false);
-  run->StartOrStop();  // Stop
+  run_->startOrStop();
+  EXPECT_TRUE(log.empty());
+  answer(false);
+  run_->startOrStop();  // Stop
   settings_.WordsFile = "missing.txt";
-  EXPECT_THROW(run->StartOrStop(), drill::IoError);
-  EXPECT_TRUE(log.Empty());
+  EXPECT_THROW(run_->startOrStop(), drill::IoError);
+  EXPECT_TRUE(log.empty());
 }

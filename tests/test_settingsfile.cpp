@@ -141,7 +141,7 @@ TEST(SettingsParseInt, DecimalInSignedRangeOrHexPattern) {
       {"12$", std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(settings::ParseInt(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(settings::parseInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +156,7 @@ struct LoadCase {
 };
 
 std::vector<LoadCase> loadCases() {
-  const std::string words1251 = cp1251::FromUtf8("слова.txt");
+  const std::string words1251 = cp1251::fromUtf8("слова.txt");
   std::string utf8Ya;
   for (int i = 0; i < 1500; ++i) utf8Ya += "я";
   return {
@@ -215,7 +215,7 @@ std::vector<LoadCase> loadCases() {
       {"Cp1251WordsFileAsIs", "[Dravik]\nWords_File=" + words1251 + "\n", 2, 0, words1251},
       {"Utf8WordsFileConverted", "[Dravik]\nWords_File=слова.txt\n", 2, 0, words1251},
       {"Utf8ConvertedBeforeTheCut", "[Dravik]\nWords_File=" + utf8Ya + "\n", 2, 0,
-       std::string(1500, cp1251::FromUtf8("я")[0])},
+       std::string(1500, cp1251::fromUtf8("я")[0])},
   };
 }
 
@@ -227,16 +227,16 @@ TEST_P(SettingsLoad, ThenSaveAndLoadAgain) {
   const LoadCase& c = GetParam();
   if (c.file) writeIni(*c.file);
   DrillSettings s = stale();
-  settings::Load(s, ini_);
+  settings::load(s, ini_);
   expectSame(s, {c.limitMin, c.limitSec, c.wordsFile});
 
-  ASSERT_TRUE(settings::Save(s, ini_));
+  ASSERT_TRUE(settings::save(s, ini_));
   const std::string saved = readIni();
   DrillSettings again = stale();
-  settings::Load(again, ini_);
+  settings::load(again, ini_);
   expectSame(again, s);
   // What was saved is what a second save writes.
-  ASSERT_TRUE(settings::Save(again, ini_));
+  ASSERT_TRUE(settings::save(again, ini_));
   EXPECT_EQ(readIni(), saved);
 }
 
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoad, ::testing::ValuesIn(loadCases()),
 // Saving into file contents, byte for byte.
 
 TEST(SettingsSave, WritesOurKeysAndKeepsEverythingElse) {
-  const std::string words1251 = cp1251::FromUtf8("слова.txt");
+  const std::string words1251 = cp1251::fromUtf8("слова.txt");
   const struct {
     const char* name;
     std::string before;
@@ -293,7 +293,7 @@ TEST(SettingsSave, WritesOurKeysAndKeepsEverythingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(settings::SaveToBytes({c.limitMin, c.limitSec, c.wordsFile}, c.before), c.after);
+    EXPECT_EQ(settings::saveToBytes({c.limitMin, c.limitSec, c.wordsFile}, c.before), c.after);
   }
 }
 
@@ -309,7 +309,7 @@ TEST(SettingsSave, EveryHeldValueLoadsBack) {
       {1, 1, "\"quoted\""},
       {1, 1, "'"},
       {1, 1, "a\tb\rc"},
-      {1, 1, cp1251::FromUtf8("Бд слов.txt")},
+      {1, 1, cp1251::fromUtf8("Бд слов.txt")},
       // Windows-1251 "Г©.txt", whose bytes are also valid UTF-8.
       {1, 1, "\xC3\xA9.txt"},
       {1, 1, std::string(2047, 'z')},
@@ -319,17 +319,17 @@ TEST(SettingsSave, EveryHeldValueLoadsBack) {
        {"", "; c\r\n[Other]\r\nWords_File=x\r\n[Dravik]\r\nWords_File=y\r\n"}) {
     for (const DrillSettings& s : held) {
       SCOPED_TRACE(s.WordsFile);
-      const std::optional<std::string> saved = settings::SaveToBytes(s, before);
+      const std::optional<std::string> saved = settings::saveToBytes(s, before);
       ASSERT_TRUE(saved);
       DrillSettings loaded = stale();
-      settings::LoadFromBytes(loaded, *saved);
+      settings::loadFromBytes(loaded, *saved);
       expectSame(loaded, s);
     }
   }
 }
 
 TEST(SettingsSave, LineFeedInWordsFileIsNotWritten) {
-  EXPECT_EQ(settings::SaveToBytes({2, 0, "a\n[Dravik]"}, ""), std::nullopt);
+  EXPECT_EQ(settings::saveToBytes({2, 0, "a\n[Dravik]"}, ""), std::nullopt);
 }
 
 // In a file of CR line ends a CR ends a line too, so it cannot be in a value.
@@ -341,11 +341,11 @@ TEST(SettingsSave, CrInWordsFileOnlyWhereItIsNoLineEnd) {
       {"", true}, {"[Dravik]\r\nWords_File=x\r\n", true}, {"[Dravik]\rWords_File=x\r", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::optional<std::string> saved = settings::SaveToBytes({2, 0, "a\rb"}, c.file);
+    const std::optional<std::string> saved = settings::saveToBytes({2, 0, "a\rb"}, c.file);
     ASSERT_EQ(saved.has_value(), c.written);
     if (!saved) continue;
     DrillSettings loaded;
-    settings::LoadFromBytes(loaded, *saved);
+    settings::loadFromBytes(loaded, *saved);
     EXPECT_EQ(loaded.WordsFile, "a\rb");
   }
 }
@@ -355,9 +355,9 @@ TEST(SettingsSave, CrInWordsFileOnlyWhereItIsNoLineEnd) {
 
 TEST_F(SettingsFile, NoFileGivesDefaultsAndSaveCreatesIt) {
   DrillSettings s = stale();
-  settings::Load(s, ini_);
+  settings::load(s, ini_);
   expectSame(s, {});
-  ASSERT_TRUE(settings::Save(s, ini_));
+  ASSERT_TRUE(settings::save(s, ini_));
   EXPECT_EQ(readIni(), kDefaultsFile);
   EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
 }
@@ -366,7 +366,7 @@ TEST_F(SettingsFile, SaveKeepsPermissionBits) {
   writeIni(kDefaultsFile);
   for (const mode_t mode : {0640, 0604, 0600}) {
     ASSERT_EQ(::chmod(ini_.c_str(), mode), 0);
-    ASSERT_TRUE(settings::Save({3, 0, kWords}, ini_));
+    ASSERT_TRUE(settings::save({3, 0, kWords}, ini_));
     struct stat st {};
     ASSERT_EQ(::stat(ini_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
@@ -377,10 +377,10 @@ TEST_F(SettingsFile, SaveThroughSymbolicLinkKeepsTheLink) {
   const fs::path real = folder_ / "real.ini";
   std::ofstream(real, std::ios::binary) << "[Other]\nk=v\n";
   fs::create_symlink("real.ini", ini_);
-  ASSERT_TRUE(settings::Save({3, 4, "w"}, ini_));
+  ASSERT_TRUE(settings::save({3, 4, "w"}, ini_));
   EXPECT_TRUE(fs::is_symlink(ini_));
   DrillSettings s;
-  settings::Load(s, real.string());
+  settings::load(s, real.string());
   expectSame(s, {3, 4, "w"});
 }
 
@@ -407,7 +407,7 @@ TEST_F(SettingsFile, SaveGoesWhereTheLinksEnd) {
     for (const auto& [name, target] : c.links) fs::create_symlink(target, folder_ / name);
     const std::vector<std::string> before = names();
     const std::string path = (folder_ / (c.links.empty() ? c.saved : "brisklet.ini")).string();
-    EXPECT_EQ(settings::Save({3, 4, "w"}, path), !c.saved.empty());
+    EXPECT_EQ(settings::save({3, 4, "w"}, path), !c.saved.empty());
     for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(folder_ / link.first));
     std::vector<std::string> expected = before;
     if (!c.saved.empty()) expected.push_back(c.saved);
@@ -415,7 +415,7 @@ TEST_F(SettingsFile, SaveGoesWhereTheLinksEnd) {
     EXPECT_EQ(names(), expected);
     if (!c.saved.empty()) {
       DrillSettings s;
-      settings::Load(s, (folder_ / c.saved).string());
+      settings::load(s, (folder_ / c.saved).string());
       expectSame(s, {3, 4, "w"});
     }
     for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
@@ -426,7 +426,7 @@ TEST_F(SettingsFile, SaveKeepsHardLinks) {
   writeIni("[Other]\nk=v\n");
   const std::string other = (folder_ / "other.ini").string();
   ASSERT_EQ(::link(ini_.c_str(), other.c_str()), 0);
-  ASSERT_TRUE(settings::Save({3, 4, "w"}, ini_));
+  ASSERT_TRUE(settings::save({3, 4, "w"}, ini_));
   struct stat a {};
   struct stat b {};
   ASSERT_EQ(::stat(ini_.c_str(), &a), 0);
@@ -456,14 +456,14 @@ class SettingsFileOwner : public SettingsFile, public ::testing::WithParamInterf
 
 TEST_P(SettingsFileOwner, SaveKeepsOwnerGroupAndMode) {
   const OwnerCase& c = GetParam();
-  if (!unprivileged::AsRoot()) GTEST_SKIP() << "only root can give a file to another user";
+  if (!unprivileged::asRoot()) GTEST_SKIP() << "only root can give a file to another user";
   writeIni(kDefaultsFile);
   ASSERT_EQ(::chown(ini_.c_str(), c.owner, c.group), 0);
   ASSERT_EQ(::chmod(ini_.c_str(), c.mode), 0);
-  unprivileged::HandOver(folder_);
-  const auto save = [this] { EXPECT_TRUE(settings::Save({3, 4, "w"}, ini_)); };
+  unprivileged::handOver(folder_);
+  const auto save = [this] { EXPECT_TRUE(settings::save({3, 4, "w"}, ini_)); };
   if (c.savedByUser)
-    unprivileged::Run(save);
+    unprivileged::run(save);
   else
     save();
   struct stat st {};
@@ -472,7 +472,7 @@ TEST_P(SettingsFileOwner, SaveKeepsOwnerGroupAndMode) {
   EXPECT_EQ(st.st_gid, c.group);
   EXPECT_EQ(st.st_mode & 07777, c.mode);
   DrillSettings s;
-  settings::Load(s, ini_);
+  settings::load(s, ini_);
   expectSame(s, {3, 4, "w"});
   EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
 }
@@ -588,7 +588,7 @@ TEST_F(SettingsFile, FaultKeepsOldFileOnEitherWay) {
       FileOps ops;
       c.inject(ops);
       const bool fails = hardLinked ? c.inPlaceFails : c.replacingFails;
-      EXPECT_EQ(settings::detail::SaveWith({3, 4, "w"}, ini_, ops), !fails);
+      EXPECT_EQ(settings::detail::saveWith({3, 4, "w"}, ini_, ops), !fails);
       EXPECT_EQ(readIni(), fails ? old : saved);
       struct stat after {};
       ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
@@ -608,20 +608,20 @@ TEST_F(SettingsFile, FaultKeepsOldFileOnEitherWay) {
 // Root can give the new file any owner; when the owner cannot be given, as
 // for any other user, the file is written over and stays its owner's.
 TEST_F(SettingsFile, OwnerNotGivenWritesFileOver) {
-  if (!unprivileged::AsRoot()) GTEST_SKIP() << "only root can give a file to another user";
+  if (!unprivileged::asRoot()) GTEST_SKIP() << "only root can give a file to another user";
   writeIni(kDefaultsFile);
   ASSERT_EQ(::chown(ini_.c_str(), unprivileged::kUid, unprivileged::kGid), 0);
   struct stat before {};
   ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
   settings::detail::FileOps ops;
   ops.chown = [](int, uid_t, gid_t) { return errno = EPERM, -1; };
-  ASSERT_TRUE(settings::detail::SaveWith({3, 4, "w"}, ini_, ops));
+  ASSERT_TRUE(settings::detail::saveWith({3, 4, "w"}, ini_, ops));
   struct stat after {};
   ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_uid, unprivileged::kUid);
   DrillSettings s;
-  settings::Load(s, ini_);
+  settings::load(s, ini_);
   expectSame(s, {3, 4, "w"});
   EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
 }
@@ -629,7 +629,7 @@ TEST_F(SettingsFile, OwnerNotGivenWritesFileOver) {
 TEST_F(SettingsFile, ShortWritesAreCompleted) {
   writeIni("[Other]\nk=v\n");
   const auto oneByte = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
-  ASSERT_TRUE(settings::detail::SaveWith({3, 4, "w"}, ini_, oneByte));
+  ASSERT_TRUE(settings::detail::saveWith({3, 4, "w"}, ini_, oneByte));
   EXPECT_EQ(readIni(), "[Other]\nk=v\n[Dravik]\nTimeLimit_Min=3\nTimeLimit_Sec=4\nWords_File=w\n");
 }
 
@@ -643,7 +643,7 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
     errno = ENOSPC;
     return -1;
   };
-  EXPECT_FALSE(settings::detail::SaveWith({3, 4, "w"}, ini_, failing));
+  EXPECT_FALSE(settings::detail::saveWith({3, 4, "w"}, ini_, failing));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(readIni(), old);
   EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
@@ -651,7 +651,7 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
   // With no old file, none is left behind.
   fs::remove(ini_);
   calls = 0;
-  EXPECT_FALSE(settings::detail::SaveWith({3, 4, "w"}, ini_, failing));
+  EXPECT_FALSE(settings::detail::saveWith({3, 4, "w"}, ini_, failing));
   EXPECT_TRUE(names().empty());
 }
 
@@ -659,17 +659,17 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
 // that takes no new file is written over, its old bytes kept meanwhile in
 // the user's cache folder; with no cache folder to be had it stays as it is.
 TEST_F(SettingsFile, ReadOnlyFolderSavesInPlace) {
-  unprivileged::HandOver(folder_);
-  unprivileged::HandOver(cache_);
-  unprivileged::Run([this] {
+  unprivileged::handOver(folder_);
+  unprivileged::handOver(cache_);
+  unprivileged::run([this] {
     writeIni(kDefaultsFile);
     ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
     struct stat before {};
     ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
     for (const DrillSettings& s : {DrillSettings{3, 4, "w"}, DrillSettings{3, 4, "w"}}) {
-      EXPECT_TRUE(settings::Save(s, ini_));
+      EXPECT_TRUE(settings::save(s, ini_));
       DrillSettings loaded = stale();
-      settings::Load(loaded, ini_);
+      settings::load(loaded, ini_);
       expectSame(loaded, s);
     }
     struct stat after {};
@@ -685,7 +685,7 @@ TEST_F(SettingsFile, ReadOnlyFolderSavesInPlace) {
         home ? std::optional<std::string>(home) : std::nullopt;
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("HOME", "/nonexistent", 1);
-    EXPECT_FALSE(settings::Save({5, 6, "v"}, ini_));
+    EXPECT_FALSE(settings::save({5, 6, "v"}, ini_));
     EXPECT_EQ(readIni(), saved);
     if (oldHome)
       ::setenv("HOME", oldHome->c_str(), 1);
@@ -716,7 +716,7 @@ TEST_F(SettingsFile, SaveRemovesTemporariesOfEndedProcesses) {
   for (const std::string& name : kept) std::ofstream(folder_ / name) << "x";
   for (const char* name : {"-0.tmp", "-17.tmp"})
     std::ofstream(folder_ / (".brisklet-" + gone + name)) << "x";
-  ASSERT_TRUE(settings::Save({3, 4, "w"}, ini_));
+  ASSERT_TRUE(settings::save({3, 4, "w"}, ini_));
   std::vector<std::string> expected = kept;
   expected.push_back("brisklet.ini");
   std::sort(expected.begin(), expected.end());
@@ -731,9 +731,9 @@ TEST_F(SettingsFile, LockHeldForeverDelaysOnly) {
   const drill::Descriptor held(::open(ini_.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
   DrillSettings s = stale();
-  settings::Load(s, ini_);
+  settings::load(s, ini_);
   expectSame(s, {5, 0, kWords});
-  EXPECT_FALSE(settings::Save({3, 4, "w"}, ini_));
+  EXPECT_FALSE(settings::save({3, 4, "w"}, ini_));
   EXPECT_EQ(readIni(), "[Dravik]\r\nTimeLimit_Min=5\r\n");
 }
 
@@ -775,18 +775,18 @@ TEST_F(SettingsFile, SaveThatCannotBeMadeChangesNothing) {
       const std::string before = regular ? readIni() : std::string();
       if (!regular && fs::exists(ini_)) {
         DrillSettings s = stale();
-        settings::Load(s, ini_);  // neither fails nor waits for a writer
+        settings::load(s, ini_);  // neither fails nor waits for a writer
         expectSame(s, {});
       }
-      EXPECT_FALSE(settings::Save({3, 4, c.words}, path));
+      EXPECT_FALSE(settings::save({3, 4, c.words}, path));
       if (regular) {
         EXPECT_EQ(readIni(), before);
       }
       EXPECT_EQ(names(), after);
     };
     if (c.asUser) {
-      unprivileged::HandOver(folder_);
-      unprivileged::Run(check);
+      unprivileged::handOver(folder_);
+      unprivileged::run(check);
     } else {
       check();
     }

@@ -69,8 +69,8 @@ class SettingsSaveOnDisk : public ::testing::Test {
     other_ = (folder_ / "other.ini").string();
     if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old;
     ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
-    unprivileged::HandOver(folder_);
-    unprivileged::HandOver(cache_);
+    unprivileged::handOver(folder_);
+    unprivileged::handOver(cache_);
   }
   void TearDown() override {
     if (oldCache_)
@@ -139,17 +139,17 @@ class SettingsSaveKilled : public SettingsSaveOnDisk {
   // Runs `body` as the user the shape's file is saved by.
   static void asSaver(const Shape& c, const std::function<void()>& body) {
     if (byUser(c))
-      unprivileged::Run(body);
+      unprivileged::run(body);
     else
       body();
   }
   static syscallkill::Result killSave(const Shape& c, int nth, const std::string& path) {
-    return syscallkill::Run(
+    return syscallkill::run(
         nth,
         [&] {
           FileOps ops;
           c.inject(ops);
-          settings::detail::SaveWith(kNewSettings, path, ops);
+          settings::detail::saveWith(kNewSettings, path, ops);
         },
         byUser(c));
   }
@@ -159,7 +159,7 @@ class SettingsSaveKilled : public SettingsSaveOnDisk {
                             const struct stat& before) const {
     asSaver(c, [&] {
       DrillSettings s{77, 77, "stale"};
-      settings::Load(s, ini_);
+      settings::load(s, ini_);
       const DrillSettings was = c.exists ? kOldSettings : DrillSettings{};
       EXPECT_TRUE(same(s, was) || same(s, kNewSettings))
           << s.LimitMin << ' ' << s.LimitSec << ' ' << s.WordsFile;
@@ -191,9 +191,9 @@ TEST_F(SettingsSaveKilled, AtEveryCallOfEveryWayTheFileStaysWhole) {
       {.name = "GroupShared", .groupShared = true, .inPlace = true},
   };
   for (const Shape& c : shapes) {
-    if (c.groupShared && !unprivileged::AsRoot()) continue;
+    if (c.groupShared && !unprivileged::asRoot()) continue;
     SCOPED_TRACE(c.name);
-    const std::string newBytes = *settings::SaveToBytes(kNewSettings, c.exists ? kOld : "");
+    const std::string newBytes = *settings::saveToBytes(kNewSettings, c.exists ? kOld : "");
     const std::vector<std::string> names =
         c.hardLinked ? std::vector<std::string>{"brisklet.ini", "other.ini"}
                      : std::vector<std::string>{"brisklet.ini"};
@@ -208,7 +208,7 @@ TEST_F(SettingsSaveKilled, AtEveryCallOfEveryWayTheFileStaysWhole) {
         ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
       }
       const syscallkill::Result killed = killSave(c, n, ini_);
-      SCOPED_TRACE(syscallkill::CallName(killed.call));
+      SCOPED_TRACE(syscallkill::callName(killed.call));
 
       const std::optional<std::string> onDisk = contents(ini_);
       const bool torn = c.exists && onDisk != kOld && onDisk != newBytes;
@@ -226,14 +226,14 @@ TEST_F(SettingsSaveKilled, AtEveryCallOfEveryWayTheFileStaysWhole) {
           prepare(c);
           ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
           killSave(c, n, ini_);
-          const syscallkill::Result loadKilled = syscallkill::Run(
+          const syscallkill::Result loadKilled = syscallkill::run(
               m,
               [&] {
                 DrillSettings s;
-                settings::Load(s, ini_);
+                settings::load(s, ini_);
               },
               byUser(c));
-          SCOPED_TRACE(syscallkill::CallName(loadKilled.call));
+          SCOPED_TRACE(syscallkill::callName(loadKilled.call));
           expectWholeAfterLoad(c, newBytes, before);
           if (!loadKilled.killed || m > 200) break;
         }
@@ -241,7 +241,7 @@ TEST_F(SettingsSaveKilled, AtEveryCallOfEveryWayTheFileStaysWhole) {
 
       // The next save is whole and leaves nothing else, here or in the cache.
       asSaver(c, [&] {
-        EXPECT_TRUE(settings::Save(kNewSettings, ini_));
+        EXPECT_TRUE(settings::save(kNewSettings, ini_));
         EXPECT_EQ(contents(ini_), newBytes);
         EXPECT_EQ(files(folder_), names);
         EXPECT_EQ(files(cache_), std::vector<std::string>{});
@@ -266,14 +266,14 @@ TEST_F(SettingsSaveKilled, AtEveryCallOfEveryWayTheFileStaysWhole) {
 // save that may.
 TEST_F(SettingsSaveKilled, CopyUndoesOnlyTheKilledSave) {
   const Shape c{.name = "HardLinked", .hardLinked = true, .inPlace = true};
-  const std::string newBytes = *settings::SaveToBytes(kNewSettings, kOld);
+  const std::string newBytes = *settings::saveToBytes(kNewSettings, kOld);
   // The first call at which a kill leaves the file part written.
   const auto killPartWay = [&] {
     for (int n = 1; n < 200; ++n) {
       prepare(c);
-      unprivileged::HandOver(ini_);
-      if (!syscallkill::Run(
-               n, [&] { settings::Save(kNewSettings, ini_); }, true)
+      unprivileged::handOver(ini_);
+      if (!syscallkill::run(
+               n, [&] { settings::save(kNewSettings, ini_); }, true)
                .killed)
         break;
       const std::optional<std::string> now = contents(ini_);
@@ -286,7 +286,7 @@ TEST_F(SettingsSaveKilled, CopyUndoesOnlyTheKilledSave) {
   const std::string edited = "[Dravik]\r\nTimeLimit_Min=9\r\n";
   std::ofstream(ini_, std::ios::binary) << edited;  // the same file, written over
   DrillSettings s;
-  settings::Load(s, ini_);
+  settings::load(s, ini_);
   EXPECT_TRUE(same(s, {9, 0, "words.txt"}));
   EXPECT_EQ(contents(ini_), edited);
   EXPECT_EQ(files(folder_), (std::vector<std::string>{"brisklet.ini", "other.ini"}));
@@ -294,15 +294,15 @@ TEST_F(SettingsSaveKilled, CopyUndoesOnlyTheKilledSave) {
   ASSERT_TRUE(killPartWay());
   const std::optional<std::string> torn = contents(ini_);
   ASSERT_EQ(::chmod(ini_.c_str(), 0444), 0);
-  unprivileged::Run([&] {
+  unprivileged::run([&] {
     DrillSettings loaded;
-    settings::Load(loaded, ini_);
+    settings::load(loaded, ini_);
     EXPECT_TRUE(same(loaded, kOldSettings));
     EXPECT_EQ(contents(ini_), torn);
-    EXPECT_FALSE(settings::Save(kNewSettings, ini_));
+    EXPECT_FALSE(settings::save(kNewSettings, ini_));
     EXPECT_EQ(contents(ini_), torn);
     ASSERT_EQ(::chmod(ini_.c_str(), 0644), 0);
-    EXPECT_TRUE(settings::Save(kNewSettings, ini_));
+    EXPECT_TRUE(settings::save(kNewSettings, ini_));
     EXPECT_EQ(contents(ini_), newBytes);
     EXPECT_EQ(files(folder_), (std::vector<std::string>{"brisklet.ini", "other.ini"}));
   });
@@ -317,7 +317,7 @@ TEST_F(SettingsSaveOnDisk, ProcessesSavingAtOnceLeaveAWholeFile) {
   std::vector<int> order = {0, 1, 2};
   do {
     std::string bytes = kOld;
-    for (const int i : order) bytes = *settings::SaveToBytes(saved[i], bytes);
+    for (const int i : order) bytes = *settings::saveToBytes(saved[i], bytes);
     ends.insert(bytes);
   } while (std::next_permutation(order.begin(), order.end()));
 
@@ -339,7 +339,7 @@ TEST_F(SettingsSaveOnDisk, ProcessesSavingAtOnceLeaveAWholeFile) {
           char byte;
           (void)!::read(go[0], &byte, 1);  // returns when the parent lets all go
           const std::string& path = hardLinked && i == 1 ? other_ : ini_;
-          ::_exit(settings::Save(saved[i], path) ? 0 : 1);
+          ::_exit(settings::save(saved[i], path) ? 0 : 1);
         }
         children.push_back(child);
       }

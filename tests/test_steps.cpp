@@ -20,13 +20,13 @@ using testing_support::win1251;
 
 namespace {
 
-std::string NumberedLines(int n) {
+std::string numberedLines(int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += "line" + std::to_string(i) + "\r\n";
   return text;
 }
 
-std::vector<std::string> Order(const drill::LineList& lines) {
+std::vector<std::string> order(const drill::LineList& lines) {
   std::vector<std::string> order;
   for (size_t i = 0; i < lines.Count(); ++i) order.emplace_back(lines[i]);
   return order;
@@ -37,8 +37,8 @@ std::vector<std::string> Order(const drill::LineList& lines) {
 class Steps : public testing_support::DrillFixture {
  protected:
   // Every element as it is now, to be changed into what a step must leave.
-  PlainDisplay::Screen Now() { return display_.Snapshot(); }
-  static void Set(PlainDisplay::Screen& s, Element e, const std::string& caption) {
+  PlainDisplay::Screen now() { return display_.snapshot(); }
+  static void set(PlainDisplay::Screen& s, Element e, const std::string& caption) {
     s.el[e].caption = caption;
   }
 };
@@ -65,43 +65,43 @@ class RunEnds : public Steps, public ::testing::WithParamInterface<EndCase> {};
 // other element changes; only the last Next moves the focus (to the input).
 TEST_P(RunEnds, LeaveTheRunIdleWithItsGrade) {
   const EndCase& c = GetParam();
-  WriteLines(NumberedLines(5));
+  writeLines(numberedLines(5));
   settings_.LimitMin = 0;
   settings_.LimitSec = 10;
-  run->StartOrStop();
-  Answer(true), Answer(false), Answer(true);
-  for (int i = 0; i < 9; ++i) run->Tick();
-  if (c.end == End::LastLine) Answer(true);
+  run_->startOrStop();
+  answer(true), answer(false), answer(true);
+  for (int i = 0; i < 9; ++i) run_->tick();
+  if (c.end == End::LastLine) answer(true);
 
-  display_.Type(c.end == End::LastLine ? "wrong!" : "half-typed");
+  display_.type(c.end == End::LastLine ? "wrong!" : "half-typed");
   display_.focus = c.end == End::Stop ? std::optional(Element::bbStart) : std::nullopt;
-  PlainDisplay::Screen want = Now();
-  Set(want, Element::eWord, win1251(c.banner));
-  Set(want, Element::eInput, "");
-  Set(want, Element::bbStart, win1251("Пуск"));
+  PlainDisplay::Screen want = now();
+  set(want, Element::eWord, win1251(c.banner));
+  set(want, Element::eInput, "");
+  set(want, Element::bbStart, win1251("Пуск"));
   want.el[Element::bbNext].enabled = false;
   want.el[Element::Timer].enabled = false;
   want.el[Element::sbStats].visible = true;
   want.el[Element::lblOcenka].visible = true;
-  Set(want, Element::lblOcenka, win1251(c.grade));
+  set(want, Element::lblOcenka, win1251(c.grade));
   switch (c.end) {
     case End::LastLine:
-      Set(want, Element::lblErrors, win1251("Ошибок: 2"));
-      Set(want, Element::lblElapsed, win1251("Осталось: 0"));
-      Set(want, Element::lblCorrect, win1251("Правильно: 3"));
+      set(want, Element::lblErrors, win1251("Ошибок: 2"));
+      set(want, Element::lblElapsed, win1251("Осталось: 0"));
+      set(want, Element::lblCorrect, win1251("Правильно: 3"));
       want.focus = Element::eInput;
-      run->Next();
+      run_->next();
       break;
     case End::Stop:
-      run->StartOrStop();
+      run_->startOrStop();
       break;
     case End::TimeOut:
-      Set(want, Element::lblTime, "00:10");
-      run->Tick();
+      set(want, Element::lblTime, "00:10");
+      run_->tick();
       break;
   }
-  EXPECT_EQ(display_.Differences(want), "");
-  EXPECT_FALSE(run->Active());
+  EXPECT_EQ(display_.differences(want), "");
+  EXPECT_FALSE(run_->active());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,46 +128,46 @@ class StartSteps : public Steps, public ::testing::WithParamInterface<StartCase>
 // grade label is hidden but keeps its text.
 TEST_P(StartSteps, EveryElementStartsAfresh) {
   const StartCase& c = GetParam();
-  WriteLines("a\nb\n");
-  run->StartOrStop();
-  Answer(false);
-  run->Tick(), run->Tick(), run->Tick();
-  run->StartOrStop();
+  writeLines("a\nb\n");
+  run_->startOrStop();
+  answer(false);
+  run_->tick(), run_->tick(), run_->tick();
+  run_->startOrStop();
 
-  WriteLines(NumberedLines(7), "other.txt");
+  writeLines(numberedLines(7), "other.txt");
   settings_.WordsFile = "other.txt";
   settings_.LimitMin = c.limitMin;
   settings_.LimitSec = c.limitSec;
-  display_.Type("typed while idle");
+  display_.type("typed while idle");
   display_.focus = Element::bbStart;
-  PlainDisplay::Screen want = Now();
+  PlainDisplay::Screen want = now();
   want.el[Element::lblOcenka].visible = false;
   want.el[Element::sbStats].visible = false;
-  Set(want, Element::lblBdWords, win1251("Бд строк: other.txt"));
-  Set(want, Element::lblLimit, c.limitText);
-  Set(want, Element::lblCount, win1251("Всего строк в базе: 7"));
-  Set(want, Element::lblErrors, win1251("Ошибок: 0"));
-  Set(want, Element::lblCorrect, win1251("Правильно: 0"));
-  Set(want, Element::lblElapsed, win1251("Осталось: 7"));
-  Set(want, Element::lblTime, "00:00");
-  Set(want, Element::eInput, "");
-  Set(want, Element::bbStart, win1251("Стоп"));
+  set(want, Element::lblBdWords, win1251("Бд строк: other.txt"));
+  set(want, Element::lblLimit, c.limitText);
+  set(want, Element::lblCount, win1251("Всего строк в базе: 7"));
+  set(want, Element::lblErrors, win1251("Ошибок: 0"));
+  set(want, Element::lblCorrect, win1251("Правильно: 0"));
+  set(want, Element::lblElapsed, win1251("Осталось: 7"));
+  set(want, Element::lblTime, "00:00");
+  set(want, Element::eInput, "");
+  set(want, Element::bbStart, win1251("Стоп"));
   want.el[Element::bbNext].enabled = true;
   want.el[Element::Timer].enabled = true;
   want.focus = Element::eInput;
-  run->StartOrStop();
-  Set(want, Element::eWord, std::string(run->Lines()[0]));
-  EXPECT_EQ(display_.Differences(want), "");
-  EXPECT_TRUE(run->Active());
+  run_->startOrStop();
+  set(want, Element::eWord, std::string(run_->lines()[0]));
+  EXPECT_EQ(display_.differences(want), "");
+  EXPECT_TRUE(run_->active());
 
-  const drill::RunCounters& k = run->Counters();
+  const drill::RunCounters& k = run_->counters();
   EXPECT_EQ(k.LinePos, 0u);
   EXPECT_EQ(k.ErrorCount, 0u);
   EXPECT_EQ(k.Elapsed, 0u);
   EXPECT_EQ(k.Attempts, 0);
   EXPECT_EQ(k.TypedChars, 0);
   EXPECT_EQ(k.TimeLimit, c.timeLimit);
-  EXPECT_EQ(run->Lines().Count(), 7u);
+  EXPECT_EQ(run_->lines().Count(), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StartSteps,
@@ -196,22 +196,22 @@ class FailedStart : public Steps, public ::testing::WithParamInterface<FailCase>
 TEST_P(FailedStart, TouchesOnlyWhatComesBeforeTheLoad) {
   const FailCase& c = GetParam();
   if (c.earlierRun) {
-    WriteLines("a\nb\n");
-    run->StartOrStop();
-    Answer(true), Answer(false);
-    run->Tick();
+    writeLines("a\nb\n");
+    run_->startOrStop();
+    answer(true), answer(false);
+    run_->tick();
   }
   settings_.WordsFile = "next.txt";
   settings_.LimitMin = 3;
-  if (c.file) WriteLines(c.file, "next.txt");
-  display_.Type("typed while idle");
+  if (c.file) writeLines(c.file, "next.txt");
+  display_.type("typed while idle");
   display_.focus = Element::bbStart;
-  PlainDisplay::Screen want = Now();
+  PlainDisplay::Screen want = now();
   want.el[Element::lblOcenka].visible = false;
-  Set(want, Element::lblBdWords, win1251("Бд строк: next.txt"));
-  Set(want, Element::lblLimit, "03:00");
+  set(want, Element::lblBdWords, win1251("Бд строк: next.txt"));
+  set(want, Element::lblLimit, "03:00");
   try {
-    run->StartOrStop();
+    run_->startOrStop();
     ADD_FAILURE() << "Start succeeded";
   } catch (const drill::IoError& e) {
     EXPECT_TRUE(c.ioError);
@@ -220,10 +220,10 @@ TEST_P(FailedStart, TouchesOnlyWhatComesBeforeTheLoad) {
     EXPECT_FALSE(c.ioError);
     EXPECT_STREQ(e.what(), c.error);
   }
-  EXPECT_EQ(display_.Differences(want), "");
-  EXPECT_FALSE(run->Active());
-  EXPECT_EQ(run->Lines().Count(), 0u);
-  const drill::RunCounters& k = run->Counters();
+  EXPECT_EQ(display_.differences(want), "");
+  EXPECT_FALSE(run_->active());
+  EXPECT_EQ(run_->lines().Count(), 0u);
+  const drill::RunCounters& k = run_->counters();
   EXPECT_EQ(k.LinePos + k.ErrorCount + k.Elapsed, 0u);
   EXPECT_EQ(k.Attempts, 0);
   EXPECT_EQ(k.TypedChars, 0);
@@ -241,13 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The program's own seeds: two Starts of the same file give two orders.
 TEST_F(Steps, EachStartShufflesWithAFreshSeed) {
-  WriteLines(NumberedLines(20));
-  run = std::make_unique<drill::DrillRun>(display_, settings_, folder_.string() + "/");
+  writeLines(numberedLines(20));
+  run_ = std::make_unique<drill::DrillRun>(display_, settings_, folder_.string() + "/");
   std::set<std::vector<std::string>> orders;
   for (int i = 0; i < 3; ++i) {
-    run->StartOrStop();
-    orders.insert(Order(run->Lines()));
-    run->StartOrStop();
+    run_->startOrStop();
+    orders.insert(order(run_->lines()));
+    run_->startOrStop();
   }
   EXPECT_EQ(orders.size(), 3u);
 }
@@ -267,15 +267,15 @@ class NextSteps : public Steps, public ::testing::WithParamInterface<NextCase> {
 // empty press only warns and gives the focus back.
 TEST_P(NextSteps, AnswerTheShownLine) {
   const NextCase& c = GetParam();
-  WriteLines(NumberedLines(4));
-  run->StartOrStop();
-  Answer(false);
+  writeLines(numberedLines(4));
+  run_->startOrStop();
+  answer(false);
   const std::string typed = std::string(c.typed) == "=" ? caption(Element::eWord) : c.typed;
-  display_.Type(typed);
+  display_.type(typed);
   display_.focus.reset();
-  PlainDisplay::Screen want = Now();
+  PlainDisplay::Screen want = now();
   want.focus = Element::eInput;
-  const drill::RunCounters before = run->Counters();
+  const drill::RunCounters before = run_->counters();
   drill::RunCounters after = before;
   if (typed.empty()) {
     want.warnings += 1;
@@ -284,15 +284,15 @@ TEST_P(NextSteps, AnswerTheShownLine) {
     after.TypedChars += static_cast<int64_t>(typed.size());
     after.LinePos += 1;
     if (typed != caption(Element::eWord)) after.ErrorCount += 1;
-    Set(want, Element::eWord, std::string(run->Lines()[2]));
-    Set(want, Element::eInput, "");
-    Set(want, Element::lblElapsed, win1251("Осталось: 2"));
-    Set(want, Element::lblCorrect, win1251("Правильно: ") + std::to_string(2 - after.ErrorCount));
-    Set(want, Element::lblErrors, win1251("Ошибок: ") + std::to_string(after.ErrorCount));
+    set(want, Element::eWord, std::string(run_->lines()[2]));
+    set(want, Element::eInput, "");
+    set(want, Element::lblElapsed, win1251("Осталось: 2"));
+    set(want, Element::lblCorrect, win1251("Правильно: ") + std::to_string(2 - after.ErrorCount));
+    set(want, Element::lblErrors, win1251("Ошибок: ") + std::to_string(after.ErrorCount));
   }
-  run->Next();
-  EXPECT_EQ(display_.Differences(want), "");
-  const drill::RunCounters& k = run->Counters();
+  run_->next();
+  EXPECT_EQ(display_.differences(want), "");
+  const drill::RunCounters& k = run_->counters();
   EXPECT_EQ(k.Attempts, after.Attempts);
   EXPECT_EQ(k.TypedChars, after.TypedChars);
   EXPECT_EQ(k.LinePos, after.LinePos);
@@ -306,28 +306,28 @@ INSTANTIATE_TEST_SUITE_P(Inputs, NextSteps,
 
 // A tick below the limit counts a second and shows it, nothing else.
 TEST_F(Steps, TickBelowTheLimitOnlyCounts) {
-  WriteLines(NumberedLines(3));
+  writeLines(numberedLines(3));
   settings_.LimitMin = 61;
-  run->StartOrStop();
-  Answer(true);
-  display_.Type("half");
+  run_->startOrStop();
+  answer(true);
+  display_.type("half");
   for (uint32_t t = 1; t <= 3600; ++t) {
-    PlainDisplay::Screen want = Now();
-    Set(want, Element::lblTime, drill::SecondsToClock(t));
-    run->Tick();
-    ASSERT_EQ(display_.Differences(want), "") << t;
+    PlainDisplay::Screen want = now();
+    set(want, Element::lblTime, drill::SecondsToClock(t));
+    run_->tick();
+    ASSERT_EQ(display_.differences(want), "") << t;
   }
   EXPECT_EQ(caption(Element::lblTime), "1:00:00");
-  EXPECT_EQ(run->Counters().Elapsed, 3600u);
+  EXPECT_EQ(run_->counters().Elapsed, 3600u);
 }
 
 // Errors are counted past 16 bits.
 TEST_F(Steps, ErrorsCountPastSixteenBits) {
   const int n = 65536 + 2;
-  WriteLines(NumberedLines(n));
-  run->StartOrStop();
-  for (int i = 0; i < n; ++i) Answer(false);
-  EXPECT_EQ(run->Counters().ErrorCount, static_cast<uint32_t>(n));
+  writeLines(numberedLines(n));
+  run_->startOrStop();
+  for (int i = 0; i < n; ++i) answer(false);
+  EXPECT_EQ(run_->counters().ErrorCount, static_cast<uint32_t>(n));
   EXPECT_EQ(caption(Element::lblErrors), win1251("Ошибок: 65538"));
   EXPECT_EQ(caption(Element::lblCorrect), win1251("Правильно: 0"));
   EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 1"));
@@ -350,5 +350,5 @@ TEST(ErrorBoxText, FullStopOnlyWhereNoneEnds) {
       {win1251("Неизвестная ошибка"), win1251("Неизвестная ошибка.")},
   };
   for (const auto& [message, shown] : cases)
-    EXPECT_EQ(drill::ErrorBoxText(message), shown) << message;
+    EXPECT_EQ(drill::errorBoxText(message), shown) << message;
 }

@@ -181,7 +181,7 @@ class Bench {
       }
     QToolTip::hideText();
 
-    const QString line = brisklet::toQt(w_->Caption(drill::Element::eWord));
+    const QString line = brisklet::toQt(w_->caption(drill::Element::eWord));
     QApplication::clipboard()->setText(line);
     const double paste =
         timed(*w_, [&] { sendKeyClick(w_->eInput, Qt::Key_Insert, Qt::ShiftModifier); });
@@ -226,7 +226,7 @@ class Bench {
     std::vector<double> next, tick;
     for (int i = 0; i < 21; ++i) {
       w_->eInput->setText(i % 2 ? QStringLiteral("wrong")
-                                : brisklet::toQt(w_->Caption(drill::Element::eWord)));
+                                : brisklet::toQt(w_->caption(drill::Element::eWord)));
       next.push_back(timed(*w_, [this] { w_->bbNext->click(); }));
       tick.push_back(timed(*w_, [this] { w_->TimerTimer(); }));
     }
@@ -244,7 +244,7 @@ class Bench {
   // in the middle, one missed near the end and one added at the end; else
   // `spread` letters replaced at even steps.
   void answerWithSlips(size_t spread) {
-    std::string typed = w_->Caption(drill::Element::eWord);
+    std::string typed = w_->caption(drill::Element::eWord);
     if (spread == 0) {
       typed[typed.size() / 2] = '#';
       typed.erase(typed.size() * 9 / 10, 1);
@@ -378,11 +378,11 @@ int main(int argc, char** argv) {
     w.bbStart->click();
     const double took = now() - t0;
     w.Timer->stop();
-    if (!w.Run().Active()) {
+    if (!w.run().active()) {
       std::fprintf(stderr, "window_bench: the run did not start\n");
       return 1;
     }
-    std::printf("lines %zu load_ms %.3f\n", w.Run().Lines().Count(), took * 1000);
+    std::printf("lines %zu load_ms %.3f\n", w.run().lines().Count(), took * 1000);
     return 0;
   }
   if (mode == "grab" && argc > 3) {

@@ -19,7 +19,7 @@ class DrillFixture : public ::testing::Test {
  protected:
   // A new folder under the temporary folder, named after the test but
   // unique, so that runs of the tests at the same time never share one.
-  static std::filesystem::path FreshFolder() {
+  static std::filesystem::path freshFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("brisklet-") + info->test_suite_name() + "-" + info->name();
     for (char& c : name)
@@ -29,24 +29,24 @@ class DrillFixture : public ::testing::Test {
     return path;
   }
   void SetUp() override {
-    run->SetSeedSource([] { return 12345; });
+    run_->setSeedSource([] { return 12345; });
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  void WriteLines(const std::string& bytes, const std::string& name = "words.txt") {
+  void writeLines(const std::string& bytes, const std::string& name = "words.txt") {
     std::ofstream(folder_ / name, std::ios::binary) << bytes;
   }
   // Types the shown line, or a wrong one.
-  void Answer(bool right) {
-    display_.Type(right ? display_.Caption(drill::Element::eWord) : "wrong!");
-    run->Next();
+  void answer(bool right) {
+    display_.type(right ? display_.caption(drill::Element::eWord) : "wrong!");
+    run_->next();
   }
-  std::string caption(drill::Element e) { return display_.Caption(e); }
+  std::string caption(drill::Element e) { return display_.caption(e); }
 
-  std::filesystem::path folder_ = FreshFolder();
+  std::filesystem::path folder_ = freshFolder();
   PlainDisplay display_;
   drill::DrillSettings settings_;
-  std::unique_ptr<drill::DrillRun> run =
+  std::unique_ptr<drill::DrillRun> run_ =
       std::make_unique<drill::DrillRun>(display_, settings_, folder_.string() + "/");
 };
 

@@ -13,10 +13,10 @@
 
 namespace testing_support {
 
-inline std::string win1251(const char* utf8) { return cp1251::FromUtf8(utf8); }
+inline std::string win1251(const char* utf8) { return cp1251::fromUtf8(utf8); }
 
 // Every display element, for checks of the whole screen.
-inline const std::vector<std::pair<drill::Element, const char*>>& AllElements() {
+inline const std::vector<std::pair<drill::Element, const char*>>& allElements() {
   using E = drill::Element;
   static const std::vector<std::pair<E, const char*>> all = {
       {E::eWord, "eWord"},           {E::eInput, "eInput"},       {E::bbStart, "bbStart"},
@@ -55,45 +55,45 @@ class PlainDisplay : public drill::Display {
     el[E::lblLimit].caption = "00:00";
   }
 
-  std::string Caption(drill::Element e) const override {
+  std::string caption(drill::Element e) const override {
     auto it = el.find(e);
     return it == el.end() ? std::string() : it->second.caption;
   }
-  void SetCaption(drill::Element e, std::string_view text) override { el[e].caption = text; }
-  void SetVisible(drill::Element e, bool v) override { el[e].visible = v; }
-  void SetEnabled(drill::Element e, bool v) override { el[e].enabled = v; }
-  void SetFocus(drill::Element e) override { focus = e; }
-  void ShowWarning(std::string_view text, std::string_view caption) override {
+  void setCaption(drill::Element e, std::string_view text) override { el[e].caption = text; }
+  void setVisible(drill::Element e, bool v) override { el[e].visible = v; }
+  void setEnabled(drill::Element e, bool v) override { el[e].enabled = v; }
+  void setFocus(drill::Element e) override { focus = e; }
+  void showWarning(std::string_view text, std::string_view caption) override {
     warnings.push_back({std::string(text), std::string(caption)});
     if (whileWarningOpen) whileWarningOpen();
   }
 
   const State& operator[](drill::Element e) { return el[e]; }
 
-  Screen Snapshot() {
+  Screen snapshot() {
     Screen s;
-    for (const auto& [e, name] : AllElements()) s.el[e] = el[e];
+    for (const auto& [e, name] : allElements()) s.el[e] = el[e];
     s.focus = focus;
     s.warnings = warnings.size();
     return s;
   }
   // What differs between `expected` and the screen now, element by element
   // (Windows-1251 captions as UTF-8); empty when they agree.
-  std::string Differences(const Screen& expected) {
-    const Screen now = Snapshot();
+  std::string differences(const Screen& expected) {
+    const Screen now = snapshot();
     std::ostringstream out;
     auto name = [](std::optional<drill::Element> e) -> std::string {
       if (!e) return "none";
-      for (const auto& [known, n] : AllElements())
+      for (const auto& [known, n] : allElements())
         if (known == *e) return n;
       return "?";
     };
-    for (const auto& [e, n] : AllElements()) {
+    for (const auto& [e, n] : allElements()) {
       const State& want = expected.el.at(e);
       const State& got = now.el.at(e);
       if (want.caption != got.caption)
-        out << n << " reads \"" << cp1251::ToUtf8(got.caption) << "\", not \""
-            << cp1251::ToUtf8(want.caption) << "\"\n";
+        out << n << " reads \"" << cp1251::toUtf8(got.caption) << "\", not \""
+            << cp1251::toUtf8(want.caption) << "\"\n";
       if (want.visible != got.visible) out << n << (got.visible ? " shown\n" : " hidden\n");
       if (want.enabled != got.enabled) out << n << (got.enabled ? " enabled\n" : " disabled\n");
     }
@@ -103,7 +103,7 @@ class PlainDisplay : public drill::Display {
       out << now.warnings << " warnings, not " << expected.warnings << "\n";
     return out.str();
   }
-  void Type(std::string_view cpText) { el[drill::Element::eInput].caption = cpText; }
+  void type(std::string_view cpText) { el[drill::Element::eInput].caption = cpText; }
 
   std::map<drill::Element, State> el;
   std::optional<drill::Element> focus;

@@ -41,7 +41,7 @@ struct Result {
 };
 
 // The name of the calls a file's save makes, for messages.
-inline std::string CallName(long call) {
+inline std::string callName(long call) {
   switch (call) {
     case SYS_openat:
       return "openat";
@@ -106,7 +106,7 @@ inline std::string CallName(long call) {
 
 // Whether a kill at `call` can leave the files otherwise than a kill at the
 // call before it.
-inline bool Counted(long call) {
+inline bool counted(long call) {
   switch (call) {
     case SYS_mmap:
     case SYS_munmap:
@@ -130,7 +130,7 @@ inline bool Counted(long call) {
 // Runs `body` in a child killed on entry to its nth system call (see above);
 // with `asUser`, when the test runs as root, the child first drops to
 // uid/gid 65534, so that access rules hold for it.
-inline Result Run(int nth, const std::function<void()>& body, bool asUser = false) {
+inline Result run(int nth, const std::function<void()>& body, bool asUser = false) {
   Result result;
   std::fflush(nullptr);
   const pid_t child = ::fork();
@@ -171,7 +171,7 @@ inline Result Run(int nth, const std::function<void()>& body, bool asUser = fals
     }
     __ptrace_syscall_info info{};
     ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !Counted(static_cast<long>(info.entry.nr)) ||
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !counted(static_cast<long>(info.entry.nr)) ||
         ++calls != nth)
       continue;
     result.killed = true;

@@ -33,12 +33,12 @@ namespace unprivileged {
 inline constexpr uid_t kUid = 65534;
 inline constexpr gid_t kGid = 65534;
 
-inline bool AsRoot() { return ::geteuid() == 0; }
+inline bool asRoot() { return ::geteuid() == 0; }
 
 // Gives `path` to the user that Run's function runs as (when running as
 // root; otherwise it is the test's own already), so that it may work there.
-inline void HandOver(const std::filesystem::path& path) {
-  if (!AsRoot()) return;
+inline void handOver(const std::filesystem::path& path) {
+  if (!asRoot()) return;
   if (::chown(path.c_str(), kUid, kGid) != 0)
     ADD_FAILURE() << "cannot hand " << path << " over: " << std::strerror(errno);
   // The user must also be let through every folder above it.
@@ -119,8 +119,8 @@ inline void writeAll(int fd, std::string_view bytes) {
 
 // Runs `body` as a user without root's rights (see above). The body must not
 // skip; its fatal failures end only the body.
-inline void Run(const std::function<void()>& body) {
-  if (!AsRoot()) {
+inline void run(const std::function<void()>& body) {
+  if (!asRoot()) {
     body();
     return;
   }

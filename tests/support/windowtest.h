@@ -33,7 +33,7 @@ inline void typeText(QWidget* w, const QString& text, Qt::KeyboardModifiers mods
 inline bool writeCp1251(const QString& path, std::string_view utf8) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  const std::string bytes = cp1251::FromUtf8(utf8);
+  const std::string bytes = cp1251::fromUtf8(utf8);
   return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
          static_cast<qint64>(bytes.size());
 }

@@ -32,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point t) {
+double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
@@ -42,7 +42,7 @@ struct Free {
 template <class T>
 using Reply = std::unique_ptr<T, Free>;
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
   return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -53,10 +53,10 @@ class Server {
   Server() : c_(xcb_connect(nullptr, nullptr)) {
     if (xcb_connection_has_error(c_)) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    protocols_ = Atom(c_, "WM_PROTOCOLS");
-    ping_ = Atom(c_, "_NET_WM_PING");
-    netName_ = Atom(c_, "_NET_WM_NAME");
-    utf8_ = Atom(c_, "UTF8_STRING");
+    protocols_ = atom(c_, "WM_PROTOCOLS");
+    ping_ = atom(c_, "_NET_WM_PING");
+    netName_ = atom(c_, "_NET_WM_NAME");
+    utf8_ = atom(c_, "UTF8_STRING");
     // The program answers to the root window, for the window manager, with
     // a mask of structure events (Qt's) or substructure ones (the standard's);
     // any client that selects one of them there hears it.
@@ -67,7 +67,7 @@ class Server {
   ~Server() { xcb_disconnect(c_); }
   bool ok() const { return !xcb_connection_has_error(c_); }
 
-  std::string Title(xcb_window_t w) {
+  std::string title(xcb_window_t w) {
     for (auto [prop, type] : {std::pair{netName_, utf8_}, std::pair{xcb_atom_t{XCB_ATOM_WM_NAME},
                                                                     xcb_atom_t{XCB_ATOM_STRING}}}) {
       Reply<xcb_get_property_reply_t> r(
@@ -82,7 +82,7 @@ class Server {
   // A viewable top level whose title begins with `prefix`, or none. Without
   // a window manager the top levels are the root's children; with one,
   // their children.
-  std::optional<xcb_window_t> Find(const std::string& prefix) {
+  std::optional<xcb_window_t> find(const std::string& prefix) {
     std::vector<xcb_window_t> level{root_};
     for (int depth = 0; depth < 2; ++depth) {
       std::vector<xcb_window_t> next;
@@ -95,7 +95,7 @@ class Server {
           Reply<xcb_get_window_attributes_reply_t> a(
               xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, kids[i]), nullptr));
           if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-          if (Title(kids[i]).starts_with(prefix)) return kids[i];
+          if (title(kids[i]).starts_with(prefix)) return kids[i];
           next.push_back(kids[i]);
         }
       }
@@ -104,7 +104,7 @@ class Server {
     return std::nullopt;
   }
 
-  bool TakesPings(xcb_window_t w) {
+  bool takesPings(xcb_window_t w) {
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, w, protocols_, XCB_ATOM_ATOM, 0, 64), nullptr));
     if (!r) return false;
@@ -113,19 +113,19 @@ class Server {
     return std::find(atoms, atoms + n, ping_) != atoms + n;
   }
 
-  void SendClose(xcb_window_t w) {
+  void sendClose(xcb_window_t w) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = w;
     e.type = protocols_;
-    e.data.data32[0] = Atom(c_, "WM_DELETE_WINDOW");
+    e.data.data32[0] = atom(c_, "WM_DELETE_WINDOW");
     e.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(c_);
   }
 
-  void SendPing(xcb_window_t w, uint32_t serial) {
+  void sendPing(xcb_window_t w, uint32_t serial) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
@@ -139,7 +139,7 @@ class Server {
   }
 
   // Waits up to `ms` for the reply to ping `serial`; false when none came.
-  bool AwaitReply(uint32_t serial, double ms) {
+  bool awaitReply(uint32_t serial, double ms) {
     const auto until = Clock::now() + std::chrono::duration<double, std::milli>(ms);
     for (;;) {
       while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
@@ -164,7 +164,7 @@ class Server {
   xcb_atom_t protocols_ = 0, ping_ = 0, netName_ = 0, utf8_ = 0;
 };
 
-int Usage() {
+int usage() {
   std::fprintf(stderr,
                "usage: x_answer [--title TITLE] [--seconds S] [--gone TITLE] [--limit MS] "
                "WINDOW|-\n       x_answer --close [--title TITLE] WINDOW|-\n");
@@ -192,9 +192,9 @@ int main(int argc, char** argv) {
     else if (target.empty())
       target = a;
     else
-      return Usage();
+      return usage();
   }
-  if (target.empty() || (target == "-" && title.empty())) return Usage();
+  if (target.empty() || (target == "-" && title.empty())) return usage();
 
   Server x;
   if (!x.ok()) {
@@ -203,14 +203,14 @@ int main(int argc, char** argv) {
   }
   std::optional<xcb_window_t> window;
   if (target == "-")
-    window = x.Find(title);
+    window = x.find(title);
   else
     window = xcb_window_t(std::strtoul(target.c_str(), nullptr, 0));
   if (close && window) {
-    x.SendClose(*window);
+    x.sendClose(*window);
     return 0;
   }
-  if (!window || !x.TakesPings(*window)) {
+  if (!window || !x.takesPings(*window)) {
     std::fprintf(stderr, "x_answer: no window that takes _NET_WM_PING\n");
     return 3;
   }
@@ -222,24 +222,24 @@ int main(int argc, char** argv) {
   auto lastAnswer = start;
   for (uint32_t serial = 1;; ++serial) {
     if (gone.empty()) {
-      if (MsSince(start) >= seconds * 1000) break;
+      if (msSince(start) >= seconds * 1000) break;
     } else {
-      const bool shown = x.Find(gone).has_value();
+      const bool shown = x.find(gone).has_value();
       if (seen && !shown) break;
       seen = seen || shown;
       // The window awaited never showed: give up after S seconds.
-      if (!seen && MsSince(start) >= seconds * 1000) {
+      if (!seen && msSince(start) >= seconds * 1000) {
         std::fprintf(stderr, "x_answer: no window '%s' within %g s\n", gone.c_str(), seconds);
         return 3;
       }
     }
     const auto sent = Clock::now();
-    x.SendPing(*window, serial);
+    x.sendPing(*window, serial);
     // Waits on past the limit, to tell how long the window stays dumb.
-    const bool answered = x.AwaitReply(serial, std::max(limitMs * 30, 30000.0));
-    const double wait = MsSince(sent);
+    const bool answered = x.awaitReply(serial, std::max(limitMs * 30, 30000.0));
+    const double wait = msSince(sent);
     waits.push_back(wait);
-    longestGap = std::max(longestGap, MsSince(lastAnswer));
+    longestGap = std::max(longestGap, msSince(lastAnswer));
     lastAnswer = Clock::now();
     if (wait > limitMs) late = true;
     if (!answered) {
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
       late = true;
       break;
     }
-    while (MsSince(sent) < 20) ::poll(nullptr, 0, 1);
+    while (msSince(sent) < 20) ::poll(nullptr, 0, 1);
   }
   std::vector<double> sorted = waits;
   std::sort(sorted.begin(), sorted.end());
