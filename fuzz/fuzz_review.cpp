@@ -14,38 +14,14 @@
 #include "drill/linediff.h"
 #include "drill/review.h"
 #include "fuzz/check.h"
+#include "tests/support/scriptcheck.h"
 
 namespace {
 
-size_t lcsLength(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1, 0);
-  for (char ca : a) {
-    size_t diagonal = 0;
-    for (size_t j = 0; j < b.size(); ++j) {
-      const size_t above = row[j + 1];
-      row[j + 1] = ca == b[j] ? diagonal + 1 : std::max(row[j + 1], row[j]);
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // The characters the script keeps; aborts when it is no true script.
 size_t keptChars(std::string_view a, std::string_view b, const drill::LineDiff& diff) {
-  size_t x = 0, y = 0, differing = 0;
-  for (const drill::Change& c : diff.changes) {
-    CHECK(c.shownLen > 0 || c.typedLen > 0);
-    CHECK(c.shownAt >= x && c.typedAt >= y);
-    CHECK(c.shownAt - x == c.typedAt - y);
-    CHECK(x == 0 || c.shownAt > x);
-    CHECK(c.shownAt + c.shownLen <= a.size() && c.typedAt + c.typedLen <= b.size());
-    CHECK(a.substr(x, c.shownAt - x) == b.substr(y, c.typedAt - y));
-    x = c.shownAt + c.shownLen;
-    y = c.typedAt + c.typedLen;
-    differing += c.shownLen;
-  }
-  CHECK(a.substr(x) == b.substr(y));
-  return a.size() - differing;
+  CHECK(scriptcheck::scriptFault(a, b, diff).empty());
+  return scriptcheck::keptChars(a, diff);
 }
 
 }  // namespace
@@ -65,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t kept = keptChars(shown, typed, diff);
   if ((mode & 3) == 0 && shown.size() + typed.size() <= 600) {
     CHECK(diff.quality == drill::DiffQuality::Minimal);
-    CHECK(kept == lcsLength(shown, typed));
+    CHECK(kept == scriptcheck::lcsLength(shown, typed));
   }
 
   const drill::AnswerReview review = drill::describeAnswer(shown, typed, diff, 1 + mode % 4);

@@ -147,11 +147,7 @@ class TestAboutBox : public QObject {
   }
 
   void init() {
-    main_ = std::make_unique<QWidget>();
-    main_->setFixedSize(345, 178);
-    main_->move(400, 300);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    windowtest::showStandInMainWindow(main_);
     box_ = std::make_unique<TfAbout>(main_.get());
     opened_.clear();
     desktop::setOpenUrlFunction([this](const QUrl& url) { opened_ << url; });

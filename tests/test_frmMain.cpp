@@ -25,6 +25,7 @@
 #include "forms/msgbox.h"
 #include "forms/qttext.h"
 #include "settings/settingsfile.h"
+#include "support/mainwindowtest.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -51,31 +52,10 @@ int inkWidth(const QImage& img) {
 
 }  // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public MainWindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfMain> w_;
-
-  QString path(const QString& name) const { return dir_->filePath(name); }
-  void words(std::string_view utf8) { QVERIFY(windowtest::writeCp1251(path("words.txt"), utf8)); }
-  // The window as the program shows it. The clock's own period is stretched
-  // so that only the test's explicit ticks count, except where a test wants
-  // the real clock.
-  void open(bool realClock = false) {
-    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
-    if (!realClock) w_->Timer->setInterval(3600 * 1000);
-    w_->show();
-    // Without a window manager (Xvfb) the window is active only when asked.
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-  }
-  void start() {
-    QTest::mouseClick(w_->bbStart, Qt::LeftButton);
-    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
-  }
   QString caption() const { return w_->eWord->text(); }
   void enter() { QTest::keyClick(w_->eInput, Qt::Key_Return); }
   void answer(const QString& text) {
@@ -91,8 +71,7 @@ class TestMainWindow : public QObject {
   void initTestCase() { brisklet::setUpApplication(*qApp); }
 
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
+    makeFolder();
     QLocale::setDefault(QLocale::c());
   }
 

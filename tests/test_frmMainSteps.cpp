@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "forms/frmMain.h"
 #include "forms/inputedit.h"
+#include "support/mainwindowtest.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -33,27 +34,12 @@ struct Look {
 
 Q_DECLARE_METATYPE(End)
 
-class TestMainSteps : public QObject {
+class TestMainSteps : public MainWindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfMain> w_;
-
-  void words(std::string_view utf8) {
-    QVERIFY(windowtest::writeCp1251(dir_->filePath("words.txt"), utf8));
-  }
   void settings(std::string_view utf8) {
     QVERIFY(windowtest::writeCp1251(dir_->filePath("brisklet.ini"), utf8));
-  }
-  // Ticks come only from the test.
-  void open() {
-    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
-    w_->Timer->setInterval(3600 * 1000);
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
   }
   void clickStart() { QTest::mouseClick(w_->bbStart, Qt::LeftButton); }
   void answer(bool right) {
@@ -87,10 +73,7 @@ class TestMainSteps : public QObject {
 
  private slots:
   void initTestCase() { brisklet::setUpApplication(*qApp); }
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-  }
+  void init() { makeFolder(); }
   void cleanup() {
     w_.reset();
     QVERIFY2(!QApplication::activeModalWidget(), "a modal box was left open");

@@ -110,11 +110,7 @@ class TestSettingsDialog : public QObject {
   }
 
   void init() {
-    main_ = std::make_unique<QWidget>();
-    main_->setFixedSize(345, 178);
-    main_->move(400, 300);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    windowtest::showStandInMainWindow(main_);
     settings_ = drill::DrillSettings{};
     dlg_ = std::make_unique<TfSettings>(settings_, main_.get());
     beeps_ = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drill/linediff.h"
+#include "support/scriptcheck.h"
 
 using drill::Change;
 using drill::DiffLimits;
@@ -20,42 +21,13 @@ void PrintTo(const Change& c, std::ostream* os) {
 
 namespace {
 
-// The length of a longest common subsequence, the plain O(nm) way.
-size_t lcsLength(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1, 0);
-  for (char ca : a) {
-    size_t diagonal = 0;
-    for (size_t j = 0; j < b.size(); ++j) {
-      const size_t above = row[j + 1];
-      row[j + 1] = ca == b[j] ? diagonal + 1 : std::max(row[j + 1], row[j]);
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
+using scriptcheck::lcsLength;
 
-// Checks that `diff` is a true script from `a` to `b`: its changes in order,
-// apart and inside both texts, and everything between them equal. Returns
-// the number of characters kept.
+// Checks that `diff` is a true script from `a` to `b`. Returns the number of
+// characters kept.
 size_t keptBy(std::string_view a, std::string_view b, const LineDiff& diff) {
-  size_t x = 0, y = 0;
-  for (const Change& c : diff.changes) {
-    EXPECT_TRUE(c.shownLen > 0 || c.typedLen > 0);
-    EXPECT_EQ(c.shownAt - x, c.typedAt - y) << "the kept runs differ in length";
-    if (&c != &diff.changes.front()) {
-      EXPECT_GT(c.shownAt, x) << "two changes touch";
-    }
-    EXPECT_EQ(a.substr(x, c.shownAt - x), b.substr(y, c.typedAt - y));
-    x = c.shownAt + c.shownLen;
-    y = c.typedAt + c.typedLen;
-    EXPECT_LE(x, a.size());
-    EXPECT_LE(y, b.size());
-  }
-  EXPECT_EQ(a.size() - x, b.size() - y);
-  EXPECT_EQ(a.substr(x), b.substr(y));
-  size_t differing = 0;
-  for (const Change& c : diff.changes) differing += c.shownLen;
-  return a.size() - differing;
+  EXPECT_EQ(scriptcheck::scriptFault(a, b, diff), "");
+  return scriptcheck::keptChars(a, diff);
 }
 
 std::string randomText(std::mt19937& rng, size_t n, const std::string& alphabet) {

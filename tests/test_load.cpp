@@ -18,6 +18,7 @@
 #include "forms/frmMain.h"
 #include "forms/loadprogress.h"
 #include "settings/settingsfile.h"
+#include "support/mainwindowtest.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -61,22 +62,10 @@ class ShowCounter : public QObject {
 
 }  // namespace
 
-class TestLoad : public QObject {
+class TestLoad : public MainWindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfMain> w_;
-
-  QString path(const QString& name) const { return dir_->filePath(name); }
-  void open() {
-    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
-    w_->Timer->setInterval(3600 * 1000);
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-  }
   // A sparse file of 1 GiB: a load long enough to show its box at once
   // (the box is told to show without delay), short enough for a test.
   void bigFile() {
@@ -101,10 +90,7 @@ class TestLoad : public QObject {
 
  private slots:
   void initTestCase() { brisklet::setUpApplication(*qApp); }
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-  }
+  void init() { makeFolder(); }
   void cleanup() {
     w_.reset();
     dir_.reset();

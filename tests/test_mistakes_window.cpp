@@ -15,6 +15,7 @@
 #include "forms/frmMain.h"
 #include "forms/frmMistakes.h"
 #include "forms/qttext.h"
+#include "support/mainwindowtest.h"
 #include "support/plaindisplay.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
@@ -32,32 +33,17 @@ QString marked(const QString& text, const std::vector<std::pair<int, int>>& mark
 
 }  // namespace
 
-class TestMistakesWindow : public QObject {
+class TestMistakesWindow : public MainWindowTest {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfMain> w_;
-
   // A lines file of `line` alone, `copies` times over, so that whatever
   // the shuffle every line shown is `line`.
   void words(const QString& line, int copies = 1) {
-    QFile f(dir_->filePath("words.txt"));
+    QFile f(path("words.txt"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     const std::string bytes = brisklet::fromQt(line) + "\r\n";
     for (int i = 0; i < copies; ++i) f.write(bytes.data(), qint64(bytes.size()));
-  }
-  void open() {
-    w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
-    w_->Timer->setInterval(3600 * 1000);  // only the test's ticks count
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-  }
-  void start() {
-    QTest::mouseClick(w_->bbStart, Qt::LeftButton);
-    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
   }
   // The answer pasted (a tab or any character goes in whole), then Enter.
   void answer(const QString& text) {
@@ -76,10 +62,7 @@ class TestMistakesWindow : public QObject {
 
  private slots:
   void initTestCase() { brisklet::setUpApplication(*qApp); }
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-  }
+  void init() { makeFolder(); }
   void cleanup() {
     w_.reset();
     QVERIFY2(!QApplication::activeModalWidget(), "a window was left open");

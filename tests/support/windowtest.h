@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -27,6 +28,16 @@ inline void typeText(QWidget* w, const QString& text, Qt::KeyboardModifiers mods
     QTest::sendKeyEvent(QTest::Press, w, key, QString(ch), mods);
     QTest::sendKeyEvent(QTest::Release, w, key, QString(ch), mods);
   }
+}
+
+// An owner for a dialog in place of the main window: its size, at a known
+// place, shown and active.
+inline void showStandInMainWindow(std::unique_ptr<QWidget>& main) {
+  main = std::make_unique<QWidget>();
+  main->setFixedSize(345, 178);
+  main->move(400, 300);
+  main->show();
+  QVERIFY(QTest::qWaitForWindowActive(main.get()));
 }
 
 // Writes `utf8` to `path` as the program's Windows-1251 bytes.
