@@ -35,14 +35,6 @@ bool isWhite(const QImage& img, int x, int y) {
   return QColor(img.pixel(x, y)) == QColor(Qt::white);
 }
 
-bool writeScript(const QString& path, const QString& body) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write("#!/bin/sh\n" + body.toUtf8());
-  f.close();
-  return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 // The palettes the box is drawn in: the style's light one, a dark one, and
 // a black and white high-contrast one with yellow links.
 QPalette makePalette(const QString& name) {
@@ -113,21 +105,18 @@ bool framedOutside(const QImage& before, const QImage& after, const QRect& area,
 // and Qt's own "open" replaced by a record of what it was given, which takes
 // it when `launches`.
 struct RealDesktop {
-  QByteArray oldPath = qgetenv("PATH");
+  windowtest::ScopedPath path;
   QList<QUrl> launched;
   bool launches = true;
-  RealDesktop(const QString& folder, bool systemToo) {
-    qputenv("PATH", QFile::encodeName(folder) + (systemToo ? ":/usr/bin:/bin" : ""));
+  RealDesktop(const QString& folder, bool systemToo)
+      : path(QFile::encodeName(folder) + (systemToo ? ":/usr/bin:/bin" : "")) {
     desktop::setUrlOpener({});
     desktop::setLaunchFunction([this](const QUrl& url) {
       launched << url;
       return launches;
     });
   }
-  ~RealDesktop() {
-    qputenv("PATH", oldPath);
-    desktop::setLaunchFunction({});
-  }
+  ~RealDesktop() { desktop::setLaunchFunction({}); }
 };
 
 }  // namespace
@@ -339,12 +328,13 @@ class TestAboutBox : public QObject {
     QFETCH(bool, handedOn);
     QFETCH(bool, addressBox);
     QTemporaryDir bin;
-    QVERIFY(writeScript(bin.filePath("xdg-mime"),
-                        QString("for t in %1; do [ \"$t\" = \"$3\" ] && echo app.desktop; done\n"
-                                "exit 0\n")
-                            .arg(handled)));
+    QVERIFY(windowtest::writeScript(
+        bin.filePath("xdg-mime"),
+        QString("for t in %1; do [ \"$t\" = \"$3\" ] && echo app.desktop; done\n"
+                "exit 0\n")
+            .arg(handled)));
     // Never started here: Qt's "open" is replaced.
-    if (xdgOpen) QVERIFY(writeScript(bin.filePath("xdg-open"), "exit 3\n"));
+    if (xdgOpen) QVERIFY(windowtest::writeScript(bin.filePath("xdg-open"), "exit 3\n"));
     RealDesktop desktop(bin.path(), false);
     desktop.launches = launches;
     const QUrl url = site ? TfAbout::webSiteUrl() : TfAbout::supportMailUrl();
@@ -379,10 +369,10 @@ class TestAboutBox : public QObject {
     const QString pidFile = dir.filePath("xdg-mime.pid");
     // Knows no program, at once or only after a long while: an answer read
     // would bring the address box.
-    QVERIFY(writeScript(dir.filePath("xdg-mime"),
-                        QString("echo $$ > '%1.new'\nmv '%1.new' '%1'\n%2exit 0\n")
-                            .arg(pidFile, answered ? "" : "sleep 30\n")));
-    QVERIFY(writeScript(dir.filePath("xdg-open"), "exit 3\n"));
+    QVERIFY(windowtest::writeScript(dir.filePath("xdg-mime"),
+                                    QString("echo $$ > '%1.new'\nmv '%1.new' '%1'\n%2exit 0\n")
+                                        .arg(pidFile, answered ? "" : "sleep 30\n")));
+    QVERIFY(windowtest::writeScript(dir.filePath("xdg-open"), "exit 3\n"));
     RealDesktop desktop(dir.path(), true);
 
     BoxCloser closer;

@@ -119,21 +119,12 @@ class TestHelp : public QObject {
     QVERIFY(chm.open(QIODevice::WriteOnly));
     chm.close();
     if (answer != "-") {
-      QFile script(bin.filePath("xdg-mime"));
-      QVERIFY(script.open(QIODevice::WriteOnly));
-      script.write(QString("#!/bin/sh\n[ \"$3\" = application/vnd.ms-htmlhelp ] && echo %1\n"
-                           "exit 0\n")
-                       .arg(answer)
-                       .toUtf8());
-      script.close();
-      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      QVERIFY(windowtest::writeScript(
+          bin.filePath("xdg-mime"),
+          QString("[ \"$3\" = application/vnd.ms-htmlhelp ] && echo %1\nexit 0\n").arg(answer)));
     }
     // Only the fake xdg-mime on the path, until the test ends however it ends.
-    struct PathGuard {
-      QByteArray old = qgetenv("PATH");
-      ~PathGuard() { qputenv("PATH", old); }
-    } guard;
-    qputenv("PATH", QFile::encodeName(bin.path()));
+    const windowtest::ScopedPath path(QFile::encodeName(bin.path()));
     desktop::openHelp(chm.fileName(), owner_);
     // Nothing is decided before the answer comes.
     QVERIFY(opened_.isEmpty() && helpWindow() == nullptr);
@@ -159,19 +150,12 @@ class TestHelp : public QObject {
     QFETCH(bool, answered);
     QTemporaryDir dir;  // no help file in it: an answer would bring a box
     const QString pidFile = dir.filePath("xdg-mime.pid");
-    QFile script(dir.filePath("xdg-mime"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
     // Names a viewer, at once or only after a long while.
-    script.write(QString("#!/bin/sh\necho $$ > '%1.new'\nmv '%1.new' '%1'\n%2echo xchm.desktop\n")
-                     .arg(pidFile, answered ? "" : "sleep 30\n")
-                     .toUtf8());
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    struct PathGuard {
-      QByteArray old = qgetenv("PATH");
-      ~PathGuard() { qputenv("PATH", old); }
-    } guard;
-    qputenv("PATH", QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
+    QVERIFY(windowtest::writeScript(
+        dir.filePath("xdg-mime"),
+        QString("echo $$ > '%1.new'\nmv '%1.new' '%1'\n%2echo xchm.desktop\n")
+            .arg(pidFile, answered ? "" : "sleep 30\n")));
+    const windowtest::ScopedPath path(QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
 
     windowtest::BoxCloser closer;
     auto w = std::make_unique<TfMain>((dir.path() + '/').toStdString());

@@ -1,6 +1,7 @@
-// Waiting for a fake xdg-mime, which writes its PID to a file when asked,
-// without running the event loop: an answer it gives stays unread, as when
-// a window closes before the program has read it.
+// Fake desktop programs for the window tests: shell scripts put first on
+// the path, and waiting for a fake xdg-mime without running the event loop
+// (an answer it gives stays unread, as when a window closes before the
+// program has read it).
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +13,27 @@
 #include <QThread>
 
 namespace windowtest {
+
+// Writes the shell script `body` to `path`, runnable by its owner.
+inline bool writeScript(const QString& path, const QString& body) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write("#!/bin/sh\n" + body.toUtf8());
+  f.close();
+  return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// PATH set to `path` while alive, as it was afterwards however a test ends.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const QByteArray& path) : old_(qgetenv("PATH")) { qputenv("PATH", path); }
+  ~ScopedPath() { qputenv("PATH", old_); }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  QByteArray old_;
+};
 
 // Waits until the fake has written its PID to `pidFile` and, when
 // `answered`, has ended without being reaped (a zombie). The PID, or 0 when
