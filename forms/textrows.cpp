@@ -32,6 +32,8 @@ class Advances {
     else
       return u;
   }
+  // The entry as far as known: kUnknown for a character not yet measured.
+  int32_t known(Unit u) const { return table_[std::make_unsigned_t<Unit>(u)]; }
   int operator()(Unit u) {
     int32_t& w = table_[std::make_unsigned_t<Unit>(u)];
     if (w == kUnknown) w = measure(unicode(u));
@@ -69,8 +71,9 @@ std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, cons
   qsizetype rowStart = 0, breakAt = -1;
   int x = 0, xAtBreak = 0;
   bool ink = false;  // the row holds more than blanks
-  // False once the last row wanted has begun.
-  auto newRow = [&](qsizetype at) {
+  // False once the last row wanted has begun. Inlined: as a call, it would
+  // keep the row's state in memory for the whole loop.
+  auto newRow = [&](qsizetype at) __attribute__((always_inline)) {
     rows.push_back(at);
     rowStart = at;
     breakAt = -1;
@@ -79,13 +82,29 @@ std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, cons
     return maxRows < 0 || qsizetype(rows.size()) < maxRows;
   };
   for (qsizetype i = 0; i < n; ++i) {
+    // The common case, a loop of its own so that its state stays in
+    // registers: a character or a space that fits, before the row holds as
+    // many characters as it has pixels.
+    for (const qsizetype fast = qMin(n, rowStart + pixels); i < fast; ++i) {
+      const int32_t entry = advance.known(chars[i]);
+      const int w = entry & Advances<Unit>::kWidth;
+      if (entry < 0 || x + w > width) break;
+      x += w;
+      if (entry & Advances<Unit>::kSpace) {
+        breakAt = i + 1;
+        xAtBreak = x;
+      } else {
+        ink = true;
+      }
+    }
+    if (i >= n) break;
     const int32_t entry = advance(chars[i]);
     int w = entry & Advances<Unit>::kWidth;
     // Every drawn character takes a pixel at least: a row holds no more
     // characters than the width has pixels, whatever their advances say.
     const bool full = i - rowStart >= pixels;
     if (entry >= 0 && x + w <= width && !full) {
-      // The common case: a character or a space that fits.
+      // Measured just now.
       x += w;
       if (entry & Advances<Unit>::kSpace) {
         breakAt = i + 1;
@@ -95,29 +114,34 @@ std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, cons
       }
       continue;
     }
-    const char16_t c = advance.unicode(chars[i]);
-    if (c == u'\n') {
-      if (!newRow(i + 1)) break;
-      continue;
-    }
-    // A surrogate pair is measured at its first half and never split.
-    if (QChar::isLowSurrogate(c) && i > rowStart) continue;
-    if (full && !newRow(i)) break;
-    if (isBlank(c)) {
-      // Blanks after a word hang past the edge, and the row may break after
-      // them; a row of blanks alone breaks at the edge like a word.
-      const auto advanceAt = [&](int at) {
-        return c == u'\t' ? tabStop - at % tabStop : spaceWidth;
-      };
-      if (!ink && i > rowStart && x + advanceAt(x) > width && !newRow(i)) break;
-      x += advanceAt(x);
-      breakAt = i + 1;
-      xAtBreak = x;
-      continue;
-    }
-    if (QChar::isSurrogate(c)) {
-      const QChar pair[2] = {QChar(c), QChar(i + 1 < n ? advance.unicode(chars[i + 1]) : u'\0')};
-      w = advance.of(QChar::isHighSurrogate(c) && i + 1 < n ? QString(pair, 2) : QString(pair, 1));
+    // A line break, a blank, a surrogate or a full row; else a character
+    // that does not fit, which needs no more than the width it has.
+    if (entry < 0 || (entry & Advances<Unit>::kSpace) || full) {
+      const char16_t c = advance.unicode(chars[i]);
+      if (c == u'\n') {
+        if (!newRow(i + 1)) break;
+        continue;
+      }
+      // A surrogate pair is measured at its first half and never split.
+      if (QChar::isLowSurrogate(c) && i > rowStart) continue;
+      if (full && !newRow(i)) break;
+      if (isBlank(c)) {
+        // Blanks after a word hang past the edge, and the row may break
+        // after them; a row of blanks alone breaks at the edge like a word.
+        const auto advanceAt = [&](int at) {
+          return c == u'\t' ? tabStop - at % tabStop : spaceWidth;
+        };
+        if (!ink && i > rowStart && x + advanceAt(x) > width && !newRow(i)) break;
+        x += advanceAt(x);
+        breakAt = i + 1;
+        xAtBreak = x;
+        continue;
+      }
+      if (QChar::isSurrogate(c)) {
+        const QChar pair[2] = {QChar(c), QChar(i + 1 < n ? advance.unicode(chars[i + 1]) : u'\0')};
+        w = advance.of(QChar::isHighSurrogate(c) && i + 1 < n ? QString(pair, 2)
+                                                              : QString(pair, 1));
+      }
     }
     if (x + w > width && i > rowStart) {
       if (breakAt > rowStart) {
