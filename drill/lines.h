@@ -103,6 +103,15 @@ class LineList {
   }
   void Exchange(size_t i, size_t j) { std::swap(starts()[i], starts()[j]); }
 
+  // Bytes past the end of its text that writeJoined may write over.
+  static constexpr size_t kJoinSlack = 16;
+  // Writes every entry in the list's order, `separator` between two, at
+  // `to`, which has room for chars() + separator.size() * (Count() - 1)
+  // bytes and kJoinSlack more; returns the end of the text written. One
+  // pass that copies each entry while it finds its end, fetching entries
+  // ahead: the entries of a shuffled list lie all over the buffer.
+  char* writeJoined(char* to, std::string_view separator) const;
+
   // Characters in all entries together: the statistics' count of the
   // file's characters (its text form, every entry followed by CR LF, less
   // the line ends).

@@ -1,6 +1,7 @@
 #include "drill/reports.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -104,13 +105,16 @@ std::string statsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, 
 
 std::string lineListText(const LineList& lines) {
   static const std::string title = cp1251::fromUtf8("Строки из Бд: ");
-  std::string text = title;
-  text.reserve(text.size() + lines.chars() + 2 * lines.Count() + 1);
-  for (size_t i = 0; i < lines.Count(); ++i) {
-    if (i > 0) text += ", ";
-    text += lines[i];
-  }
-  text += '.';
+  static constexpr std::string_view separator = ", ";
+  // The text's exact size is known: it is written in place in one pass,
+  // not appended entry by entry.
+  const size_t joined =
+      lines.Count() == 0 ? 0 : lines.chars() + separator.size() * (lines.Count() - 1);
+  std::string text(title.size() + joined + LineList::kJoinSlack, '\0');
+  std::memcpy(text.data(), title.data(), title.size());
+  char* end = lines.writeJoined(text.data() + title.size(), separator);
+  *end++ = '.';
+  text.resize(static_cast<size_t>(end - text.data()));
   // The box shows the text up to its first NUL.
   if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   return text;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -18,10 +19,20 @@ namespace brisklet {
 namespace {
 
 constexpr int kMargin = 4;
+// A text up to this is broken into rows at once, which takes a millisecond
+// or two; a longer one in parts of this between events, and in parts of
+// kBreakStep where rows are wanted at once.
+constexpr qsizetype kBreakAtOnce = qsizetype(1) << 20;
+constexpr qsizetype kBreakPart = qsizetype(1) << 20;
+constexpr qsizetype kBreakStep = qsizetype(1) << 16;
 
 }  // namespace
 
-LineListView::LineListView(QWidget* parent) : QAbstractScrollArea(parent) {
+LineListView::LineListView(QWidget* parent)
+    : QAbstractScrollArea(parent), breakTimer_(new QTimer(this)) {
+  breakTimer_->setSingleShot(true);
+  breakTimer_->setInterval(0);
+  connect(breakTimer_, &QTimer::timeout, this, &LineListView::breakMore);
   // Rows are measured character by character; kerning would make the
   // drawn row a little narrower or wider than measured.
   QFont f = font();
@@ -34,7 +45,11 @@ LineListView::LineListView(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
+LineListView::~LineListView() = default;
+
 void LineListView::setText(std::string text) {
+  breakTimer_->stop();
+  breaker_.reset();
   text_ = std::move(text);
   anchor_ = cursor_ = 0;
   rows_.assign(1, 0);
@@ -45,10 +60,16 @@ void LineListView::setText(std::string text) {
 }
 
 std::string_view LineListView::rowBytes(qsizetype r) const {
+  rowsUpTo(r + 2);  // where the next row starts
   const qsizetype start = rows_[size_t(r)];
   qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : qsizetype(text_.size());
   if (end > start && text_[size_t(end) - 1] == '\n') --end;
   return std::string_view(text_).substr(size_t(start), size_t(end - start));
+}
+
+qsizetype LineListView::rowCount() const {
+  allRows();
+  return qsizetype(rows_.size());
 }
 
 QString LineListView::row(qsizetype r) const { return toQt(rowBytes(r)); }
@@ -78,17 +99,47 @@ void LineListView::relayout() {
   if (width == laidOutWidth_) return;
   const qsizetype top =
       rows_[size_t(qBound(0, verticalScrollBar()->value(), int(rows_.size()) - 1))];
-  rows_ = rowStarts(text_, width, font(), tabStop());
+  breaker_ = std::make_unique<RowBreaker>(text_, width, font(), tabStop());
+  rows_.assign(1, 0);
   laidOutWidth_ = width;
+  // The rows up to the top one's, so that it stays on top.
+  while (breaker_ && rows_.back() <= top) breakStep(kBreakStep);
+  if (qsizetype(text_.size()) <= kBreakAtOnce)
+    allRows();
+  else if (breaker_)
+    breakTimer_->start();
   updateScrollBar();
   verticalScrollBar()->setValue(int(rowOf(top)));
 }
 
+void LineListView::breakStep(qsizetype part) const {
+  if (!breaker_->breakUpTo(breaker_->reached() + part, rows_)) breaker_.reset();
+}
+
+void LineListView::rowsUpTo(qsizetype count) const {
+  while (breaker_ && qsizetype(rows_.size()) < count) breakStep(kBreakStep);
+}
+
+// The scroll bar follows at the next part's turn.
+void LineListView::allRows() const {
+  if (breaker_) breakStep(qsizetype(text_.size()));
+}
+
+void LineListView::breakMore() {
+  if (breaker_) breakStep(kBreakPart);
+  updateScrollBar();
+  if (breaker_) breakTimer_->start();
+}
+
 void LineListView::updateScrollBar() {
   const int page = qMax(1, viewport()->height() / rowHeight());
+  // While rows are left to break, as many as the part broken promises.
+  qsizetype rows = qsizetype(rows_.size());
+  if (breaker_ && breaker_->reached() > 0)
+    rows = qMax(rows, qsizetype(double(rows) * double(text_.size()) / double(breaker_->reached())));
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(page);
-  bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rowCount() - page))));
+  bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rows - page))));
 }
 
 qsizetype LineListView::rowOf(qsizetype pos) const {
@@ -124,9 +175,10 @@ void LineListView::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(QPalette::WindowText));
   const int h = rowHeight();
   const auto [from, to] = std::minmax(anchor_, cursor_);
+  const qsizetype first = verticalScrollBar()->value();
+  rowsUpTo(first + viewport()->height() / h + 2);
   int y = 0;
-  for (qsizetype r = verticalScrollBar()->value(); r < rowCount() && y < viewport()->height();
-       ++r, y += h) {
+  for (qsizetype r = first; r < qsizetype(rows_.size()) && y < viewport()->height(); ++r, y += h) {
     const QString shown = row(r);
     const qsizetype start = rows_[size_t(r)];
     QList<QTextLayout::FormatRange> selection;
@@ -151,6 +203,11 @@ void LineListView::resizeEvent(QResizeEvent* event) {
 void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void LineListView::keyPressEvent(QKeyEvent* event) {
+  // The keys page through every row.
+  if (breaker_) {
+    allRows();
+    updateScrollBar();
+  }
   QScrollBar* bar = verticalScrollBar();
   if (event == QKeySequence::Copy) {
     copy();

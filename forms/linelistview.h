@@ -7,17 +7,23 @@
 #include <QFont>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QTimer;
+
 namespace brisklet {
+
+class RowBreaker;
 
 class LineListView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   explicit LineListView(QWidget* parent = nullptr);
+  ~LineListView() override;
 
   // The text is Windows-1251 bytes, lines separated by '\n'. It is kept as
   // it is and converted row by row as the rows are drawn: a list of
@@ -25,7 +31,9 @@ class LineListView : public QAbstractScrollArea {
   void setText(std::string cp1251);
   QString text() const;
   QString selectedText() const;
-  qsizetype rowCount() const { return qsizetype(rows_.size()); }
+  qsizetype rowCount() const;
+  // Whether rows are still left to break between events.
+  bool rowsPending() const { return breaker_ != nullptr; }
   // Row `row` as shown, without its line break.
   QString row(qsizetype row) const;
 
@@ -47,6 +55,14 @@ class LineListView : public QAbstractScrollArea {
   int tabStop() const;
   int textWidth() const;
   void relayout();
+  // The rows of a long text are broken a part at a time, the first ones
+  // before the box is first drawn, the others between events, and any at
+  // once where they are wanted: rowsUpTo breaks at least `count` rows (or
+  // all there are), allRows all of them.
+  void rowsUpTo(qsizetype count) const;
+  void allRows() const;
+  void breakStep(qsizetype part) const;
+  void breakMore();
   void updateScrollBar();
   qsizetype rowOf(qsizetype pos) const;
   qsizetype posAt(const QPoint& p) const;
@@ -54,7 +70,9 @@ class LineListView : public QAbstractScrollArea {
   std::string_view rowBytes(qsizetype row) const;
 
   std::string text_;
-  std::vector<qsizetype> rows_{0};
+  mutable std::vector<qsizetype> rows_{0};
+  mutable std::unique_ptr<RowBreaker> breaker_;  // while rows are left to break
+  QTimer* breakTimer_;
   int laidOutWidth_ = -1;
   qsizetype anchor_ = 0, cursor_ = 0;  // the selection, as text positions
 };

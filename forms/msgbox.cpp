@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,11 +35,13 @@ constexpr qsizetype kLongTextLines = 30;
 
 // The text as the box shows it: up to its first NUL, a lone CR or CR LF a
 // line break. In place, since a line list may run to a hundred megabytes.
+// string_view's find looks through it many bytes at a time (memchr),
+// std::find one by one.
 void makeShown(std::string& text) {
-  text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
-  if (std::find(text.begin(), text.end(), '\r') == text.end()) return;
-  size_t out = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  text.resize(std::min(text.size(), std::string_view(text).find('\0')));
+  size_t out = std::string_view(text).find('\r');
+  if (out == std::string_view::npos) return;
+  for (size_t i = out; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -119,12 +122,11 @@ void showWarningBox(QWidget* owner, std::string_view text, std::string_view capt
 void showPlainBox(std::string_view text) { showPlainBox(std::string(text)); }
 
 void showPlainBox(std::string&& text) {
-  std::string shown = std::move(text);
-  makeShown(shown);
+  makeShown(text);
   // No parent: the box is centred on the screen, and modal to the whole program.
-  if (isLongText(shown)) {
+  if (isLongText(text)) {
     {
-      LongTextBox box(std::move(shown));
+      LongTextBox box(std::move(text));
       box.exec();
     }
 #ifdef __GLIBC__
@@ -134,7 +136,7 @@ void showPlainBox(std::string&& text) {
 #endif
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, applicationTitle(), toQt(shown), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, applicationTitle(), toQt(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   fitTitle(box);
   box.exec();

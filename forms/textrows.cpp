@@ -32,6 +32,8 @@ class Advances {
     else
       return u;
   }
+  // The entry as far as known: kUnknown for a character not yet measured.
+  int32_t known(Unit u) const { return table_[std::make_unsigned_t<Unit>(u)]; }
   int operator()(Unit u) {
     int32_t& w = table_[std::make_unsigned_t<Unit>(u)];
     if (w == kUnknown) w = measure(unicode(u));
@@ -52,40 +54,88 @@ class Advances {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// Qt's text (char16_t) and Windows-1251 bytes (char) are broken alike.
+// A text broken into rows as far as asked, and on from there when asked
+// again: the same rows as at once. Qt's text (char16_t) and Windows-1251
+// bytes (char) are broken alike.
 template <class Unit>
-std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, const QFont& font,
-                                 int tabStop, qsizetype maxRows) {
-  std::vector<qsizetype> rows{0};
-  if (maxRows == 1) return rows;
-  const qsizetype pixels = qMax(1, width);
-  // Widths are summed in 64ths of a pixel: whole pixels a character would
-  // add up to rows that are wider or narrower than drawn.
-  width = int(qMin<qsizetype>(pixels, INT_MAX / 128) * 64);
-  tabStop = qBound(1, tabStop, INT_MAX / 128) * 64;
-  const QFontMetricsF fm(font);
-  Advances<Unit> advance(fm);
-  const int spaceWidth = advance.of(QLatin1Char(' '));
-  qsizetype rowStart = 0, breakAt = -1;
-  int x = 0, xAtBreak = 0;
-  bool ink = false;  // the row holds more than blanks
-  // False once the last row wanted has begun.
-  auto newRow = [&](qsizetype at) {
+class Breaking {
+ public:
+  Breaking(const Unit* chars, qsizetype n, int width, const QFont& font, int tabStop)
+      : chars_(chars),
+        n_(n),
+        pixels_(qMax(1, width)),
+        // Widths are summed in 64ths of a pixel: whole pixels a character
+        // would add up to rows that are wider or narrower than drawn.
+        width_(int(qMin<qsizetype>(pixels_, INT_MAX / 128) * 64)),
+        tabStop_(qBound(1, tabStop, INT_MAX / 128) * 64),
+        fm_(font),
+        advance_(fm_),
+        spaceWidth_(advance_.of(QLatin1Char(' '))) {}
+  Breaking(const Breaking&) = delete;
+  Breaking& operator=(const Breaking&) = delete;
+
+  // Breaks the text on up to position `until`, appending the rows begun to
+  // `rows`, until `maxRows` rows have begun (none: -1). False once done.
+  bool run(std::vector<qsizetype>& rows, qsizetype until, qsizetype maxRows);
+  qsizetype reached() const { return reached_; }
+
+ private:
+  const Unit* chars_;
+  qsizetype n_;
+  qsizetype pixels_;
+  int width_, tabStop_;
+  QFontMetricsF fm_;
+  Advances<Unit> advance_;
+  int spaceWidth_;
+  // Where it stopped: the row's state there.
+  qsizetype reached_ = 0, rowStart_ = 0, breakAt_ = -1;
+  int x_ = 0, xAtBreak_ = 0;
+  bool ink_ = false;  // the row holds more than blanks
+  bool done_ = false;
+};
+
+template <class Unit>
+bool Breaking<Unit>::run(std::vector<qsizetype>& rows, qsizetype until, qsizetype maxRows) {
+  if (done_) return false;
+  // The state in locals, where the loop keeps it in registers.
+  qsizetype i = reached_, rowStart = rowStart_, breakAt = breakAt_;
+  int x = x_, xAtBreak = xAtBreak_;
+  bool ink = ink_, more = true;
+  const qsizetype stop = qBound(i, until, n_);
+  // False once the last row wanted has begun. Inlined: as a call, it would
+  // keep the row's state in memory for the whole loop.
+  auto newRow = [&](qsizetype at) __attribute__((always_inline)) {
     rows.push_back(at);
     rowStart = at;
     breakAt = -1;
     x = 0;
     ink = false;
-    return maxRows < 0 || qsizetype(rows.size()) < maxRows;
+    return more = maxRows < 0 || qsizetype(rows.size()) < maxRows;
   };
-  for (qsizetype i = 0; i < n; ++i) {
-    const int32_t entry = advance(chars[i]);
+  for (; i < stop; ++i) {
+    // The common case, a loop of its own so that its state stays in
+    // registers: a character or a space that fits, before the row holds as
+    // many characters as it has pixels.
+    for (const qsizetype fast = qMin(stop, rowStart + pixels_); i < fast; ++i) {
+      const int32_t entry = advance_.known(chars_[i]);
+      const int w = entry & Advances<Unit>::kWidth;
+      if (entry < 0 || x + w > width_) break;
+      x += w;
+      if (entry & Advances<Unit>::kSpace) {
+        breakAt = i + 1;
+        xAtBreak = x;
+      } else {
+        ink = true;
+      }
+    }
+    if (i >= stop) break;
+    const int32_t entry = advance_(chars_[i]);
     int w = entry & Advances<Unit>::kWidth;
     // Every drawn character takes a pixel at least: a row holds no more
     // characters than the width has pixels, whatever their advances say.
-    const bool full = i - rowStart >= pixels;
-    if (entry >= 0 && x + w <= width && !full) {
-      // The common case: a character or a space that fits.
+    const bool full = i - rowStart >= pixels_;
+    if (entry >= 0 && x + w <= width_ && !full) {
+      // Measured just now.
       x += w;
       if (entry & Advances<Unit>::kSpace) {
         breakAt = i + 1;
@@ -95,41 +145,63 @@ std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, cons
       }
       continue;
     }
-    const char16_t c = advance.unicode(chars[i]);
-    if (c == u'\n') {
-      if (!newRow(i + 1)) break;
-      continue;
+    // A line break, a blank, a surrogate or a full row; else a character
+    // that does not fit, for which only its width counts.
+    if (entry < 0 || (entry & Advances<Unit>::kSpace) || full) {
+      const char16_t c = advance_.unicode(chars_[i]);
+      if (c == u'\n') {
+        if (!newRow(i + 1)) break;
+        continue;
+      }
+      // A surrogate pair is measured at its first half and never split.
+      if (QChar::isLowSurrogate(c) && i > rowStart) continue;
+      if (full && !newRow(i)) break;
+      if (isBlank(c)) {
+        // Blanks after a word hang past the edge, and the row may break
+        // after them; a row of blanks alone breaks at the edge like a word.
+        const auto advanceAt = [&](int at) {
+          return c == u'\t' ? tabStop_ - at % tabStop_ : spaceWidth_;
+        };
+        if (!ink && i > rowStart && x + advanceAt(x) > width_ && !newRow(i)) break;
+        x += advanceAt(x);
+        breakAt = i + 1;
+        xAtBreak = x;
+        continue;
+      }
+      if (QChar::isSurrogate(c)) {
+        const QChar pair[2] = {QChar(c),
+                               QChar(i + 1 < n_ ? advance_.unicode(chars_[i + 1]) : u'\0')};
+        w = advance_.of(QChar::isHighSurrogate(c) && i + 1 < n_ ? QString(pair, 2)
+                                                                : QString(pair, 1));
+      }
     }
-    // A surrogate pair is measured at its first half and never split.
-    if (QChar::isLowSurrogate(c) && i > rowStart) continue;
-    if (full && !newRow(i)) break;
-    if (isBlank(c)) {
-      // Blanks after a word hang past the edge, and the row may break after
-      // them; a row of blanks alone breaks at the edge like a word.
-      const auto advanceAt = [&](int at) {
-        return c == u'\t' ? tabStop - at % tabStop : spaceWidth;
-      };
-      if (!ink && i > rowStart && x + advanceAt(x) > width && !newRow(i)) break;
-      x += advanceAt(x);
-      breakAt = i + 1;
-      xAtBreak = x;
-      continue;
-    }
-    if (QChar::isSurrogate(c)) {
-      const QChar pair[2] = {QChar(c), QChar(i + 1 < n ? advance.unicode(chars[i + 1]) : u'\0')};
-      w = advance.of(QChar::isHighSurrogate(c) && i + 1 < n ? QString(pair, 2) : QString(pair, 1));
-    }
-    if (x + w > width && i > rowStart) {
+    if (x + w > width_ && i > rowStart) {
       if (breakAt > rowStart) {
         const int carried = x - xAtBreak;
         if (!newRow(breakAt)) break;
         x = carried;
       }
-      if (x + w > width && i > rowStart && !newRow(i)) break;
+      if (x + w > width_ && i > rowStart && !newRow(i)) break;
     }
     x += w;
     ink = true;
   }
+  reached_ = i;
+  rowStart_ = rowStart;
+  breakAt_ = breakAt;
+  x_ = x;
+  xAtBreak_ = xAtBreak;
+  ink_ = ink;
+  done_ = !more || i >= n_;
+  return !done_;
+}
+
+template <class Unit>
+std::vector<qsizetype> breakRows(const Unit* chars, qsizetype n, int width, const QFont& font,
+                                 int tabStop, qsizetype maxRows) {
+  std::vector<qsizetype> rows{0};
+  if (maxRows == 1) return rows;
+  Breaking<Unit>(chars, n, width, font, tabStop).run(rows, n, maxRows);
   return rows;
 }
 
@@ -156,6 +228,23 @@ std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont
                                  qsizetype maxRows) {
   return breakRows(cp1251.data(), qsizetype(cp1251.size()), width, font, tabStop, maxRows);
 }
+
+class RowBreaker::Impl : public Breaking<char> {
+ public:
+  using Breaking<char>::Breaking;
+};
+
+RowBreaker::RowBreaker(std::string_view cp1251, int width, const QFont& font, int tabStop)
+    : impl_(std::make_unique<Impl>(cp1251.data(), qsizetype(cp1251.size()), width, font, tabStop)) {
+}
+
+RowBreaker::~RowBreaker() = default;
+
+bool RowBreaker::breakUpTo(qsizetype until, std::vector<qsizetype>& rows) {
+  return impl_->run(rows, until, -1);
+}
+
+qsizetype RowBreaker::reached() const { return impl_->reached(); }
 
 // Linear: the row's width is carried along, never measured again.
 QString expandTabs(const QString& text, const QFontMetrics& fm) {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,26 @@ std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font,
 // The same for Windows-1251 text.
 std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont& font, int tabStop,
                                  qsizetype maxRows = -1);
+
+// The rows of a Windows-1251 text broken a part at a time, the same as
+// rowStarts gives at once (with no limit of rows): a view shows the first
+// rows of megabytes while the rest are broken between events. The text
+// must outlive it.
+class RowBreaker {
+ public:
+  RowBreaker(std::string_view cp1251, int width, const QFont& font, int tabStop);
+  ~RowBreaker();
+  // Breaks the text on up to position `until`, appending the rows begun
+  // to `rows`, which holds those begun so far ({0} at first). False once
+  // the whole text is broken.
+  bool breakUpTo(qsizetype until, std::vector<qsizetype>& rows);
+  // Where the text is broken up to.
+  qsizetype reached() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // `text` with each tab drawn as blank space up to the next tab stop, one
 // every eight average character widths from the start of the row.

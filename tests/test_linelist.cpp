@@ -82,6 +82,27 @@ class TestLineList : public QObject {
     });
   }
 
+  // A text of megabytes is broken into rows a part at a time after the box
+  // shows: the parts run their course with the scroll bar's range exact at
+  // the end, and a key that wants every row gets them at once.
+  void longTextBrokenInParts() {
+    std::string words = "Lines: ";
+    for (int i = 0; i < 300000; ++i) words += "line" + std::to_string(i) + ", ";
+    withBox(words, [&](QDialog*, LineListView* view) {
+      QScrollBar* bar = view->verticalScrollBar();
+      QTRY_VERIFY(!view->rowsPending());
+      QCOMPARE(bar->maximum(), int(view->rowCount()) - bar->pageStep());
+    });
+    withBox(words, [&](QDialog*, LineListView* view) {
+      QScrollBar* bar = view->verticalScrollBar();
+      QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+      QVERIFY(!view->rowsPending());
+      QCOMPARE(bar->maximum(), int(view->rowCount()) - bar->pageStep());
+      QCOMPARE(bar->value(), bar->maximum());
+      QVERIFY(view->row(view->rowCount() - 1).endsWith("line299999, "));
+    });
+  }
+
   // Keys page through the text; Enter presses OK; Ctrl+A, Ctrl+C copy it.
   void keysPageSelectAndClose() {
     std::string text;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "drill/linesfile.h"
 #include "drill/reports.h"
 #include "support/plaindisplay.h"
 
@@ -66,4 +69,28 @@ TEST(LineListText, EndsAtTheFirstNul) {
   lines.Add(std::string("c\0d", 3));
   lines.Add("e");
   EXPECT_EQ(drill::lineListText(lines), win1251("Строки из Бд: ab, c"));
+}
+
+// Entries longer than a step of the copy, empty ones, and the last ones of
+// a buffer that they fill to its very end, where the copy may not read
+// ahead: in the load's order and shuffled, the text is the entries joined.
+TEST(LineListText, LongEntriesAndTheBuffersLastBytes) {
+  for (const size_t fill : {size_t{4096}, size_t{8192}, size_t{8191}}) {
+    drill::LineList lines;
+    size_t used = 0;
+    for (size_t k = 0; used < fill; ++k) {
+      const size_t len = std::min(k * 7 % 41, fill - used - 1);
+      lines.Add(std::string(len, char('a' + k % 26)));
+      used += len + 1;
+    }
+    for (const uint64_t seed : {uint64_t{0}, uint64_t{7}}) {
+      if (seed != 0) drill::shuffleLines(lines, seed);
+      std::string expected = win1251("Строки из Бд: ");
+      for (size_t i = 0; i < lines.Count(); ++i) {
+        if (i > 0) expected += ", ";
+        expected += lines[i];
+      }
+      EXPECT_EQ(drill::lineListText(lines), expected + '.') << fill << " bytes, seed " << seed;
+    }
+  }
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QtMath>
+#include <string>
+#include <vector>
 
 #include "forms/textrows.h"
 
@@ -47,6 +49,34 @@ class TestTextRows : public QObject {
     const int width = qCeil(QFontMetricsF(font).horizontalAdvance(fits));
     const std::vector<qsizetype> got = brisklet::rowStarts(text, width, font, width, maxRows);
     QCOMPARE(QList<qsizetype>(got.begin(), got.end()), rows);
+  }
+
+  // Broken a part at a time, from parts of one byte up, a text gives the
+  // rows it gives at once: a part may end inside a word, inside a run of
+  // blanks, just before a line break or where a row is full.
+  void breaksAPartAtATime() {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+      text += "word" + std::to_string(i) + (i % 7 ? ", " : "\t  ");
+      if (i % 53 == 0) text += std::string(90, 'w');
+      if (i % 31 == 0) text += "\n\n";
+      if (i % 17 == 0) text += "\xe6\xe8\xe7\xed\xfc ";  // Cyrillic in Windows-1251
+    }
+    QFont font = QApplication::font();
+    font.setKerning(false);
+    const int tab = 8 * QFontMetrics(font).averageCharWidth();
+    for (const int width : {1, 37, 300}) {
+      const std::vector<qsizetype> atOnce = brisklet::rowStarts(text, width, font, tab);
+      for (const qsizetype part : {1, 7, 4096}) {
+        brisklet::RowBreaker breaker(text, width, font, tab);
+        std::vector<qsizetype> rows{0};
+        while (breaker.breakUpTo(breaker.reached() + part, rows)) {
+        }
+        QCOMPARE(breaker.reached(), qsizetype(text.size()));
+        QCOMPARE(QList<qsizetype>(rows.begin(), rows.end()),
+                 QList<qsizetype>(atOnce.begin(), atOnce.end()));
+      }
+    }
   }
 
   // A tab reaches the next stop, eight average widths from the row's start,

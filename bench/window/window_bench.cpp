@@ -1,6 +1,7 @@
 // Times what a user does in the real main window, each action measured from
 // its start to the end of the window's repaint (for a box: to its first
-// paint), with the resident memory around the line list.
+// paint), with the resident memory around the line list and, for a long
+// list, the time until its last rows are broken.
 //   window_bench list N        N short lines: Start, Next, tick, Stop, the
 //                              statistics box, the two dialogs, the line list
 //   window_bench line KIND MB  one line of MB megabytes (KIND spaces: words;
@@ -46,6 +47,7 @@
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
+#include "forms/linelistview.h"
 #include "forms/qttext.h"
 
 namespace {
@@ -92,6 +94,8 @@ class ModalTimer : public QObject {
     });
     return false;
   }
+
+  double started() const { return start_; }
 
  private:
   double start_ = 0;
@@ -149,13 +153,21 @@ class Bench {
     ModalTimer box;
     const long before = residentKib();
     long open = 0;
-    box.whileOpen = [&](QWidget*) { open = std::max(open, residentKib()); };
-    std::vector<double> t;
+    std::vector<double> t, all;
+    box.whileOpen = [&](QWidget* b) {
+      // The rows left to break once the box shows, between events.
+      if (auto* view = b->findChild<brisklet::LineListView*>()) {
+        while (view->rowsPending()) QApplication::processEvents();
+        all.push_back(now() - box.started());
+      }
+      open = std::max(open, residentKib());
+    };
     for (int i = 0; i < times; ++i) {
       t.push_back(box.run([this] { w_->N1->trigger(); }));
       if (i == 0) print("line list, first showing", t[0]);
     }
     print("line list", statsOf(t));
+    if (!all.empty()) print("line list, all rows broken", statsOf(all));
     const long after = residentKib();
     std::printf("  %-34s %9ld kB before, %ld kB open, %ld kB after closing (%+.1f %%)\n",
                 "line list memory", before, open, after,
