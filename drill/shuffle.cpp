@@ -96,6 +96,12 @@ void ShuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* contr
   Reach(control, LoadControl::Step::Shuffling, 1);
 }
 
+void shuffleDraws(uint32_t* draws, size_t n, uint64_t seed) {
+  Random random(seed);
+  const uint64_t bound = n <= 1 ? 1 : n - 1;
+  for (size_t i = 0; i < n; ++i) draws[i] = static_cast<uint32_t>(random.Below(bound));
+}
+
 uint64_t ClockSeed() {
   // Nanoseconds of the clock, moved on when two calls fall in one tick.
   static uint64_t last = 0;

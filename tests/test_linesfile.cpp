@@ -797,6 +797,19 @@ TEST(LinesShuffle, SeedGivesTheSameOrderAsEver) {
   }
 }
 
+// The draws the benchmark times the exchanges with are the shuffle's own:
+// exchanging entry i with draw i, in order, gives the shuffle's order.
+TEST(LinesShuffle, DrawsGiveTheShufflesOrder) {
+  for (const size_t n : {1u, 2u, 65u, 100003u}) {
+    std::vector<uint32_t> draws(n), exchanged(n), shuffled(n);
+    for (size_t i = 0; i < n; ++i) exchanged[i] = shuffled[i] = static_cast<uint32_t>(i);
+    drill::shuffleDraws(draws.data(), n, 9);
+    for (size_t i = 0; i < n; ++i) std::swap(exchanged[i], exchanged[draws[i]]);
+    drill::ShuffleStarts(shuffled.data(), n, 9, nullptr);
+    EXPECT_EQ(exchanged, shuffled) << n << " entries";
+  }
+}
+
 TEST(LinesShuffle, ClockSeedNewEachCall) {
   const uint64_t a = drill::ClockSeed();
   const uint64_t b = drill::ClockSeed();
