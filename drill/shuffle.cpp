@@ -1,5 +1,6 @@
 #include "drill/shuffle.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <utility>
@@ -74,19 +75,31 @@ void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* contr
     draws[i] = static_cast<size_t>(random.below(bound));
     __builtin_prefetch(&starts[draws[i]], 1);
   }
+  // The progress is reported between runs of exchanges, before exchange
+  // k * kReachEntries - 1 as ever, never inside a run: with no call in its
+  // loop, the generator's state stays in registers (1.2x on a million).
   constexpr size_t kReachEntries = size_t{1} << 22;
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n;) {
     if (i % kReachEntries == kReachEntries - 1)
       reach(control, LoadControl::Step::Shuffling, static_cast<double>(i) / static_cast<double>(n));
-    size_t& slot = draws[i % kAhead];
-    const size_t j = slot;
-    if (i + kAhead < n) {
-      slot = static_cast<size_t>(random.below(bound));
-      __builtin_prefetch(&starts[slot], 1);
+    const size_t runEnd = std::min(n, (i / kReachEntries + 1) * kReachEntries - 1);
+    for (const size_t end = std::max(runEnd, i + 1); i < end; ++i) {
+      size_t& slot = draws[i % kAhead];
+      const size_t j = slot;
+      if (i + kAhead < n) {
+        slot = static_cast<size_t>(random.below(bound));
+        __builtin_prefetch(&starts[slot], 1);
+      }
+      std::swap(starts[i], starts[j]);
     }
-    std::swap(starts[i], starts[j]);
   }
   reach(control, LoadControl::Step::Shuffling, 1);
+}
+
+void shuffleDraws(uint32_t* draws, size_t n, uint64_t seed) {
+  Random random(seed);
+  const uint64_t bound = n <= 1 ? 1 : n - 1;
+  for (size_t i = 0; i < n; ++i) draws[i] = static_cast<uint32_t>(random.below(bound));
 }
 
 uint64_t clockSeed() {

@@ -22,6 +22,7 @@
 #include "drill/errortext.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
+#include "drill/shuffle.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -765,6 +766,48 @@ TEST(LinesShuffle, SeedFixesTheOrder) {
   drill::loadLines(second, folder.path(), name, 2);
   EXPECT_NE(entriesOf(first), entriesOf(second));
   EXPECT_EQ(sorted(entriesOf(first)), sorted(entriesOf(second)));
+}
+
+// The order a seed gives is the program's own and never changes: the same
+// draws, made in the same order, exchanged in the same order. Sizes below,
+// at and past the draws made ahead, and past the first progress report.
+TEST(LinesShuffle, SeedGivesTheSameOrderAsEver) {
+  std::vector<uint32_t> ten(10);
+  for (uint32_t i = 0; i < 10; ++i) ten[i] = i;
+  drill::shuffleStarts(ten.data(), ten.size(), 42, nullptr);
+  EXPECT_EQ(ten, (std::vector<uint32_t>{0, 3, 6, 8, 1, 9, 4, 7, 5, 2}));
+
+  struct Pinned {
+    size_t n;
+    uint64_t seed;
+    uint64_t hash;  // FNV-1a of the shuffled starts' bytes, little-endian
+  };
+  const Pinned pinned[] = {{3, 1, 0x9d19bb4bd820c026ull},      {64, 2, 0xe8e81ea15d329c85ull},
+                           {65, 3, 0x75299849eb69d7c5ull},     {1000, 4, 0xcac2094e754bfd69ull},
+                           {100003, 5, 0x9fa936bfbe6231cdull}, {4200000, 6, 0x0a73216d1a5cbba5ull}};
+  for (const Pinned& p : pinned) {
+    std::vector<uint32_t> starts(p.n);
+    for (size_t i = 0; i < p.n; ++i) starts[i] = static_cast<uint32_t>(i);
+    drill::shuffleStarts(starts.data(), p.n, p.seed, nullptr);
+    uint64_t hash = 14695981039346656037ull;
+    for (const uint32_t start : starts)
+      for (int byte = 0; byte < 4; ++byte)
+        hash = (hash ^ ((start >> (8 * byte)) & 0xFF)) * 1099511628211ull;
+    EXPECT_EQ(hash, p.hash) << p.n << " entries, seed " << p.seed;
+  }
+}
+
+// The draws the benchmark times the exchanges with are the shuffle's own:
+// exchanging entry i with draw i, in order, gives the shuffle's order.
+TEST(LinesShuffle, DrawsGiveTheShufflesOrder) {
+  for (const size_t n : {1u, 2u, 65u, 100003u}) {
+    std::vector<uint32_t> draws(n), exchanged(n), shuffled(n);
+    for (size_t i = 0; i < n; ++i) exchanged[i] = shuffled[i] = static_cast<uint32_t>(i);
+    drill::shuffleDraws(draws.data(), n, 9);
+    for (size_t i = 0; i < n; ++i) std::swap(exchanged[i], exchanged[draws[i]]);
+    drill::shuffleStarts(shuffled.data(), n, 9, nullptr);
+    EXPECT_EQ(exchanged, shuffled) << n << " entries";
+  }
 }
 
 TEST(LinesShuffle, ClockSeedNewEachCall) {
