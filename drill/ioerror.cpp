@@ -31,7 +31,7 @@ std::string ioErrorText(int code) {
 
 // The Windows code for the system's error, as the user of the Windows
 // program would have seen it:
-//   ENOENT                        2  file not found (LoadLines tells 3 when the folder is missing)
+//   ENOENT                        2  file not found (loadLines tells 3 when the folder is missing)
 //   ENOTDIR ENAMETOOLONG ELOOP    3  path not found
 //   EMFILE ENFILE                 4  too many open files
 //   EACCES EPERM EISDIR           5  access denied

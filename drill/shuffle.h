@@ -15,7 +15,7 @@ class LoadControl;
 // when asked to stop.
 void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* control);
 
-// The draws ShuffleStarts makes for `n` entries with `seed`, in their order,
+// The draws shuffleStarts makes for `n` entries with `seed`, in their order,
 // into `draws` (n of them): for the benchmark that times the exchanges
 // without their draws, the floor of the shuffle.
 void shuffleDraws(uint32_t* draws, size_t n, uint64_t seed);
