@@ -252,14 +252,20 @@ void setAnnouncementObserver(std::function<void(QWidget*, const QString&)> obser
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {}
 
 void TElidedLabel::fitWidth(int maxWidth) {
-  const QFontMetrics fm = fontMetrics();
-  const int full = fm.horizontalAdvance(text());
-  resize(qMax(0, qMin(full, maxWidth)), qMax(height(), fm.height()));
+  resize(qMax(0, qMin(textWidth(), maxWidth)), qMax(height(), fontMetrics().height()));
   setToolTip(isElided() ? text() : QString());
 }
 
-bool TElidedLabel::isElided() const {
-  return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+bool TElidedLabel::isElided() const { return textWidth() > contentsRect().width(); }
+
+int TElidedLabel::textWidth() const {
+  const QFontMetrics fm = fontMetrics();
+  if (!measuredIn_ || !(fm == *measuredIn_) || measuredText_ != text()) {
+    measuredText_ = text();
+    measuredIn_ = fm;
+    measuredWidth_ = fm.horizontalAdvance(measuredText_);
+  }
+  return measuredWidth_;
 }
 
 void TElidedLabel::paintEvent(QPaintEvent* event) {
