@@ -17,10 +17,23 @@ namespace a11y {
 
 namespace {
 
+// x to the power 2.4 for x in [0, 1], as x² times x^0.4 with 0.4 taken
+// bit by bit, each bit a further square root.
+double pow24(double x) {
+  double result = x * x, root = x, rest = 0.4, part = 1.0;
+  for (int bit = 0; bit < 53 && rest > 0; ++bit) {
+    root = std::sqrt(root);
+    part /= 2;
+    if (rest >= part) {
+      result *= root;
+      rest -= part;
+    }
+  }
+  return result;
+}
+
 double luminance(const QColor& c) {
-  auto channel = [](double v) {
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
+  auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : pow24((v + 0.055) / 1.055); };
   return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
