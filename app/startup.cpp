@@ -62,7 +62,7 @@ void setUpApplication(QApplication& app) {
   // it. The focus is drawn apart from the default button.
   if (QStyle* fusion = QStyleFactory::create("Fusion"))
     QApplication::setStyle(new FocusStyle(fusion));
-  app.setWindowIcon(svgIcon(":/icons/brisklet.svg"));
+  app.setWindowIcon(windowIcon(":/icons/brisklet.svg"));
   static const bool framesInstalled = [] {
     QAccessible::installFactory(windowAccessible);
     return true;

@@ -46,7 +46,7 @@ struct Spread {
   double median, low, high;
 };
 
-Spread SpreadOf(std::vector<double> values) {
+Spread spreadOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
   const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -55,7 +55,7 @@ Spread SpreadOf(std::vector<double> values) {
 
 // The shuffle's exchanges with the draws already made, prefetched as far
 // ahead as the shuffle prefetches them.
-void ExchangesAlone(uint32_t* starts, size_t n, const uint32_t* draws) {
+void exchangesAlone(uint32_t* starts, size_t n, const uint32_t* draws) {
   constexpr size_t kAhead = 64;
   for (size_t i = 0; i < kAhead && i < n; ++i) __builtin_prefetch(&starts[draws[i]], 1);
   for (size_t i = 0; i < n; ++i) {
@@ -64,7 +64,7 @@ void ExchangesAlone(uint32_t* starts, size_t n, const uint32_t* draws) {
   }
 }
 
-int TimeShuffle(size_t count, int rounds) {
+int timeShuffle(size_t count, int rounds) {
   constexpr uint64_t kSeed = 20;
   drill::PageBlock block;  // the memory the list's offsets live in
   block.reserve(std::max<size_t>(count, 1) * sizeof(uint32_t), 0);
@@ -84,7 +84,7 @@ int TimeShuffle(size_t count, int rounds) {
   drill::shuffleStarts(starts, count, kSeed, nullptr);
   std::copy(starts, starts + count, shuffled.begin());
   reset();
-  ExchangesAlone(starts, count, draws.data());
+  exchangesAlone(starts, count, draws.data());
   if (!std::equal(shuffled.begin(), shuffled.end(), starts)) {
     std::fprintf(stderr, "load_lines: the exchanges alone differ from the shuffle\n");
     return 1;
@@ -98,13 +98,13 @@ int TimeShuffle(size_t count, int rounds) {
       if ((k == 0) == (round % 2 == 0))
         s = millis([&] { drill::shuffleStarts(starts, count, kSeed, nullptr); });
       else
-        e = millis([&] { ExchangesAlone(starts, count, draws.data()); });
+        e = millis([&] { exchangesAlone(starts, count, draws.data()); });
     }
     shuffle.push_back(s);
     alone.push_back(e);
     ratio.push_back(s / e);
   }
-  const Spread s = SpreadOf(shuffle), e = SpreadOf(alone), r = SpreadOf(ratio);
+  const Spread s = spreadOf(shuffle), e = spreadOf(alone), r = spreadOf(ratio);
   std::printf(
       "entries %zu shuffle_ms %.2f (%.2f-%.2f) exchanges_ms %.2f (%.2f-%.2f) "
       "shuffle/exchanges %.3f (%.3f-%.3f)\n",
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     if (mode == "shuffle") {
       const size_t count = std::strtoull(argv[2], nullptr, 10);
       const int rounds = argc > 3 ? std::atoi(argv[3]) : 21;
-      return TimeShuffle(count, std::max(rounds, 1));
+      return timeShuffle(count, std::max(rounds, 1));
     }
     if (mode == "start") {
       const std::filesystem::path file = std::filesystem::absolute(argv[2]);

@@ -17,10 +17,23 @@ namespace a11y {
 
 namespace {
 
+// x to the power 2.4 for x in [0, 1], as x² times x^0.4 with 0.4 taken
+// bit by bit, each bit a further square root.
+double pow24(double x) {
+  double result = x * x, root = x, rest = 0.4, part = 1.0;
+  for (int bit = 0; bit < 53 && rest > 0; ++bit) {
+    root = std::sqrt(root);
+    part /= 2;
+    if (rest >= part) {
+      result *= root;
+      rest -= part;
+    }
+  }
+  return result;
+}
+
 double luminance(const QColor& c) {
-  auto channel = [](double v) {
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
+  auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : pow24((v + 0.055) / 1.055); };
   return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -254,14 +267,20 @@ namespace brisklet {
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {}
 
 void ElidedLabel::fitWidth(int maxWidth) {
-  const QFontMetrics fm = fontMetrics();
-  const int full = fm.horizontalAdvance(text());
-  resize(qMax(0, qMin(full, maxWidth)), qMax(height(), fm.height()));
+  resize(qMax(0, qMin(textWidth(), maxWidth)), qMax(height(), fontMetrics().height()));
   setToolTip(isElided() ? text() : QString());
 }
 
-bool ElidedLabel::isElided() const {
-  return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+bool ElidedLabel::isElided() const { return textWidth() > contentsRect().width(); }
+
+int ElidedLabel::textWidth() const {
+  const QFontMetrics fm = fontMetrics();
+  if (!measuredIn_ || !(fm == *measuredIn_) || measuredText_ != text()) {
+    measuredText_ = text();
+    measuredIn_ = fm;
+    measuredWidth_ = fm.horizontalAdvance(measuredText_);
+  }
+  return measuredWidth_;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {

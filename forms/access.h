@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -83,9 +85,18 @@ class ElidedLabel : public QLabel {
   // Sized to the text, but never wider than `maxWidth`.
   void fitWidth(int maxWidth);
   bool isElided() const;
+  // The whole text's width in the label's font. Measured once for each text
+  // and font: the window sizes, arranges and paints the label with it, and
+  // a long file name takes a while to lay out.
+  int textWidth() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  mutable QString measuredText_;
+  mutable std::optional<QFontMetrics> measuredIn_;
+  mutable int measuredWidth_ = 0;
 };
 
 // A label that a screen reader announces as an alert: the result of a run.

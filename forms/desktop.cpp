@@ -13,7 +13,9 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "forms/msgbox.h"
@@ -270,16 +272,45 @@ void beep() {
     QApplication::beep();
 }
 
+namespace {
+
+// Qt's Russian catalogue, read the first time Qt asks for one of its own
+// texts. The windows' layouts pass their texts through the translators too
+// (in the contexts named after the windows, "TfMain" and the like), which
+// the catalogue never holds, and Qt asks at once for the direction of the
+// writing, which for Russian is left to right, as without a catalogue;
+// start-up shows none of Qt's texts, so the catalogue of 200 kB stays
+// unread until a standard button or the file dialog needs it.
+class QtCatalogue : public QTranslator {
+ public:
+  QtCatalogue(QString name, QString folder, QObject* parent)
+      : QTranslator(parent), name_(std::move(name)), folder_(std::move(folder)) {}
+
+  QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                    int n) const override {
+    if (context == nullptr || std::strncmp(context, "Tf", 2) == 0) return {};
+    if (std::strcmp(context, "QGuiApplication") == 0 && sourceText != nullptr &&
+        std::strcmp(sourceText, "QT_LAYOUT_DIRECTION") == 0)
+      return {};
+    std::call_once(read_, [this] { (void)catalogue_.load(name_, folder_); });
+    return catalogue_.translate(context, sourceText, disambiguation, n);
+  }
+  bool isEmpty() const override { return false; }
+
+ private:
+  QString name_, folder_;
+  mutable std::once_flag read_;
+  mutable QTranslator catalogue_;
+};
+
+}  // namespace
+
 bool installTranslations(QApplication& app) {
   // The interface is Russian whatever the user's locale, so the Russian
   // catalogue is asked for by name.
-  auto* translator = new QTranslator(&app);
-  if (!translator->load(QStringLiteral("qtbase_ru"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    delete translator;
-    return false;
-  }
-  QApplication::installTranslator(translator);
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(folder + QStringLiteral("/qtbase_ru.qm"))) return false;
+  QApplication::installTranslator(new QtCatalogue(QStringLiteral("qtbase_ru"), folder, &app));
   return true;
 }
 

@@ -1,11 +1,15 @@
 #include "forms/focusstyle.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 
 #include "forms/access.h"
+#include "forms/svgicon.h"
 
 namespace brisklet {
 
@@ -19,9 +23,18 @@ bool enterPressesAnother(const QWidget* button) {
   return focused != nullptr && focused != button && focused->autoDefault() && focused->isEnabled();
 }
 
+// Fusion's group box frame: its picture (copied from Fusion's own when the
+// program is built), the part of its rectangle under the title it leaves
+// out, and the corners the picture keeps unstretched.
+const QString kFusionGroupBox = QStringLiteral(":/styles/fusion-groupbox.rgba");
+constexpr int kFusionTitleGap = 3;
+constexpr QMargins kFusionFrameCorners(6, 6, 6, 6);
+
 }  // namespace
 
 FocusStyle::FocusStyle(QStyle* base) : QProxyStyle(base) {
+  if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+    groupBoxFrame_ = plainPixmap(kFusionGroupBox);
   // Which button looks default follows the focus: the default buttons of
   // the window the focus moves into are drawn again.
   connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
@@ -29,6 +42,20 @@ FocusStyle::FocusStyle(QStyle* base) : QProxyStyle(base) {
     for (QPushButton* b : now->window()->findChildren<QPushButton*>())
       if (b->isDefault()) b->update();
   });
+}
+
+void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
+  const auto* box = qobject_cast<const QGroupBox*>(widget);
+  if (element != PE_FrameGroupBox || groupBoxFrame_.isNull() || box == nullptr ||
+      box->isCheckable() || box->title().isEmpty()) {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    return;
+  }
+  const int titleHeight =
+      qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
+  qDrawBorderPixmap(painter, option->rect.adjusted(0, titleHeight + kFusionTitleGap, 0, 0),
+                    kFusionFrameCorners, groupBoxFrame_);
 }
 
 QRect focusFrameOf(const QRect& button) { return button.adjusted(3, 3, -3, -3); }

@@ -5,6 +5,7 @@
 // surprise.
 #pragma once
 
+#include <QPixmap>
 #include <QProxyStyle>
 
 namespace brisklet {
@@ -22,6 +23,13 @@ class FocusStyle : public QProxyStyle {
   // window's default button.
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget = nullptr) const override;
+  // A titled group box's frame as Fusion draws it, from Fusion's own
+  // picture, but with no PNG to decode at start-up.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+
+ private:
+  QPixmap groupBoxFrame_;
 };
 
 // Where the focus frame of a push button drawn in `button` lies.

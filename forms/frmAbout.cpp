@@ -29,9 +29,10 @@ TfAbout::TfAbout(QWidget* mainWindow) : brisklet::DialogBase(mainWindow) {
 
   // The name and version as the application's title gives them.
   if (!brisklet::applicationTitle().isEmpty()) lblBrisklet->setText(brisklet::applicationTitle());
-  lblUrlGo->setText(webSiteUrl().host());
+  // The links' texts come at the first showing: a label that takes the
+  // focus lays its text out in a text document, which start-up need not pay
+  // for a box nobody sees yet.
   lblUrlGo->setUrl(webSiteUrl());
-  lblTechSuppGo->setText(QString::fromLatin1(contacts::kSupportMail));
   lblTechSuppGo->setUrl(supportMailUrl());
   // The blue of the links where it reads on the window's colour.
   a11y::keepReadable(lblUrlGo);
@@ -98,6 +99,8 @@ void TfAbout::beforeShowing() {
   // The logo and the labels' sizes wait for the first showing: the box's
   // bold and underlined fonts are loaded then, not at start-up.
   if (!imgLogo->pixmap().isNull()) return;
+  lblUrlGo->setText(webSiteUrl().host());
+  lblTechSuppGo->setText(QString::fromLatin1(contacts::kSupportMail));
   imgLogo->setPixmap(brisklet::svgIcon(":/icons/brisklet.svg").pixmap(32, 32));
   // Labels size themselves to their text.
   for (QLabel* l : findChildren<QLabel*>())

@@ -410,7 +410,9 @@ QWidget* TfMain::widgetOf(Element e) const {
 void TfMain::fitLabel(QLabel* label) {
   const QRect old = label->geometry();
   const QFontMetrics fm = label->fontMetrics();
-  label->resize(fm.horizontalAdvance(label->text()), qMax(old.height(), fm.height()));
+  const auto* elided = qobject_cast<const brisklet::ElidedLabel*>(label);
+  label->resize(elided ? elided->textWidth() : fm.horizontalAdvance(label->text()),
+                qMax(old.height(), fm.height()));
   if (label->alignment() & Qt::AlignRight) label->move(old.right() + 1 - label->width(), old.top());
   if (label == lblLimit || label == lblTime || label == lblBdWords) arrangeClockRows();
 }

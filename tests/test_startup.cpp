@@ -1,19 +1,28 @@
 // Start-up as the program does it: the three windows in their order, Qt's
-// Russian texts, and the main window's buttons reaching the dialogs and help.
+// Russian texts, the window icon and the pictures start-up draws, and the
+// main window's buttons reaching the dialogs and help.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <memory>
 
 #include "app/startup.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMain.h"
 #include "forms/frmSettings.h"
+#include "forms/svgicon.h"
+#include "resources/plainpicture.h"
 #include "support/windowtest.h"
 
 class TestStartup : public QObject {
@@ -41,6 +50,54 @@ class TestStartup : public QObject {
     QCOMPARE(fAbout->parentWidget(), fMain);
     QVERIFY(!fSettings->isVisible());
     QVERIFY(!fAbout->isVisible());
+  }
+
+  // The window manager is offered the drawings up to 64 px, each whole; a
+  // larger icon is still drawn from the larger drawings.
+  void windowIconOffersTheSmallDrawings() {
+    const QIcon icon = QApplication::windowIcon();
+    QCOMPARE(icon.availableSizes(),
+             (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      const QImage drawn = icon.pixmap(size, size).toImage();
+      QCOMPARE(drawn.size(), QSize(size, size));
+      // The blue disc fills the middle, the corners are clear.
+      QCOMPARE(qAlpha(drawn.pixel(size / 2, size / 2)), 255);
+      QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+    }
+  }
+
+  // The statistics box's frame is Fusion's, picture and place, though no
+  // PNG is decoded to draw it.
+  void groupBoxFrameIsFusions() {
+    const QImage copied = brisklet::plainPixmap(":/styles/fusion-groupbox.rgba").toImage();
+    const QImage fusions(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    QVERIFY(!copied.isNull());
+    QCOMPARE(copied.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             fusions.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QGroupBox* box = fMain->grpInfo;
+    const QImage ours = box->grab().toImage();
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    box->setStyle(fusion.get());
+    const QImage plain = box->grab().toImage();
+    box->setStyle(nullptr);
+    QCOMPARE(ours, plain);
+  }
+
+  // A plain picture is read only when it is whole.
+  void plainPictureReadOnlyWhole() {
+    QImage two(2, 1, QImage::Format_RGBA8888_Premultiplied);
+    two.setPixelColor(0, 0, QColor(255, 0, 0));
+    two.setPixelColor(1, 0, QColor(0, 0, 255, 0));
+    const QByteArray bytes = brisklet::plainPictureBytes(two);
+    QCOMPARE(bytes.size(), 8 + 2 * 4);
+    QCOMPARE(brisklet::plainPicture(bytes), two);
+    QVERIFY(brisklet::plainPicture(bytes.chopped(1)).isNull());
+    QVERIFY(brisklet::plainPicture(bytes + 'x').isNull());
+    QVERIFY(brisklet::plainPicture(bytes.left(7)).isNull());
+    QByteArray zeroWide = bytes;
+    zeroWide[0] = 0;
+    QVERIFY(brisklet::plainPicture(zeroWide).isNull());
   }
 
   void qtSpeaksRussian() {

@@ -18,14 +18,14 @@
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString fromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void sameTexts(QWidget& w) {
   if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
   w.setFont(QFont("Liberation Sans", 8));
   w.setFixedSize(345, 178);
   auto label = [](QWidget* parent, const char* text, int x, int y) {
-    auto* l = new QLabel(u(text), parent);
+    auto* l = new QLabel(fromUtf8(text), parent);
     l->move(x, y);
     return l;
   };
@@ -48,7 +48,7 @@ void sameTexts(QWidget& w) {
   auto* input = new QLineEdit(&w);
   input->setGeometry(40, 38, 297, 21);
   input->setFont(QFont("Liberation Sans", 10));
-  auto* group = new QGroupBox(u("Статистика"), &w);
+  auto* group = new QGroupBox(fromUtf8("Статистика"), &w);
   group->setGeometry(8, 72, 249, 97);
   label(group, "Всего строк в файле: 0", 8, 14);
   label(group, "Ошибок: 0", 8, 30);
@@ -64,7 +64,7 @@ void sameTexts(QWidget& w) {
   grade->hide();
   const char* buttons[] = {"Пуск", "Дальше", "Выход"};
   for (int i = 0; i < 3; ++i)
-    (new QPushButton(u(buttons[i]), &w))->setGeometry(264, 80 + 32 * i, 75, 25);
+    (new QPushButton(fromUtf8(buttons[i]), &w))->setGeometry(264, 80 + 32 * i, 75, 25);
   for (int i = 0; i < 3; ++i) (new QToolButton(&w))->setGeometry(266 + 24 * i, 4, 22, 22);
   (new QToolButton(group))->hide();
   new QMenu(&w);

@@ -3,8 +3,11 @@
 // three programs in turn (offscreen), takes the median time from launch to
 // first paint and the resident memory after it, and prints the medians of
 // the ratios within each round. Then times the line list of 100,000 lines.
-//   startup_bench [ROUNDS]          wall time, 21 rounds unless told
-//   startup_bench --instructions    instructions instead, under callgrind
+//   startup_bench [--x11] [ROUNDS]          wall time, 21 rounds unless told
+//   startup_bench [--x11] --instructions    instructions instead, under callgrind
+// With --x11 the programs show their windows on the X display of the
+// environment (scripts/xvfb startup_bench --x11), where the window icon is
+// sent to the X server as the window maps, as on a user's desktop.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,27 +94,34 @@ long long instructions(const std::string& program, const std::vector<std::string
   return count;
 }
 
-int countInstructions(const std::string& bare, const std::string& main) {
+int countInstructions(const std::string& bare, const std::string& main, const char* platform) {
   const long long b = instructions(bare, {}), t = instructions(bare, {"--same-texts"}),
                   m = instructions(main, {});
   if (b == 0 || t == 0 || m == 0) {
     std::fprintf(stderr, "startup_bench: valgrind did not run\n");
     return 1;
   }
-  std::printf("instructions from launch to first paint and exit (callgrind)\n");
+  std::printf("instructions from launch to first paint and exit (callgrind, %s)\n", platform);
   std::printf("  bare window                %14lld\n", b);
   std::printf("  bare, the same texts       %14lld\n", t);
   std::printf("  main window                %14lld\n", m);
-  std::printf("  main / bare                %8.3f x\n", double(m) / double(b));
-  std::printf("  main / bare, same texts    %8.3f x\n", double(m) / double(t));
+  std::printf("  main / bare                %8.3f x   (goal: 1.15 x)\n", double(m) / double(b));
+  std::printf("  main / bare, same texts    %8.3f x   (goal: 1.05 x)\n", double(m) / double(t));
   return 0;
 }
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string dir = folderOf(argv[0]);
+  const bool x11 = argc > 1 && std::strcmp(argv[1], "--x11") == 0;
+  if (x11) {
+    --argc;
+    ++argv;
+  }
+  const char* platform = x11 ? "xcb" : "offscreen";
+  setenv("QT_QPA_PLATFORM", platform, 1);
   const std::string bare = dir + "startup_bare", main = dir + "startup_main";
-  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) return countInstructions(bare, main);
+  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0)
+    return countInstructions(bare, main, platform);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   const std::vector<std::string> same{"--same-texts"};
   // Milliseconds and kB of each kind of launch, and the ratios within each
@@ -136,7 +146,7 @@ int main(int argc, char** argv) {
     mainToBare.push_back(m.ms / b.ms);
     mainToSame.push_back(m.ms / t.ms);
   }
-  std::printf("start-up to first paint, offscreen, median of %d rounds\n", runs);
+  std::printf("start-up to first paint, %s, median of %d rounds\n", platform, runs);
   std::printf("  bare window                %8.1f ms  %8ld kB resident\n", median(bareMs),
               median(bareKb));
   std::printf("  bare, the same texts       %8.1f ms  %8ld kB resident\n", median(sameMs),
@@ -145,7 +155,7 @@ int main(int argc, char** argv) {
               median(mainKb));
   std::printf("  main / bare                %8.2f x   (median of the rounds' ratios)\n",
               median(mainToBare));
-  std::printf("  main / bare, same texts    %8.2f x   (goal: 1.05 x; resident goal: below 35 MB)\n",
+  std::printf("  main / bare, same texts    %8.2f x   (goal: 1.05 x; resident goal: 31 MB)\n",
               median(mainToSame));
   const std::string report = run(main, {"--list-report", "100000"});
   std::printf("line list of 100,000 lines shown in (s): %s   (goal: under 0.15 s)\n",
