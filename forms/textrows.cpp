@@ -112,6 +112,16 @@ bool Breaking<Unit>::run(std::vector<qsizetype>& rows, qsizetype until, qsizetyp
     ink = false;
     return more = maxRows < 0 || qsizetype(rows.size()) < maxRows;
   };
+  // Character i, which fits, put on the row; a space is where it may break.
+  auto place = [&](int32_t entry, int w) __attribute__((always_inline)) {
+    x += w;
+    if (entry & Advances<Unit>::kSpace) {
+      breakAt = i + 1;
+      xAtBreak = x;
+    } else {
+      ink = true;
+    }
+  };
   for (; i < stop; ++i) {
     // The common case, a loop of its own so that its state stays in
     // registers: a character or a space that fits, before the row holds as
@@ -120,13 +130,7 @@ bool Breaking<Unit>::run(std::vector<qsizetype>& rows, qsizetype until, qsizetyp
       const int32_t entry = advance_.known(chars_[i]);
       const int w = entry & Advances<Unit>::kWidth;
       if (entry < 0 || x + w > width_) break;
-      x += w;
-      if (entry & Advances<Unit>::kSpace) {
-        breakAt = i + 1;
-        xAtBreak = x;
-      } else {
-        ink = true;
-      }
+      place(entry, w);
     }
     if (i >= stop) break;
     const int32_t entry = advance_(chars_[i]);
@@ -135,14 +139,7 @@ bool Breaking<Unit>::run(std::vector<qsizetype>& rows, qsizetype until, qsizetyp
     // characters than the width has pixels, whatever their advances say.
     const bool full = i - rowStart >= pixels_;
     if (entry >= 0 && x + w <= width_ && !full) {
-      // Measured just now.
-      x += w;
-      if (entry & Advances<Unit>::kSpace) {
-        breakAt = i + 1;
-        xAtBreak = x;
-      } else {
-        ink = true;
-      }
+      place(entry, w);  // measured just now
       continue;
     }
     // A line break, a blank, a surrogate or a full row; else a character
