@@ -14,7 +14,7 @@
 // 3 when the window cannot be found or does not take pings.
 //   x_answer --close WINDOW|-
 // asks the window to close, as a window manager's close button does
-// (WM_DELETE_WINDOW), and exits.
+// (WM_DELETE_WINDOW), and exits once the X server has passed it on.
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -113,7 +113,8 @@ class Server {
     return std::find(atoms, atoms + n, ping_) != atoms + n;
   }
 
-  void sendClose(xcb_window_t w) {
+  // False when the server did not take the message.
+  bool sendClose(xcb_window_t w) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
@@ -122,7 +123,12 @@ class Server {
     e.data.data32[0] = atom(c_, "WM_DELETE_WINDOW");
     e.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-    xcb_flush(c_);
+    // A flush only writes the request: the server may drop what it has not
+    // yet handled when the client disconnects right after. A reply to a
+    // later request means the message was passed on.
+    Reply<xcb_get_input_focus_reply_t> handled(
+        xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    return handled != nullptr;
   }
 
   void sendPing(xcb_window_t w, uint32_t serial) {
@@ -207,8 +213,9 @@ int main(int argc, char** argv) {
   else
     window = xcb_window_t(std::strtoul(target.c_str(), nullptr, 0));
   if (close && window) {
-    x.sendClose(*window);
-    return 0;
+    if (x.sendClose(*window)) return 0;
+    std::fprintf(stderr, "x_answer: the X server did not take the close message\n");
+    return 3;
   }
   if (!window || !x.takesPings(*window)) {
     std::fprintf(stderr, "x_answer: no window that takes _NET_WM_PING\n");
