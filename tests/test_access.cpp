@@ -44,6 +44,11 @@ using windowtest::WhenModal;
 
 namespace {
 
+// How long a wait for the window system (exposure, activation, the window
+// manager's frame) may take: far beyond what any machine needs, two busy
+// cores and a sanitizer build included, so that only a hang reaches it.
+constexpr int kWindowSystemMs = 60000;
+
 // Palettes a user may have: the style's own, a dark grey one with light text
 // (as qt6ct's "darker"), black or white high-contrast ones, and a black one
 // whose links are yellow and whose highlight is cyan (as Windows' "High
@@ -153,9 +158,9 @@ class TestAccess : public QObject {
     w_ = std::make_unique<TfMain>((dir_->path() + '/').toStdString());
     w_->Timer->setInterval(3600 * 1000);  // only the test's own ticks count
     w_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get(), kWindowSystemMs));
     w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w_.get(), kWindowSystemMs));
   }
   void words(std::string_view utf8) { QVERIFY(windowtest::writeCp1251(path("words.txt"), utf8)); }
   void start() {
@@ -217,7 +222,7 @@ class TestAccess : public QObject {
 
     TfAbout about(w_.get());
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, kWindowSystemMs));
     const QImage aboutPicture = about.grab().toImage();
     for (QLabel* l : about.findChildren<QLabel*>())
       if (l != about.imgBg && l != about.imgLogo) drawn << std::pair{l, aboutPicture};
@@ -229,7 +234,7 @@ class TestAccess : public QObject {
 
     TfSettings settings(*w_, w_.get());
     settings.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    QVERIFY(QTest::qWaitForWindowExposed(&settings, kWindowSystemMs));
     const QImage settingsPicture = settings.grab().toImage();
     for (QLabel* l : settings.findChildren<QLabel*>()) drawn << std::pair{l, settingsPicture};
 
@@ -291,7 +296,7 @@ class TestAccess : public QObject {
     start();
     TfAbout about(w_.get());
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(QTest::qWaitForWindowExposed(&about, kWindowSystemMs));
     const QImage main = w_->grab().toImage();
     const QImage aboutPicture = about.grab().toImage();
     const auto check = [&](const QWidget* label, const QImage& picture, bool fromPalette,
@@ -550,14 +555,14 @@ class TestAccess : public QObject {
               typeText(name, "r");
               return false;
             }(),
-            5000);
+            kWindowSystemMs);
         name->setText(path("world.txt"));
         QTest::keyClick(name, Qt::Key_Return);
         if (fd->isVisible()) static_cast<QDialog*>(fd)->accept();
       });
       QTest::mouseClick(d->sbSettings, Qt::LeftButton);
       QVERIFY(pick.ran());
-      QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), d, 1000);
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), d, kWindowSystemMs);
       activeAfter = true;
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
       typed = d->eMin->text();
@@ -903,18 +908,21 @@ class TestAccess : public QObject {
   // (scripts/wm-tests runs this under openbox).
   void centredByTheFrame() {
     open();
-    const QRect screen = w_->screen()->availableGeometry();
-    QTRY_VERIFY2(qAbs(w_->frameGeometry().center().y() - screen.center().y()) <= 1,
-                 qPrintable(QString("frame %1,%2 %3x%4, screen centre %5,%6")
-                                .arg(w_->frameGeometry().x())
-                                .arg(w_->frameGeometry().y())
-                                .arg(w_->frameGeometry().width())
-                                .arg(w_->frameGeometry().height())
-                                .arg(screen.center().x())
-                                .arg(screen.center().y())));
-    QVERIFY(qAbs(w_->frameGeometry().center().x() - screen.center().x()) <= 1);
+    // The window manager frames the window some time after it is mapped,
+    // and the window is centred again then.
     if (qEnvironmentVariableIsSet("BRISKLET_WM"))
-      QVERIFY(w_->frameGeometry().height() > w_->height());
+      QTRY_VERIFY_WITH_TIMEOUT(w_->frameGeometry().height() > w_->height(), kWindowSystemMs);
+    const QRect screen = w_->screen()->availableGeometry();
+    const auto offCentre = [&] { return w_->frameGeometry().center() - screen.center(); };
+    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(offCentre().x()) <= 1 && qAbs(offCentre().y()) <= 1,
+                              qPrintable(QString("frame %1,%2 %3x%4, screen centre %5,%6")
+                                             .arg(w_->frameGeometry().x())
+                                             .arg(w_->frameGeometry().y())
+                                             .arg(w_->frameGeometry().width())
+                                             .arg(w_->frameGeometry().height())
+                                             .arg(screen.center().x())
+                                             .arg(screen.center().y())),
+                              kWindowSystemMs);
   }
 
   // --- the sample lines file ----------------------------------------------
