@@ -14,6 +14,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <utility>
@@ -37,6 +40,10 @@ using brisklet::toQt;
 using drill::Element;
 
 namespace {
+
+// How long closing waits for a load to stop once asked: a cancelled load
+// stops within one read of the file.
+constexpr std::chrono::seconds kLoadStopWait{3};
 
 // The decimal separator of the user's locale, as one Windows-1251 byte.
 char decimalSeparator() {
@@ -202,13 +209,20 @@ void TfMain::FormClose() {
   if (closing_) return;
   closing_ = true;
   Timer->stop();
-  // A load still running stops first: its list is about to go.
-  loads_.cancelAndWait();
-  run_.releaseLines();
+  // A load still running stops first: its list is about to go. A load
+  // stuck in a read that does not return (a hung network mount) is not
+  // waited out: the settings are saved and the program ends here, since
+  // the list the load writes into cannot go while it runs.
+  const bool loadEnded = loads_.cancelAndWait(kLoadStopWait);
+  if (loadEnded) run_.releaseLines();
   try {
     if (folders_.prepareSettingsFolder()) settings::save(*this, settingsPath());
   } catch (...) {
     // A settings file that cannot be written is no reason to keep the user.
+  }
+  if (!loadEnded) {
+    std::fflush(nullptr);
+    std::_Exit(0);
   }
 }
 
@@ -262,13 +276,21 @@ void TfMain::guarded(Handler&& handler) {
   }
 }
 
+// While Start's load runs, input meant for the window is held back, but a
+// button can still be pressed by other means (a screen reader's or an
+// automation tool's press action, a timer): whatever starts, reads or
+// changes a run is refused then, since the load's thread owns the lines.
+bool TfMain::loading() const { return loads_.running(); }
+
 void TfMain::bbStartClick() {
+  if (loading()) return;
   const BeforeStep before = beforeStep(false);
   guarded([this] { run_.startOrStop(); });
   tellStep(before);
 }
 
 void TfMain::bbNextClick() {
+  if (loading()) return;
   // An empty input only gets the warning box, which speaks for itself; a
   // tick may end the run while the box is open, and tells that itself.
   const bool answering = run_.active() && !eInput->text().isEmpty();
@@ -278,6 +300,7 @@ void TfMain::bbNextClick() {
 }
 
 void TfMain::TimerTimer() {
+  if (loading()) return;
   const BeforeStep before = beforeStep(false);
   guarded([this] { run_.tick(); });
   tellStep(before);
@@ -288,6 +311,7 @@ void TfMain::bbCloseClick() { close(); }
 // The settings dialog, the help file and the About box are wired in with
 // their own windows.
 void TfMain::sbSettingsClick() {
+  if (loading()) return;
   guarded([] {
     if (fSettings) fSettings->exec();
   });
@@ -304,15 +328,18 @@ void TfMain::sbAboutClick() {
 }
 
 void TfMain::sbStatsClick() {
+  if (loading()) return;
   guarded([this] { brisklet::showPlainBox(run_.statistics(decimalSeparator())); });
 }
 
 void TfMain::N1Click() {
+  if (loading()) return;
   guarded([this] { brisklet::showPlainBox(run_.lineListReport()); });
 }
 
 // Modal, as the line list's box is; the run's clock goes on meanwhile.
 void TfMain::showMistakes() {
+  if (loading()) return;
   guarded([this] {
     TfMistakes box(run_, this);
     box.exec();

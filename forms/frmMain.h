@@ -114,6 +114,7 @@ class TfMain : public QWidget,
   template <class Handler>
   void guarded(Handler&& handler);
   std::string settingsPath() const;
+  bool loading() const;
 
   settings::Folders folders_;
   drill::DrillRun run_;

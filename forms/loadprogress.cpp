@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -102,15 +103,35 @@ void LoadProgress::reject() {
   emit cancelled();
 }
 
+// One load: what it reports to, its end, and its box once shown. It lives
+// in the frame of the run() that started it, so nothing of it is shared
+// with another load.
+struct LoadRunner::Running {
+  std::unique_ptr<drill::LoadControl> control;
+  std::shared_future<void> ended;
+  std::unique_ptr<LoadProgress> box;
+};
+
 LoadRunner::LoadRunner(QWidget* mainWindow) : QObject(mainWindow), mainWindow_(mainWindow) {}
 
-LoadRunner::~LoadRunner() { cancelAndWait(); }
+LoadRunner::~LoadRunner() {
+  if (!current_) return;
+  current_->control->cancel();
+  current_->ended.wait();
+}
+
+LoadProgress* LoadRunner::box() const { return current_ ? current_->box.get() : nullptr; }
 
 void LoadRunner::run(const drill::DrillRun::Load& load, const std::string& fileName) {
-  drill::LoadControl control;
+  // The window refuses a second Start while one loads; this is the last
+  // guard, since a second load would clear the list the first one fills.
+  if (current_) throw std::logic_error("A load is already running");
+  Running state;
+  state.control = makeControl_ ? makeControl_() : std::make_unique<drill::LoadControl>();
+  drill::LoadControl& control = *state.control;
   std::exception_ptr error;
   std::promise<void> ended;
-  ended_ = ended.get_future().share();
+  state.ended = ended.get_future().share();
   std::thread worker;
   try {
     worker = std::thread([&] {
@@ -123,50 +144,48 @@ void LoadRunner::run(const drill::DrillRun::Load& load, const std::string& fileN
     });
   } catch (const std::system_error&) {
     // No thread to be had: the load runs here, as it always could.
-    ended_ = {};
     load(nullptr);
     return;
   }
-  control_ = &control;
+  current_ = &state;
   // Whatever ends the wait, even an exception, the load ends before its
-  // list is used again.
+  // list is used again, and the box goes with `state`.
   struct Join {
     LoadRunner& runner;
     std::thread& worker;
-    drill::LoadControl& control;
+    Running& state;
     ~Join() {
       // The wait ends early only when the program is quitting, or on an
       // exception: the load is stopped then.
-      if (!isReady(runner.ended_)) control.cancel();
+      if (!isReady(state.ended)) state.control->cancel();
       worker.join();
-      runner.control_ = nullptr;
-      runner.ended_ = {};
+      runner.current_ = nullptr;
     }
   };
   {
-    const Join join{*this, worker, control};
-    if (ended_.wait_for(kWaitHere) != std::future_status::ready) waitAnswering(fileName);
+    const Join join{*this, worker, state};
+    if (state.ended.wait_for(kWaitHere) != std::future_status::ready)
+      waitAnswering(state, fileName);
   }
-  if (box_) {
-    if (box_->isActiveWindow()) mainWindow_->activateWindow();
-    delete box_;
-    box_ = nullptr;
+  if (state.box) {
+    if (state.box->isActiveWindow()) mainWindow_->activateWindow();
+    state.box.reset();
   }
   if (control.cancelled()) throw drill::LoadCancelled();
   if (error) std::rethrow_exception(error);
 }
 
-void LoadRunner::waitAnswering(const std::string& fileName) {
+void LoadRunner::waitAnswering(Running& load, const std::string& fileName) {
   QEventLoop loop;
   QElapsedTimer since;
   since.start();
   QTimer poll;
   poll.setInterval(kPollMs);
   connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (isReady(ended_)) {
+    if (isReady(load.ended)) {
       loop.quit();
-    } else if (box_) {
-      box_->follow(*control_);
+    } else if (load.box) {
+      load.box->follow(*load.control);
     } else if (since.elapsed() >= showAfter_) {
       loop.quit();
     }
@@ -177,30 +196,33 @@ void LoadRunner::waitAnswering(const std::string& fileName) {
   // Start, as ever. Everything else is handled: paints, the window
   // manager's pings.
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (isReady(ended_) || since.elapsed() < showAfter_) return;  // ended, or quitting
-  showBox(fileName);
+  if (isReady(load.ended) || since.elapsed() < showAfter_) return;  // ended, or quitting
+  showBox(load, fileName);
   // From now on input reaches the box, and input meant for the main window
   // is dropped, except a request to close it.
   qApp->installEventFilter(this);
+  struct Unfilter {
+    LoadRunner* runner;
+    ~Unfilter() { qApp->removeEventFilter(runner); }
+  } const unfilter{this};
   loop.exec();
-  qApp->removeEventFilter(this);
 }
 
-void LoadRunner::showBox(const std::string& fileName) {
-  box_ = new LoadProgress(mainWindow_, fileName);
-  box_->follow(*control_);
-  connect(box_, &LoadProgress::cancelled, this, [this] {
-    if (control_) control_->cancel();
-  });
-  box_->show();
-  box_->activateWindow();
+void LoadRunner::showBox(Running& load, const std::string& fileName) {
+  load.box = std::make_unique<LoadProgress>(mainWindow_, fileName);
+  load.box->follow(*load.control);
+  drill::LoadControl* control = load.control.get();
+  connect(load.box.get(), &LoadProgress::cancelled, this, [control] { control->cancel(); });
+  load.box->show();
+  load.box->activateWindow();
 }
 
-void LoadRunner::cancelAndWait() {
-  if (!control_) return;
-  control_->cancel();
-  ended_.wait();
-  if (box_) box_->hide();
+bool LoadRunner::cancelAndWait(std::chrono::milliseconds limit) {
+  if (!current_) return true;
+  current_->control->cancel();
+  if (current_->ended.wait_for(limit) != std::future_status::ready) return false;
+  if (current_->box) current_->box->hide();
+  return true;
 }
 
 bool LoadRunner::eventFilter(QObject* watched, QEvent* event) {
@@ -209,8 +231,9 @@ bool LoadRunner::eventFilter(QObject* watched, QEvent* event) {
   // The main window's own window, its controls, its shortcuts and its menu;
   // not the box, which the main window also owns.
   if (watched == mainWindow_->windowHandle()) return true;
+  const QObject* shown = box();
   for (QObject* o = watched; o; o = o->parent()) {
-    if (o == box_) return false;
+    if (o == shown) return false;
     if (o == mainWindow_) return true;
   }
   return false;

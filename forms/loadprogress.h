@@ -5,7 +5,10 @@
 
 #include <QDialog>
 #include <QObject>
+#include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "drill/linesfile.h"
@@ -41,11 +44,16 @@ class LoadProgress : public QDialog {
   void reject() override;
 };
 
-// Runs the loads of one main window.
+// Runs the loads of one main window, one at a time: while one runs, the
+// window refuses whatever would start, read or change a run.
 class LoadRunner : public QObject {
   Q_OBJECT
 
  public:
+  // Makes the LoadControl a load reports to: a plain one, unless a test
+  // holds the load at a point of its own.
+  using ControlMaker = std::function<std::unique_ptr<drill::LoadControl>()>;
+
   explicit LoadRunner(QWidget* mainWindow);
   // A load still running is stopped, and waited for.
   ~LoadRunner() override;
@@ -56,31 +64,34 @@ class LoadRunner : public QObject {
   // a few hundredths of a second is simply waited for, as a load on this
   // thread would be; a longer one keeps the events going, a load longer
   // than `showAfter` ms shows its progress box, and no input reaches the
-  // main window until the load ends, except a request to close it.
+  // main window until the load ends, except a request to close it. A load
+  // asked for while one runs is refused with std::logic_error.
   void run(const drill::DrillRun::Load& load, const std::string& fileName);
 
-  // Asks a running load to stop and waits until it has: for closing the
-  // window. Nothing when no load runs.
-  void cancelAndWait();
+  // Asks a running load to stop and waits at most `limit` for it to end:
+  // for closing the window. True when no load runs any more; false when
+  // the load goes on, as a read from a hung network mount does.
+  bool cancelAndWait(std::chrono::milliseconds limit);
 
-  bool running() const { return control_ != nullptr; }
+  bool running() const { return current_ != nullptr; }
   // The progress box while it is shown, else null.
-  LoadProgress* box() const { return box_; }
-  int showAfter() const { return showAfter_; }
+  LoadProgress* box() const;
   void setShowAfter(int ms) { showAfter_ = ms; }
+  void setControlMaker(ControlMaker maker) { makeControl_ = std::move(maker); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void waitAnswering(const std::string& fileName);
-  void showBox(const std::string& fileName);
+  struct Running;
+  void waitAnswering(Running& load, const std::string& fileName);
+  void showBox(Running& load, const std::string& fileName);
 
   QWidget* mainWindow_;
   int showAfter_ = 500;
-  drill::LoadControl* control_ = nullptr;
-  std::shared_future<void> ended_;
-  LoadProgress* box_ = nullptr;
+  ControlMaker makeControl_;
+  // The load that runs now, which lives in run()'s frame.
+  Running* current_ = nullptr;
 };
 
 }  // namespace brisklet

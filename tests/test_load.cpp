@@ -2,20 +2,28 @@
 // one on its own thread with a progress box; «Отмена» leaves the window as
 // a Start whose file fails to read; input meant for the window waits out
 // the load, and closing the window stops the load and saves the settings.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <thread>
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
 #include "forms/frmMain.h"
+#include "forms/frmSettings.h"
 #include "forms/loadprogress.h"
 #include "settings/settingsfile.h"
 #include "support/mainwindowtest.h"
@@ -48,6 +56,38 @@ class WhenBoxShows : public QObject {
   QTimer timer_;
 };
 
+// A load held at its first report until the test opens the gate, or until
+// the load is asked to stop: the test, not the machine's speed, says how
+// long the load lasts.
+class Gate {
+ public:
+  void open() { open_ = true; }
+  // The load waits at the gate.
+  bool reached() const { return reached_; }
+  // The LoadControl of every load the runner starts from now on.
+  void hold(brisklet::LoadRunner* loads) {
+    loads->setControlMaker([this] { return std::make_unique<Control>(*this); });
+  }
+
+ private:
+  class Control : public drill::LoadControl {
+   public:
+    explicit Control(Gate& gate) : gate_(gate) {}
+
+   protected:
+    void reached(Step) override {
+      gate_.reached_ = true;
+      while (!gate_.open_ && !cancelled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+   private:
+    Gate& gate_;
+  };
+  std::atomic<bool> open_{false};
+  std::atomic<bool> reached_{false};
+};
+
 // Counts the showings of progress boxes.
 class ShowCounter : public QObject {
  public:
@@ -66,13 +106,15 @@ class TestLoad : public MainWindowTest {
   Q_OBJECT
 
  private:
-  // A sparse file of 1 GiB: a load long enough to show its box at once
-  // (the box is told to show without delay), short enough for a test.
-  void bigFile() {
-    QFile f(path("big"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QVERIFY(f.resize(qint64(1) << 30));
-    w_->WordsFile = "big";
+  std::unique_ptr<Gate> gate_;
+
+  // A lines file of three lines whose load waits at `gate_` until the
+  // test opens it, with the box told to show without delay.
+  void heldFile() {
+    QVERIFY(windowtest::writeCp1251(path("held"), "a\nb\nc\n"));
+    w_->WordsFile = "held";
+    gate_ = std::make_unique<Gate>();
+    gate_->hold(w_->loads());
     w_->loads()->setShowAfter(0);
   }
   // An earlier run leaves its banner, counts and statistics button.
@@ -93,6 +135,7 @@ class TestLoad : public MainWindowTest {
   void init() { makeFolder(); }
   void cleanup() {
     w_.reset();
+    gate_.reset();
     dir_.reset();
   }
 
@@ -128,7 +171,7 @@ class TestLoad : public MainWindowTest {
     open();
     earlierRun();
     const QString banner = w_->eWord->text(), errors = w_->lblErrors->text();
-    bigFile();
+    heldFile();
     w_->LimitMin = 3;
     QString title, file, button;
     WhenBoxShows act(w_->loads(), [&](brisklet::LoadProgress* box) {
@@ -147,13 +190,13 @@ class TestLoad : public MainWindowTest {
     w_->bbStart->click();
     QVERIFY(act.ran);
     QCOMPARE(title, utf8("Загрузка строк"));
-    QCOMPARE(file, utf8("Файл строк: big"));
+    QCOMPARE(file, utf8("Файл строк: held"));
     QCOMPARE(button, utf8("Отмена"));
     QVERIFY(boxes.seen.isEmpty());
     QVERIFY(idle());
     QVERIFY(w_->lblOcenka->isHidden());
     QCOMPARE(w_->lblLimit->text(), utf8("03:00"));
-    QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: big"));
+    QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: held"));
     QCOMPARE(w_->eWord->text(), banner);
     QCOMPARE(w_->lblErrors->text(), errors);
     QVERIFY(w_->sbStats->isVisible());
@@ -166,6 +209,7 @@ class TestLoad : public MainWindowTest {
     // The window starts again at once.
     QVERIFY(windowtest::writeCp1251(path("words.txt"), "x\n"));
     w_->WordsFile = "words.txt";
+    gate_->open();
     w_->bbStart->click();
     QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
   }
@@ -175,16 +219,18 @@ class TestLoad : public MainWindowTest {
   // box's progress only grows, and the load goes on to its end.
   void inputWaitsOutTheLoad() {
     open();
-    bigFile();
+    heldFile();
     QList<int> progress;
     QTimer sample;
     connect(&sample, &QTimer::timeout, this, [&] {
       if (brisklet::LoadProgress* box = w_->loads()->box()) progress << box->pbLoad->value();
     });
     sample.start(20);
-    WhenBoxShows act(w_->loads(), [&](brisklet::LoadProgress*) {
+    WhenBoxShows act(w_->loads(), [&](brisklet::LoadProgress* box) {
+      progress << box->pbLoad->value();
       QTest::mouseClick(w_->bbStart, Qt::LeftButton);
       QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+      gate_->open();
     });
     BoxCloser boxes;
     ShowCounter shown;
@@ -193,12 +239,51 @@ class TestLoad : public MainWindowTest {
     QCOMPARE(shown.shown, 1);
     QVERIFY(boxes.seen.isEmpty());
     QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
-    QCOMPARE(w_->run().lines().Count(), size_t{1});
-    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 1"));
+    QCOMPARE(w_->run().lines().Count(), size_t{3});
+    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 3"));
     QVERIFY(!progress.isEmpty());
     QVERIFY(std::is_sorted(progress.begin(), progress.end()));
     QTRY_VERIFY(QApplication::activeWindow() == w_.get());
     QCOMPARE(QApplication::focusWidget(), w_->eInput);
+  }
+
+  // Pressed by other means than input (a screen reader's press action,
+  // which clicks on a timer), «Пуск», the statistics button and the
+  // settings button do nothing while the load runs: the load ends as the
+  // one Start it is, and no box or dialog opens.
+  void pressesDuringTheLoad() {
+    open();
+    earlierRun();
+    TfSettings settingsDialog(*w_, w_.get());
+    fSettings = &settingsDialog;
+    heldFile();
+    QSignalSpy started(w_->bbStart, &QPushButton::clicked);
+    QSignalSpy stats(w_->sbStats, &QToolButton::clicked);
+    QSignalSpy settingsPressed(w_->sbSettings, &QToolButton::clicked);
+    bool pressed = false;
+    WhenBoxShows act(w_->loads(), [&](brisklet::LoadProgress*) {
+      for (QWidget* b : std::initializer_list<QWidget*>{w_->bbStart, w_->sbStats, w_->sbSettings})
+        QAccessible::queryAccessibleInterface(b)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+      // Each press clicks a moment later, from the load's wait for events.
+      pressed = QTest::qWaitFor([&] {
+        return started.count() == 1 && stats.count() == 1 && settingsPressed.count() == 1;
+      });
+      gate_->open();
+    });
+    BoxCloser boxes;
+    ShowCounter shown;
+    w_->bbStart->click();
+    fSettings = nullptr;
+    QVERIFY(act.ran);
+    QVERIFY(pressed);
+    QCOMPARE(shown.shown, 1);
+    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(!w_->loads()->running());
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
+    QCOMPARE(w_->run().lines().Count(), size_t{3});
+    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 3"));
+    QVERIFY(w_->bbNext->isEnabled());
   }
 
   void closing_data() {
@@ -212,7 +297,7 @@ class TestLoad : public MainWindowTest {
   void closing() {
     QFETCH(bool, boxShown);
     open();
-    bigFile();
+    heldFile();
     w_->LimitMin = 7;
     std::unique_ptr<WhenBoxShows> act;
     QTimer early;
@@ -221,9 +306,11 @@ class TestLoad : public MainWindowTest {
                                            [&](brisklet::LoadProgress*) { w_->close(); });
     } else {
       w_->loads()->setShowAfter(60 * 1000);
-      early.setSingleShot(true);
-      connect(&early, &QTimer::timeout, this, [&] { w_->close(); });
-      early.start(100);
+      // Once the load waits at the gate; the box would show a minute later.
+      connect(&early, &QTimer::timeout, this, [&] {
+        if (gate_->reached() && w_->isVisible()) w_->close();
+      });
+      early.start(5);
     }
     BoxCloser boxes;
     w_->bbStart->click();
@@ -236,7 +323,7 @@ class TestLoad : public MainWindowTest {
     drill::DrillSettings saved{1, 1, "x"};
     settings::load(saved, path("brisklet.ini").toStdString());
     QCOMPARE(saved.LimitMin, 7u);
-    QCOMPARE(saved.WordsFile, std::string("big"));
+    QCOMPARE(saved.WordsFile, std::string("held"));
   }
 };
 
