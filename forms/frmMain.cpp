@@ -95,6 +95,7 @@ void TfMain::setUpWindow() {
   // The clock labels grow leftwards from the group box's right side; their
   // captions keep their place unless the clock needs it.
   captionRight_ = lblLimitStr->geometry().right();
+  gradeHome_ = lblOcenka->pos();
 }
 
 void TfMain::setUpIcons() {
@@ -442,6 +443,18 @@ void TfMain::fitLabel(QLabel* label) {
                 qMax(old.height(), fm.height()));
   if (label->alignment() & Qt::AlignRight) label->move(old.right() + 1 - label->width(), old.top());
   if (label == lblLimit || label == lblTime || label == lblBdWords) arrangeClockRows();
+  if (label == lblCount || label == lblOcenka) arrangeGrade();
+}
+
+// The grade keeps its place beside the line count unless the count's
+// digits reach it (eight of them do): then it goes to the row below, where
+// the counters on the left are short, ending before the statistics button.
+void TfMain::arrangeGrade() {
+  constexpr int kGap = 5;
+  if (lblCount->geometry().right() + kGap < gradeHome_.x())
+    lblOcenka->move(gradeHome_);
+  else
+    lblOcenka->move(sbStats->x() - kGap - lblOcenka->width(), lblCount->geometry().bottom() + 2);
 }
 
 // The clocks grow leftwards up to "1193046:28:15"; their captions move

@@ -94,6 +94,7 @@ class TfMain : public QWidget,
   QWidget* widgetOf(drill::Element e) const;
   void fitLabel(QLabel* label);
   void arrangeClockRows();
+  void arrangeGrade();
   QString toldLine() const;
   void describeCurrentLine();
   void announceResult();
@@ -132,6 +133,7 @@ class TfMain : public QWidget,
   bool centred_ = false;
   bool frameAwaited_ = false;
   int captionRight_ = 0;  // where the clocks' captions end in the layout
+  QPoint gradeHome_;      // the grade's place in the layout
 };
 
 // The program's main window, created at start-up.

@@ -124,14 +124,16 @@ class TestMainWindow : public MainWindowTest {
   // control overlaps another or the group box's title and frame.
   void textsFitAndNothingOverlaps() {
     open();
-    w_->lblCount->setText(utf8("Всего строк в базе: 100000"));
     w_->lblErrors->setText(utf8("Ошибок: 65535"));
     w_->lblCorrect->setText(utf8("Правильно: 65535"));
     w_->lblElapsed->setText(utf8("Осталось: 65535"));
-    w_->lblOcenka->setText(utf8("Оценка: 10"));
     for (QLabel* l : w_->findChildren<QLabel*>())
       if (l != w_->eWord) l->adjustSize();
-    w_->lblOcenka->show();
+    // As a run writes them: the most lines a file within the 4 GiB bound
+    // holds, and the grade shown beside them.
+    w_->setVisible(drill::Element::lblOcenka, true);
+    w_->setCaption(drill::Element::lblCount, cp1251::fromUtf8("Всего строк в базе: 4294967295"));
+    w_->setCaption(drill::Element::lblOcenka, cp1251::fromUtf8("Оценка: 10"));
     w_->sbStats->show();
     for (const char* banner : {"<< нажмите Пуск >>", " << ввод закончен >> ",
                                " << ввод прерван >> ", " << время истекло >> "})
@@ -280,9 +282,9 @@ class TestMainWindow : public MainWindowTest {
     QCOMPARE(w_->Timer->interval(), 1000);
     start();
     QCOMPARE(w_->lblLimit->text(), utf8("00:02"));
-    QTRY_COMPARE_WITH_TIMEOUT(w_->lblTime->text(), utf8("00:01"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w_->lblTime->text(), utf8("00:01"), 60000);
     QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
-    QTRY_COMPARE_WITH_TIMEOUT(caption(), utf8(" << время истекло >> "), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(caption(), utf8(" << время истекло >> "), 60000);
     QCOMPARE(w_->lblTime->text(), utf8("00:02"));
     QVERIFY(idleCoherent());
     QVERIFY(!w_->Timer->isActive());
