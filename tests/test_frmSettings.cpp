@@ -675,6 +675,17 @@ class TestSettingsDialog : public QObject {
       QVERIFY(dlg.rect().contains(b->geometry()));
       QVERIFY(!b->geometry().intersects(dlg.Label3->geometry()));
     }
+    // A row ends at a space or after a '/'; only a run with neither, too
+    // wide for a row, is cut where the row is full.
+    qsizetype at = 0;
+    for (const QString& row : drawn.split('\n')) {
+      QCOMPARE(hint.mid(at, row.size()), row);
+      at += row.size();
+      const bool atSpace = at < hint.size() && hint[at] == ' ';
+      while (at < hint.size() && hint[at] == ' ') ++at;
+      const bool oneRun = !row.contains(' ') && !row.contains('/');
+      QVERIFY2(at == hint.size() || atSpace || row.endsWith('/') || oneRun, qPrintable(drawn));
+    }
     dlg.hide();
 
     const QString chosen = elsewhere.filePath(utf8("урок.txt"));

@@ -123,6 +123,32 @@ TEST(LineDiff, PastTheCutOffStillATrueScript) {
   }
 }
 
+// Past the cut-off a stretch is split where a search reached furthest, and
+// of diagonals that reach as far, at the first the search visits. A swap
+// beside a long stretch typed all wrong then keeps the marks it has in a
+// short line.
+TEST(LineDiff, PastTheCutOffASwapIsMarkedAsInAShortLine) {
+  for (const size_t n : {10, 600}) {
+    const std::string shownRun(n, 'x'), typedRun(n, 'y');
+    struct Case {
+      const char* where;
+      std::string shown;
+      std::string typed;
+      std::vector<Change> changes;
+    };
+    // On either side the "a" is missed before the "b" and typed after it.
+    const Case cases[] = {
+        {"before", "ab" + shownRun, "ba" + typedRun, {{0, 1, 0, 0}, {2, n, 1, n + 1}}},
+        {"after", shownRun + "ab", typedRun + "ba", {{0, n + 1, 0, n}, {n + 2, 0, n + 1, 1}}},
+    };
+    for (const Case& c : cases) {
+      const LineDiff diff = diffLine(c.shown, c.typed);
+      EXPECT_EQ(diff.quality, n < 100 ? DiffQuality::Minimal : DiffQuality::NearMinimal) << n;
+      EXPECT_EQ(diff.changes, c.changes) << "the swap " << c.where << " " << n << " characters";
+    }
+  }
+}
+
 TEST(LineDiff, PastTheWorkBoundTheRestIsCoarse) {
   std::mt19937 rng(3);
   const std::string a = randomText(rng, 20000, "abcdefgh");

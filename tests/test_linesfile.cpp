@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -390,6 +391,20 @@ TEST(LinesRead, FailedReadKeepsCompleteLines) {
   }
   ::close(s[0]);
   EXPECT_EQ(entriesOf(lines), (Entries{"before", "a", "b"}));
+}
+
+// A regular file that reports no size, as those of /proc do, still has its
+// text: it is read to its end, not taken as empty.
+TEST(LinesRead, RegularFileOfNoSizeReadToItsEnd) {
+  const int fd = ::open("/proc/sys/kernel/ostype", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  ASSERT_TRUE(S_ISREG(st.st_mode) && st.st_size == 0) << "a regular file of no size is wanted";
+  drill::LineList lines;
+  drill::readLines(fd, lines);
+  ::close(fd);
+  EXPECT_EQ(entriesOf(lines), Entries{"Linux"});
 }
 
 // --- Errors ----------------------------------------------------------------
