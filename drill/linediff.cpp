@@ -252,10 +252,11 @@ void Differ::emit(const Box& box) {
 
 // Where a missed or added stretch could stand at several places (a word
 // missed between two spaces), it stands at the last: a learner reads "word "
-// as the word and its space.
+// as the word and its space. From the last change back: a change moved
+// right leaves more room for the one before it, never for the one after.
 void Differ::slideRight() {
   std::vector<Change>& changes = out_.changes;
-  for (size_t i = 0; i < changes.size(); ++i) {
+  for (size_t i = changes.size(); i-- > 0;) {
     Change& c = changes[i];
     const EditKind kind = c.kind();
     if (kind == EditKind::Replaced) continue;

@@ -59,7 +59,9 @@ std::string mistype(std::mt19937& rng, std::string text, size_t edits,
 
 }  // namespace
 
-TEST(LineDiff, RandomPairsGetAMinimalTrueScript) {
+// A minimal true script, each missed or added stretch of it as far right as
+// it can stand.
+TEST(LineDiff, RandomPairsGetAMinimalTrueScriptSlidRight) {
   std::mt19937 rng(19);
   // Bytes above 0x7F too: Russian text is all of them.
   for (const std::string alphabet : {"ab", "abc ", "\xE0\xE5\xB8\xC5 .", "abcdefghij"}) {
@@ -73,6 +75,7 @@ TEST(LineDiff, RandomPairsGetAMinimalTrueScript) {
       const LineDiff diff = diffLine(a, b);
       ASSERT_EQ(diff.quality, DiffQuality::Minimal) << a << " / " << b;
       ASSERT_EQ(keptBy(a, b, diff), lcsLength(a, b)) << a << " / " << b;
+      ASSERT_EQ(scriptcheck::slideFault(a, b, diff), "") << a << " / " << b;
     }
   }
 }
@@ -96,6 +99,9 @@ TEST(LineDiff, ScriptsOfTypicalSlips) {
       {"ssh", "sh", {{1, 1, 1, 0}}},
       // At the end nothing follows: the stretch cannot move.
       {"the cat", "the", {{3, 4, 3, 0}}},
+      // The last "b" added moves to the end, which leaves room for the "c"
+      // before it.
+      {"bcb", "cbccbb", {{0, 0, 0, 1}, {2, 0, 3, 1}, {3, 0, 5, 1}}},
       // Separate slips stay separate.
       {"abcdef", "xbcdey", {{0, 1, 0, 1}, {5, 1, 5, 1}}},
       // A whole different word is one replacement.

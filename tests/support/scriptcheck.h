@@ -1,6 +1,7 @@
 // Independent checks of a character-level difference, shared by its tests and
 // its fuzz target: whether it is a true script from one text to the other,
-// and the longest-common-subsequence length it should reach.
+// whether its missed and added stretches stand as far right as they can, and
+// the longest-common-subsequence length it should reach.
 #pragma once
 
 #include <algorithm>
@@ -45,6 +46,21 @@ inline std::string scriptFault(std::string_view a, std::string_view b,
     y = c.typedAt + c.typedLen;
   }
   if (a.substr(x) != b.substr(y)) return "the ends differ";
+  return {};
+}
+
+// Empty when no missed or added stretch of the true script `diff` could
+// stand further right: moving any of them one character on gives no true
+// script; else the first that could.
+inline std::string slideFault(std::string_view a, std::string_view b, const drill::LineDiff& diff) {
+  for (size_t i = 0; i < diff.changes.size(); ++i) {
+    if (diff.changes[i].kind() == drill::EditKind::Replaced) continue;
+    drill::LineDiff moved = diff;
+    ++moved.changes[i].shownAt;
+    ++moved.changes[i].typedAt;
+    if (scriptFault(a, b, moved).empty())
+      return "change " + std::to_string(i) + " could stand further right";
+  }
   return {};
 }
 
