@@ -64,19 +64,16 @@ size_t decodeUtf8(std::string_view s, size_t i, char32_t& out) {
   return len;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+// Every character of Windows-1251 lies below U+10000 (the highest is
+// U+2122), so three bytes are the most one takes.
+void appendUtf8(std::string& out, char16_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0xE0 | (cp >> 12));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
@@ -124,7 +121,7 @@ bool isUtf8(std::string_view bytes) {
 std::string toUtf8(std::string_view cp) {
   std::string out;
   out.reserve(cp.size() * 2);
-  for (unsigned char c : cp) appendUtf8(out, toUnicode(c));
+  for (unsigned char c : cp) appendUtf8(out, static_cast<char16_t>(toUnicode(c)));
   return out;
 }
 
