@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,23 @@ int openRegular(const detail::FileOps& ops, const std::string& path, int flags, 
     return -1;
   }
   return fd;
+}
+
+// Up to `size` bytes of the file `fd` from `offset`, fewer at its end;
+// nullopt when it cannot be read.
+std::optional<std::string> readAt(int fd, uint64_t offset, size_t size) {
+  std::string out(size, '\0');
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
+  return out;
 }
 
 bool readAll(int fd, std::string& out) {
@@ -177,18 +196,6 @@ std::optional<pid_t> tempOwner(std::string_view name) {
 // Whether the process `pid` runs; one of another user's runs too.
 bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// Removes the temporaries that killed saves left in `folder`: those whose
-// process no longer runs. Any other save's are left to it.
-void removeStaleTemps(const std::string& folder) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::optional<pid_t> pid = tempOwner(entry->d_name);
-    if (pid && *pid != ::getpid() && !running(*pid)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
-  }
-  ::closedir(dir);
-}
-
 // The user's cache folder for this program, with its slash; "" when there
 // is no home to put it in.
 std::string cacheFolder() {
@@ -203,14 +210,16 @@ std::string cacheFolder() {
   return base + "brisklet/";
 }
 
-// Makes `folder` and any missing folder above it, each the user's alone.
+// Makes `folder` (ending in '/') and any missing folder above it, each the
+// user's alone. False unless `folder` is then a folder itself, not a link
+// to one.
 bool makeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1); slash != std::string::npos;
        slash = folder.find('/', slash + 1)) {
     if (::mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::lstat(folder.substr(0, folder.size() - 1).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // ---------------------------------------------------------------------------
@@ -271,79 +280,227 @@ int openLocked(const detail::FileOps& ops, const std::string& target, int operat
 // lies beside the file, where whoever may write the file finds it, or in the
 // user's cache folder where the file's folder takes no new file. It holds
 // the new bytes too, so that a save killed after it had written them all is
-// not undone, and a file that someone changed since is left alone.
+// not undone, and a file that someone changed since, or a new file that got
+// the inode, is left alone. It names the file it was made for: a copy whose
+// file is gone or was replaced is of no use, and would only wait for a new
+// file to get the inode, so the next load or save removes it.
+//
+// The head, one line: the mark, the save's process, the file's device and
+// inode, the sizes of the three texts that follow (the file's name from the
+// root, the old bytes, the new bytes) and their checksum.
 
-constexpr std::string_view kCopyMark = "brisklet-old-bytes/1";
+constexpr std::string_view kCopyMark = "brisklet-old-bytes/2";
+// A copy of the first format names no file: "/1 pid dev ino old new sum".
+constexpr std::string_view kFirstCopyMark = "brisklet-old-bytes/1";
+// The head's line is shorter than this, whatever its numbers.
+constexpr size_t kMaxCopyLine = 256;
+constexpr size_t kMaxCopyPath = PATH_MAX;
+// More than a save adds to a file: three lines of a few kilobytes at most.
+constexpr size_t kCopySlack = 64 * 1024;
 
 std::string copyName(const struct stat& st) {
   return ".brisklet-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".old";
 }
 
-uint64_t checksum(std::string_view a, std::string_view b) {
+struct FileId {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+};
+
+// The file whose copy `name` is, by the name (as copyName gives it).
+std::optional<FileId> copyOf(std::string_view name) {
+  constexpr std::string_view prefix = ".brisklet-";
+  constexpr std::string_view suffix = ".old";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::optional<uint64_t> dev = number<uint64_t>(name.substr(0, dash));
+  const std::optional<uint64_t> ino = number<uint64_t>(name.substr(dash + 1));
+  if (!dev || !ino) return std::nullopt;
+  return FileId{*dev, *ino};
+}
+
+uint64_t checksum(std::initializer_list<std::string_view> parts) {
   uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (const std::string_view part : {a, b}) {
+  for (const std::string_view part : parts) {
     for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
   }
   return hash;
 }
 
-struct Copy {
-  std::string path;
+// `path` from the root, so that any process finds the file by it; "" where
+// the working folder cannot be told or the name is too long for a copy.
+std::string fromRoot(const std::string& path) {
+  std::string full = path;
+  if (!path.starts_with('/')) {
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) == nullptr) return {};
+    full = std::string(folder) + "/" + path;
+  }
+  return full.size() <= kMaxCopyPath ? full : std::string();
+}
+
+// What a copy's head tells.
+struct CopyHead {
   pid_t pid = 0;  // of the save that made it
-  std::string old;
-  std::string fresh;
+  FileId file;
+  std::string path;  // of the file; "" in a copy of the first format
+  size_t oldSize = 0;
+  size_t freshSize = 0;
+  uint64_t sum = 0;
+  uint64_t textsAt = 0;  // where the old bytes start
 };
 
-// The folders where a copy of `target` may lie.
-std::vector<std::string> copyFolders(const std::string& target) {
-  std::vector<std::string> folders = {folderOf(target)};
+// The head of the copy open as `fd`, of `size` bytes in all: nullopt unless
+// it is a copy's, its sizes adding up to `size`. Reads a few kilobytes at
+// most, however big the file.
+std::optional<CopyHead> readCopyHead(int fd, uint64_t size) {
+  const std::optional<std::string> start = readAt(fd, 0, kMaxCopyLine + kMaxCopyPath);
+  if (!start) return std::nullopt;
+  const size_t end = start->find('\n');
+  if (end >= kMaxCopyLine) return std::nullopt;
+  std::vector<std::string_view> fields;
+  for (std::string_view line(start->data(), end); !line.empty();) {
+    const size_t space = std::min(line.find(' '), line.size());
+    fields.push_back(line.substr(0, space));
+    line.remove_prefix(std::min(space + 1, line.size()));
+  }
+  const bool first = !fields.empty() && fields[0] == kFirstCopyMark;
+  if (first ? fields.size() != 7 : (fields.size() != 8 || fields[0] != kCopyMark))
+    return std::nullopt;
+  size_t field = 1;
+  const auto next = [&] { return fields[field++]; };
+  const auto pid = number<pid_t>(next());
+  const auto dev = number<uint64_t>(next());
+  const auto ino = number<uint64_t>(next());
+  const auto pathSize = first ? std::optional<size_t>(0) : number<size_t>(next());
+  const auto oldSize = number<size_t>(next());
+  const auto freshSize = number<size_t>(next());
+  const auto sum = number<uint64_t>(next());
+  if (!pid || *pid <= 0 || !dev || !ino || !pathSize || *pathSize > kMaxCopyPath || !oldSize ||
+      !freshSize || !sum || start->size() < end + 1 + *pathSize)
+    return std::nullopt;
+  uint64_t total = end + 1;
+  for (const size_t part : {*pathSize, *oldSize, *freshSize}) {
+    if (total > size || part > size - total) return std::nullopt;
+    total += part;
+  }
+  if (total != size) return std::nullopt;
+  return CopyHead{.pid = *pid,
+                  .file = {*dev, *ino},
+                  .path = start->substr(end + 1, *pathSize),
+                  .oldSize = *oldSize,
+                  .freshSize = *freshSize,
+                  .sum = *sum,
+                  .textsAt = end + 1 + *pathSize};
+}
+
+// The regular file `name` in the folder `dir`, open for reading, its status
+// in `st`; -1 for anything else, which is not opened (a link, a device).
+int openCopy(int dir, const char* name, struct stat& st) {
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the copy `copy` was made by someone who could have written the
+// file `file` anyway: its owner, root, the file's owner, or (having given it
+// the file's group) a member of a group that may write the file.
+bool trusted(const struct stat& copy, const struct stat& file) {
+  return copy.st_uid == ::geteuid() || copy.st_uid == 0 || copy.st_uid == file.st_uid ||
+         (copy.st_gid == file.st_gid && (file.st_mode & S_IWGRP));
+}
+
+// The folders where a copy of a file may lie: the file's own, and the
+// user's cache folder. The cache folder is the program's own, which it
+// makes: a link in its place is no cache folder, and nothing is read,
+// written or removed through it.
+struct CopyFolder {
+  std::string path;  // with its slash; "" for the working folder
+  bool cache = false;
+};
+
+std::vector<CopyFolder> copyFolders(const std::string& target) {
+  std::vector<CopyFolder> folders = {{folderOf(target), false}};
   const std::string cache = cacheFolder();
-  if (!cache.empty() && cache != folders.front()) folders.push_back(cache);
+  if (!cache.empty() && cache != folders.front().path) folders.push_back({cache, true});
   return folders;
 }
 
-// The copy at `path` of the file `file`, when it is one, whole, and made by
-// someone who could have written the file anyway: its owner, root, the
-// file's owner, or (having given it the file's group) a member of a group
-// that may write the file.
-std::optional<Copy> readCopy(const std::string& path, const struct stat& file) {
-  struct stat st {};
-  Descriptor in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  const bool trusted = st.st_uid == ::geteuid() || st.st_uid == 0 || st.st_uid == file.st_uid ||
-                       (st.st_gid == file.st_gid && (file.st_mode & S_IWGRP));
-  std::string text;
-  if (!trusted || !readAll(in.get(), text)) return std::nullopt;
+int openFolder(const CopyFolder& folder) {
+  if (folder.path.empty()) return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!folder.cache) return ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Without its slash, which would follow a link.
+  const std::string path = folder.path.substr(0, folder.path.size() - 1);
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
 
-  const size_t end = text.find('\n');
-  if (end == std::string::npos) return std::nullopt;
-  std::vector<std::string_view> fields;
-  for (std::string_view head(text.data(), end); !head.empty();) {
-    const size_t space = std::min(head.find(' '), head.size());
-    fields.push_back(head.substr(0, space));
-    head.remove_prefix(std::min(space + 1, head.size()));
+// Whether the copy `name` in the folder `dir`, by its name a copy of the
+// file `id`, belongs to no file any more: the file it names is gone or is
+// another file now, and the save that made it no longer runs.
+bool orphan(int dir, const char* name, const FileId& id) {
+  struct stat st {};
+  const Descriptor in(openCopy(dir, name, st));
+  if (in.get() < 0) return false;
+  const std::optional<CopyHead> head = readCopyHead(in.get(), static_cast<uint64_t>(st.st_size));
+  if (!head || head->path.empty() || head->file.dev != id.dev || head->file.ino != id.ino)
+    return false;
+  struct stat named {};
+  if (::stat(head->path.c_str(), &named) == 0) {
+    if (named.st_dev == head->file.dev && named.st_ino == head->file.ino) return false;
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    return false;  // it cannot be told
   }
-  if (fields.size() != 7 || fields[0] != kCopyMark) return std::nullopt;
-  const auto pid = number<pid_t>(fields[1]);
-  const auto dev = number<uint64_t>(fields[2]);
-  const auto ino = number<uint64_t>(fields[3]);
-  const auto oldSize = number<size_t>(fields[4]);
-  const auto freshSize = number<size_t>(fields[5]);
-  const auto sum = number<uint64_t>(fields[6]);
-  const std::string_view body = std::string_view(text).substr(end + 1);
-  if (!pid || !dev || !ino || !oldSize || !freshSize || !sum || *dev != file.st_dev ||
-      *ino != file.st_ino || *oldSize > body.size() || body.size() - *oldSize != *freshSize)
-    return std::nullopt;
-  Copy copy{path, *pid, std::string(body.substr(0, *oldSize)), std::string(body.substr(*oldSize))};
-  if (checksum(copy.old, copy.fresh) != *sum) return std::nullopt;
-  return copy;
+  return !running(head->pid);
+}
+
+// Removes from `folder` what killed saves left there and no save will use:
+// the copies that belong to no file any more and, with `temps`, the
+// temporaries whose process no longer runs. The copy of the file `file`
+// (the one being loaded or saved) is left to mend, which judges it by the
+// file's bytes; whatever a save under way uses is left to it.
+void tidyFolder(const CopyFolder& folder, const struct stat* file, bool temps) {
+  const int fd = openFolder(folder);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (const std::optional<pid_t> pid = tempOwner(entry->d_name)) {
+      if (temps && *pid != ::getpid() && !running(*pid)) ::unlinkat(fd, entry->d_name, 0);
+      continue;
+    }
+    const std::optional<FileId> id = copyOf(entry->d_name);
+    if (!id || (file && id->dev == file->st_dev && id->ino == file->st_ino)) continue;
+    if (orphan(fd, entry->d_name, *id)) ::unlinkat(fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// Tidies the folders where copies of the file `target` lie (tidyFolder).
+void tidyFolders(const std::string& target, bool temps) {
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  for (const CopyFolder& folder : copyFolders(target))
+    tidyFolder(folder, exists ? &st : nullptr, temps);
 }
 
 // Whether `now` is what writing `fresh` over `old` from the start can leave
 // when cut short: a byte of one or the other at each place, and zeros where
-// the room for a longer file was reserved, no longer than the longer.
+// the room for a longer file was reserved; no shorter than the shorter (the
+// file is cut to the new size only once it holds them all), no longer than
+// the longer.
 bool partWritten(std::string_view now, std::string_view old, std::string_view fresh) {
-  if (now.size() > std::max(old.size(), fresh.size())) return false;
+  if (now.size() < std::min(old.size(), fresh.size()) ||
+      now.size() > std::max(old.size(), fresh.size()))
+    return false;
   for (size_t i = 0; i < now.size(); ++i) {
     const char c = now[i];
     if ((i < old.size() && c == old[i]) || (i < fresh.size() && c == fresh[i]) ||
@@ -412,11 +569,13 @@ void shareLikeFile(const detail::FileOps& ops, int fd, const struct stat& st) {
 std::optional<std::string> keepCopy(const detail::FileOps& ops, const std::string& target,
                                     const struct stat& st, std::string_view old,
                                     std::string_view fresh) {
+  const std::string path = fromRoot(target);
   std::string text = std::string(kCopyMark) + " " + std::to_string(::getpid()) + " " +
                      std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
-                     std::to_string(old.size()) + " " + std::to_string(fresh.size()) + " " +
-                     std::to_string(checksum(old, fresh)) + "\n";
-  text.append(old).append(fresh);
+                     std::to_string(path.size()) + " " + std::to_string(old.size()) + " " +
+                     std::to_string(fresh.size()) + " " +
+                     std::to_string(checksum({path, old, fresh})) + "\n";
+  text.append(path).append(old).append(fresh);
   for (const bool inCache : {false, true}) {
     const std::string folder = inCache ? cacheFolder() : folderOf(target);
     if (inCache && (folder.empty() || !makeFolders(folder))) return std::nullopt;
@@ -450,29 +609,71 @@ bool writeOver(const detail::FileOps& ops, const std::string& target, const stru
          writeFromStart(fd.get(), bytes, ops);
 }
 
+// What the bytes of a file are to a copy made for it.
+enum class Standing {
+  Whole,        // its old bytes or its new ones
+  PartWritten,  // what writing the new over the old can leave when cut short
+  NotItsFile,   // neither: the file was changed since, or another file got the inode
+  Unknown,      // the copy is not whole, or too big to be read
+};
+
+// The standing of `bytes` to the copy `head`, open as `fd`, whose old bytes
+// go into `old` where they are read. The texts are read only where they may
+// be the file's: until the new bytes are all written the file holds at
+// least as many as the old, and the new are longer than the old only by
+// what a save adds, so that what is read is never much more than the file.
+// (New bytes far shorter than the old leave the copy unread: a save written
+// over replaces it, and once the file is another a load or a save removes
+// it.)
+Standing standingOf(int fd, const CopyHead& head, const std::string& bytes, std::string& old) {
+  if (bytes.size() < std::min(head.oldSize, head.freshSize) ||
+      bytes.size() > std::max(head.oldSize, head.freshSize))
+    return Standing::NotItsFile;
+  if (std::max(head.oldSize, head.freshSize) - bytes.size() > kCopySlack) return Standing::Unknown;
+  const std::optional<std::string> texts = readAt(fd, head.textsAt, head.oldSize + head.freshSize);
+  if (!texts || texts->size() != head.oldSize + head.freshSize) return Standing::Unknown;
+  const std::string_view was = std::string_view(*texts).substr(0, head.oldSize);
+  const std::string_view fresh = std::string_view(*texts).substr(head.oldSize);
+  if (checksum({head.path, was, fresh}) != head.sum) return Standing::Unknown;
+  old.assign(was);
+  if (bytes == was || bytes == fresh) return Standing::Whole;
+  return partWritten(bytes, was, fresh) ? Standing::PartWritten : Standing::NotItsFile;
+}
+
 // Undoes what a killed save left of the file `st` (named `target`), whose
 // bytes now are `bytes`, by the copies it left: a file that such a save had
 // only partly written gets its old bytes back, and each copy that is done
-// with is removed. A copy is used only by the one holding the file's lock,
-// or, where the file system keeps no locks, once its save no longer runs;
-// otherwise, and where the file cannot be written, `bytes` becomes what the
-// file held before that save, and the file and the copy stay. False when
-// the file is not whole on the disk.
+// with, or whose bytes the file's show to be another file's, is removed.
+// A copy is used only by the one holding the file's lock, or, where the
+// file system keeps no locks, once its save no longer runs; otherwise, and
+// where the file cannot be written, `bytes` becomes what the file held
+// before that save, and the file and the copy stay. False when the file is
+// not whole on the disk.
 bool mend(const detail::FileOps& ops, const std::string& target, const struct stat& st, bool locked,
           std::string& bytes) {
   bool whole = true;
-  for (const std::string& folder : copyFolders(target)) {
-    const std::optional<Copy> copy = readCopy(folder + copyName(st), st);
-    if (!copy) continue;
-    const bool mine = locked || !running(copy->pid);
-    const bool cut = bytes != copy->fresh && partWritten(bytes, copy->old, copy->fresh);
-    if (cut && bytes != copy->old && !(mine && writeOver(ops, target, st, copy->old))) {
-      bytes = copy->old;
-      whole = false;
-      continue;
+  const std::string name = copyName(st);
+  for (const CopyFolder& folder : copyFolders(target)) {
+    const Descriptor dir(openFolder(folder));
+    struct stat copyStat {};
+    const Descriptor in(dir.get() < 0 ? -1 : openCopy(dir.get(), name.c_str(), copyStat));
+    if (in.get() < 0 || !trusted(copyStat, st)) continue;
+    const std::optional<CopyHead> head =
+        readCopyHead(in.get(), static_cast<uint64_t>(copyStat.st_size));
+    if (!head || head->file.dev != st.st_dev || head->file.ino != st.st_ino) continue;
+    const bool mine = locked || !running(head->pid);
+    std::string old;
+    const Standing found = standingOf(in.get(), *head, bytes, old);
+    if (found == Standing::Unknown) continue;
+    if (found == Standing::PartWritten) {
+      if (!(mine && writeOver(ops, target, st, old))) {
+        bytes = old;
+        whole = false;
+        continue;
+      }
+      bytes = old;
     }
-    if (cut) bytes = copy->old;
-    if (mine) ::unlink(copy->path.c_str());
+    if (mine) ::unlinkat(dir.get(), name.c_str(), 0);
   }
   return whole;
 }
@@ -582,6 +783,7 @@ std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::strin
 void load(drill::DrillSettings& s, const std::string& path) {
   const detail::FileOps ops;
   const std::string target = linkedFile(path).value_or(path);
+  tidyFolders(target, false);
   std::string bytes;
   struct stat st {};
   bool locked = false;
@@ -619,7 +821,7 @@ FileOps::FileOps()
 bool saveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops) {
   const std::optional<std::string> target = linkedFile(path);
   if (!target) return false;
-  for (const std::string& folder : copyFolders(*target)) removeStaleTemps(folder);
+  tidyFolders(*target, true);
 
   // The old file, to keep everything in it but our three keys, locked until
   // the save is done. A file that is there but cannot be read, or that we

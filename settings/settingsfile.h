@@ -42,9 +42,12 @@ void load(drill::DrillSettings& s, const std::string& path);
 // (it has other names, its owner cannot be kept, its folder takes no new
 // file) is written over, after a copy of its old bytes has been put on the
 // disk beside it, or in the user's cache folder where its own folder takes
-// no file; a load or a save that finds such a copy left by a save that was
-// killed puts the old bytes back. A save also removes the temporary files
-// that killed saves left in the file's folder.
+// no file (a folder of its own there, not a link to one); a load or a save
+// that finds such a copy left by a save that was killed puts the old bytes
+// back, into a file that the save left part written and into no other. A
+// load or a save also removes the copies whose file is gone or was
+// replaced, and a save the temporary files that killed saves left in the
+// file's folder and the cache folder.
 bool save(const drill::DrillSettings& s, const std::string& path);
 
 // Load on the bytes of a settings file. A Words_File value that is valid

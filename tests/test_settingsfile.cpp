@@ -87,6 +87,37 @@ class SettingsFile : public ::testing::Test {
   std::optional<std::string> oldCache_;
 };
 
+// The id of a process that has ended.
+pid_t endedProcess() {
+  std::fflush(nullptr);
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  if (ended < 0 || ::waitpid(ended, nullptr, 0) != ended) ADD_FAILURE() << "fork";
+  return ended;
+}
+
+// The head of a copy of a file's old bytes, as a save writes it before the
+// texts: the copy of the file `dev`/`ino` named `path`, made by `pid`, of
+// texts of these sizes. The checksum is wrong, so that no such copy is ever
+// put back.
+std::string copyHead(pid_t pid, uint64_t dev, uint64_t ino, const std::string& path,
+                     uint64_t oldSize, uint64_t freshSize) {
+  return "brisklet-old-bytes/2 " + std::to_string(pid) + " " + std::to_string(dev) + " " +
+         std::to_string(ino) + " " + std::to_string(path.size()) + " " + std::to_string(oldSize) +
+         " " + std::to_string(freshSize) + " 0\n" + path;
+}
+
+// What this process has read so far, from all files together.
+uint64_t bytesRead() {
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (in >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // The integer rule.
 
@@ -721,6 +752,135 @@ TEST_F(SettingsFile, SaveRemovesTemporariesOfEndedProcesses) {
   expected.push_back("brisklet.ini");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names(), expected);
+}
+
+// A file at a copy's name is read no further than its head, however big
+// (here sparse files of 2 GiB): one that is no copy, one whose head claims
+// texts far longer than the settings file, which no save of it makes, and
+// the copy of another file, which a load or a save reads to see whether
+// that file is still there. Loads and saves go on as without it.
+TEST_F(SettingsFile, FileAtACopysNameIsReadNoFurtherThanItsHead) {
+  constexpr off_t kHuge = off_t{2} << 30;
+  const std::string ini = "[Dravik]\r\nTimeLimit_Min=5\r\n";
+  const pid_t gone = endedProcess();
+  const struct {
+    const char* name;
+    bool thisFile;  // at the name of the settings file's copy, else another file's
+    bool copy;      // with a copy's head, else with other bytes
+    bool left;
+  } rows[] = {
+      {"NoCopy", true, false, true},
+      {"TextsFarLongerThanTheFile", true, true, true},
+      {"CopyOfAFileGone", false, true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeIni(ini);
+    struct stat st {};
+    ASSERT_EQ(::stat(ini_.c_str(), &st), 0);
+    const uint64_t ino = row.thisFile ? st.st_ino : st.st_ino + 1;
+    const std::string path = row.thisFile ? ini_ : (folder_ / "gone.ini").string();
+    // Sizes that add up to the file's, the texts' digits as many either way.
+    std::string head = copyHead(gone, st.st_dev, ino, path, kHuge, ini.size());
+    head = copyHead(gone, st.st_dev, ino, path, kHuge - ini.size() - head.size(), ini.size());
+    if (!row.copy) head = "not a copy\n";
+    const fs::path fake =
+        folder_ / (".brisklet-" + std::to_string(st.st_dev) + "-" + std::to_string(ino) + ".old");
+    {
+      const drill::Descriptor out(::open(fake.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+      ASSERT_GE(out.get(), 0);
+      ASSERT_EQ(::write(out.get(), head.data(), head.size()), static_cast<ssize_t>(head.size()));
+      ASSERT_EQ(::ftruncate(out.get(), kHuge), 0);
+    }
+
+    uint64_t before = bytesRead();
+    DrillSettings s = stale();
+    settings::load(s, ini_);
+    EXPECT_LT(bytesRead() - before, 1u << 20);
+    expectSame(s, {5, 0, kWords});
+    EXPECT_EQ(readIni(), ini);
+    EXPECT_EQ(fs::exists(fake), row.left);
+    if (row.left) {
+      EXPECT_EQ(fs::file_size(fake), static_cast<uintmax_t>(kHuge));
+    }
+
+    before = bytesRead();
+    EXPECT_TRUE(settings::save({3, 4, "w"}, ini_));
+    EXPECT_LT(bytesRead() - before, 1u << 20);
+    DrillSettings saved = stale();
+    settings::loadFromBytes(saved, readIni());
+    expectSame(saved, {3, 4, "w"});
+    fs::remove(fake);
+  }
+}
+
+// A copy that a save of an earlier version left, of the first format (which
+// names no file), still puts the old bytes back into a file that its save
+// left part written.
+TEST_F(SettingsFile, CopyOfTheFirstFormatIsPutBack) {
+  const std::string old = "[Dravik]\r\nTimeLimit_Min=5\r\n[Other]\r\nk=v\r\n";
+  const std::string fresh = *settings::saveToBytes({3, 4, "w"}, old);
+  writeIni(fresh.substr(0, 30) + old.substr(30));
+  struct stat st {};
+  ASSERT_EQ(::stat(ini_.c_str(), &st), 0);
+  uint64_t sum = 14695981039346656037u;  // FNV-1a of the two texts
+  for (const char c : old + fresh) sum = (sum ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  std::ofstream(folder_ / (".brisklet-" + std::to_string(st.st_dev) + "-" +
+                           std::to_string(st.st_ino) + ".old"),
+                std::ios::binary)
+      << "brisklet-old-bytes/1 " << endedProcess() << ' ' << st.st_dev << ' ' << st.st_ino << ' '
+      << old.size() << ' ' << fresh.size() << ' ' << sum << '\n'
+      << old << fresh;
+  DrillSettings s = stale();
+  settings::load(s, ini_);
+  expectSame(s, {5, 0, kWords});
+  EXPECT_EQ(readIni(), old);
+  EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
+}
+
+// The user's cache folder is the program's own: a symbolic link in its place
+// is not followed, so that nothing in the folder it points to is removed
+// (neither what has a temporary's name nor what has a copy's), and a file
+// in a read-only folder, whose save needs the cache folder, is then not
+// saved, as where no cache folder is to be had.
+TEST_F(SettingsFile, LinkInPlaceOfTheCacheFolderIsNotFollowed) {
+  const pid_t ended = endedProcess();
+  const std::string gone = std::to_string(ended);
+  const fs::path elsewhere = cache_ / "elsewhere";
+  ASSERT_TRUE(fs::create_directory(elsewhere));
+  fs::create_symlink("elsewhere", cache_ / "brisklet");
+  std::vector<std::string> there = {".brisklet-" + gone + "-0.tmp", ".brisklet-1-2.old"};
+  std::sort(there.begin(), there.end());
+  std::ofstream(elsewhere / there[0]) << "x";
+  std::ofstream(elsewhere / there[1])
+      << copyHead(ended, 1, 2, (folder_ / "gone.ini").string(), 0, 0);
+  const auto inElsewhere = [&] {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(elsewhere))
+      all.push_back(entry.path().filename().string());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+
+  writeIni(kDefaultsFile);
+  EXPECT_TRUE(settings::save({3, 4, "w"}, ini_));
+  DrillSettings s = stale();
+  settings::load(s, ini_);
+  expectSame(s, {3, 4, "w"});
+  EXPECT_EQ(inElsewhere(), there);
+
+  fs::remove(ini_);
+  unprivileged::handOver(folder_);
+  unprivileged::handOver(cache_);
+  unprivileged::handOver(elsewhere);
+  unprivileged::run([&] {
+    writeIni(kDefaultsFile);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    EXPECT_FALSE(settings::save({3, 4, "w"}, ini_));
+    EXPECT_EQ(readIni(), kDefaultsFile);
+    EXPECT_EQ(inElsewhere(), there);
+  });
+  EXPECT_TRUE(fs::is_symlink(cache_ / "brisklet"));
 }
 
 // Another instance that holds the file and does not let it go (stopped in

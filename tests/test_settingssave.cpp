@@ -153,6 +153,24 @@ class SettingsSaveKilled : public SettingsSaveOnDisk {
         },
         byUser(c));
   }
+  // Kills a save of kNewSettings at the first call that leaves the file
+  // part written, its copy of the old bytes on the disk; false when no call
+  // does.
+  bool killPartWay(const Shape& c) const {
+    const std::string newBytes = *settings::saveToBytes(kNewSettings, kOld);
+    for (int n = 1; n < 200; ++n) {
+      prepare(c);
+      if (!killSave(c, n, ini_).killed) break;
+      const std::optional<std::string> now = contents(ini_);
+      if (now != kOld && now != newBytes) return true;
+    }
+    return false;
+  }
+  // The names a shape's file has in its folder.
+  static std::vector<std::string> namesOf(const Shape& c) {
+    return c.hardLinked ? std::vector<std::string>{"brisklet.ini", "other.ini"}
+                        : std::vector<std::string>{"brisklet.ini"};
+  }
   // A load gives the old settings or the new and leaves the file whole;
   // a file written in place keeps its names.
   void expectWholeAfterLoad(const Shape& c, const std::string& newBytes,
@@ -306,6 +324,171 @@ TEST_F(SettingsSaveKilled, CopyUndoesOnlyTheKilledSave) {
     EXPECT_EQ(contents(ini_), newBytes);
     EXPECT_EQ(files(folder_), (std::vector<std::string>{"brisklet.ini", "other.ini"}));
   });
+}
+
+// The shapes whose save writes the file over, keeping the copy of its old
+// bytes beside it or in the user's cache folder.
+const Shape kBeside{.name = "HardLinked", .hardLinked = true, .inPlace = true};
+const Shape kInCache{.name = "ReadOnlyFolder", .readOnlyFolder = true, .inPlace = true};
+
+// A copy puts its old bytes back only into a file that its save left part
+// written. The file that a killed save left is given other bytes, the same
+// file still, as when the user deletes it and makes a new one that gets the
+// same inode: the copy no longer belongs to it, and neither the next start
+// (load, then save) nor a save alone brings the old bytes back.
+TEST_F(SettingsSaveKilled, CopyRestoresOnlyWhatItsSaveLeftPartWritten) {
+  const std::string newBytes = *settings::saveToBytes(kNewSettings, kOld);
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // nullopt: as the kill left them
+    bool restored;
+  } rows[] = {
+      {"AsTheKillLeftThem", std::nullopt, true},
+      {"Empty", "", false},
+      {"OldBytesCutShort", kOld.substr(0, 20), false},
+      {"NewBytesCutShort", newBytes.substr(0, 20), false},
+      {"OtherBytes", "[Other]\r\nk=v\r\n", false},
+      {"OldBytesWhole", kOld, false},
+      {"NewBytesWhole", newBytes, false},
+  };
+  for (const Shape& c : {kBeside, kInCache}) {
+    for (const auto& row : rows) {
+      for (const bool loadFirst : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + row.name + (loadFirst ? ", start" : ", close"));
+        ASSERT_TRUE(killPartWay(c));
+        struct stat before {};
+        ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
+        if (row.bytes) std::ofstream(ini_, std::ios::binary | std::ios::trunc) << *row.bytes;
+        const std::string now = *contents(ini_);
+        struct stat after {};
+        ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        const std::string expected = row.restored ? kOld : now;
+        asSaver(c, [&] {
+          if (loadFirst) {
+            DrillSettings s{77, 77, "stale"};
+            settings::load(s, ini_);
+            DrillSettings fromFile{77, 77, "stale"};
+            settings::loadFromBytes(fromFile, expected);
+            EXPECT_TRUE(same(s, fromFile)) << s.LimitMin << ' ' << s.LimitSec << ' ' << s.WordsFile;
+            EXPECT_EQ(contents(ini_), expected);
+          }
+          EXPECT_TRUE(settings::save(kNewSettings, ini_));
+          EXPECT_EQ(contents(ini_), settings::saveToBytes(kNewSettings, expected));
+          EXPECT_EQ(files(folder_), namesOf(c));
+          EXPECT_EQ(files(cache_), std::vector<std::string>{});
+        });
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// A copy whose file is gone, or was replaced by another file (an editor's
+// save, or sed -i on one name of a file with two), belongs to no file: the
+// next load or save removes it, wherever it lies.
+TEST_F(SettingsSaveKilled, CopyOfAFileGoneOrReplacedIsRemoved) {
+  const std::string replacement = "[Dravik]\r\nTimeLimit_Min=9\r\n";
+  const struct {
+    const char* name;
+    Shape shape;
+    bool deleted;  // else replaced by a new file
+    bool bySave;   // else by a load
+  } rows[] = {
+      {"HardLinkedOneNameReplacedThenLoaded", kBeside, false, false},
+      {"HardLinkedOneNameReplacedThenSaved", kBeside, false, true},
+      {"InReadOnlyFolderReplacedThenLoaded", kInCache, false, false},
+      {"InReadOnlyFolderReplacedThenSaved", kInCache, false, true},
+      {"InReadOnlyFolderDeletedThenLoaded", kInCache, true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(killPartWay(row.shape));
+    ASSERT_EQ(files(folder_).size() + files(cache_).size(), namesOf(row.shape).size() + 1)
+        << "the killed save left its copy";
+    std::vector<std::string> names = namesOf(row.shape);
+    // Opened for the change, which root could make anyway.
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+    if (row.deleted) {
+      ASSERT_EQ(::unlink(ini_.c_str()), 0);
+      names.erase(names.begin());
+    } else {
+      // As an editor saves: a new file that takes the name.
+      const std::string fresh = (folder_ / "new.ini").string();
+      std::ofstream(fresh, std::ios::binary) << replacement;
+      ASSERT_EQ(::chmod(fresh.c_str(), 0666), 0);
+      ASSERT_EQ(::rename(fresh.c_str(), ini_.c_str()), 0);
+    }
+    if (row.shape.readOnlyFolder) {
+      ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    }
+    asSaver(row.shape, [&] {
+      if (row.bySave) {
+        EXPECT_TRUE(settings::save(kNewSettings, ini_));
+        EXPECT_EQ(contents(ini_), settings::saveToBytes(kNewSettings, replacement));
+      } else {
+        DrillSettings s{77, 77, "stale"};
+        settings::load(s, ini_);
+        EXPECT_TRUE(same(s, row.deleted ? DrillSettings{} : DrillSettings{9, 0, "words.txt"}))
+            << s.LimitMin << ' ' << s.LimitSec << ' ' << s.WordsFile;
+      }
+      EXPECT_EQ(files(folder_), names);
+      EXPECT_EQ(files(cache_), std::vector<std::string>{});
+    });
+    if (HasFailure()) return;
+  }
+}
+
+// The copy of a save that still runs (another instance, here stopped with
+// its copy made) stays for that save, even once its file has been replaced:
+// loads and saves of the new file leave it, and the save removes it when done.
+TEST_F(SettingsSaveKilled, CopyOfASaveUnderWayStays) {
+  prepare(kBeside);
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::fflush(nullptr);
+  const pid_t saver = ::fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    FileOps ops;
+    const FileOps real;
+    // The room is reserved once the copy is on the disk.
+    ops.reserve = [&](int fd, off_t size) {
+      char byte = 1;
+      (void)!::write(ready[1], &byte, 1);
+      (void)!::read(go[0], &byte, 1);  // returns when the test lets it go
+      return real.reserve(fd, size);
+    };
+    ::_exit(settings::detail::saveWith(kNewSettings, ini_, ops) ? 0 : 1);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  const std::vector<std::string> withCopy = files(folder_);
+  EXPECT_EQ(withCopy.size(), 3u) << "the save made its copy";
+
+  const std::string fresh = (folder_ / "new.ini").string();
+  std::ofstream(fresh, std::ios::binary) << "[Dravik]\r\nTimeLimit_Min=9\r\n";
+  EXPECT_EQ(::rename(fresh.c_str(), ini_.c_str()), 0);
+  DrillSettings s;
+  settings::load(s, ini_);
+  EXPECT_TRUE(same(s, {9, 0, "words.txt"}));
+  EXPECT_EQ(files(folder_), withCopy);
+  EXPECT_TRUE(settings::save(kNewSettings, ini_));
+  EXPECT_EQ(files(folder_), withCopy);
+
+  ::close(go[1]);  // lets the save go on, whatever happened above
+  int status = 0;
+  ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed";
+  EXPECT_EQ(files(folder_), namesOf(kBeside));
+  EXPECT_EQ(contents(other_), settings::saveToBytes(kNewSettings, kOld));
 }
 
 // Processes that save different settings into one file at the same moment,
