@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -216,15 +217,29 @@ void TfMain::FormClose() {
   // the list the load writes into cannot go while it runs.
   const bool loadEnded = loads_.cancelAndWait(kLoadStopWait);
   if (loadEnded) run_.releaseLines();
-  try {
-    if (folders_.prepareSettingsFolder()) settings::save(*this, settingsPath());
-  } catch (...) {
-    // A settings file that cannot be written is no reason to keep the user.
-  }
+  saveAtClose();
   if (!loadEnded) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
+}
+
+// A settings file that cannot be written is no reason to keep the user,
+// but the user hears of it: the changed settings are lost otherwise
+// without a word.
+void TfMain::saveAtClose() {
+  if (folders_.settingsFolder.empty()) return;  // no home to keep them in
+  int error = 0;
+  try {
+    errno = 0;
+    if (!folders_.prepareSettingsFolder())
+      error = errno != 0 ? errno : EACCES;
+    else
+      error = settings::save(*this, settingsPath()).error;
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  }
+  if (error != 0) brisklet::showErrorBox(this, settings::saveFailureText(settingsPath(), error));
 }
 
 // The outer bounds go to the centre of the screen; the frame's size is known

@@ -89,6 +89,7 @@ class TfMain : public QWidget,
 
   void FormCreate();
   void FormClose();
+  void saveAtClose();
   // True when the key is used up by the input box's rules.
   bool eInputKeyDown(QKeyEvent* key);
   QWidget* widgetOf(drill::Element e) const;

@@ -71,8 +71,9 @@ int openRegular(const detail::FileOps& ops, const std::string& path, int flags, 
   const int fd = ops.open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     ::close(fd);
-    errno = EINVAL;
+    errno = error;
     return -1;
   }
   return fd;
@@ -801,8 +802,54 @@ void load(drill::DrillSettings& s, const std::string& path) {
   loadFromBytes(s, bytes);
 }
 
-bool save(const drill::DrillSettings& s, const std::string& path) {
-  return detail::saveWith(s, path, detail::FileOps());
+SaveResult save(const drill::DrillSettings& s, const std::string& path) {
+  errno = 0;
+  if (detail::saveWith(s, path, detail::FileOps())) return {};
+  // Each failing step leaves its reason in errno; one that has none is
+  // told as a failed write.
+  return {errno != 0 ? errno : EIO};
+}
+
+std::string saveFailureText(const std::string& path, int error) {
+  std::string reason;
+  switch (error) {
+    case EWOULDBLOCK:
+      reason = "файл занят другой копией программы";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      reason = "на диске нет места";
+      break;
+    case EROFS:
+      reason = "диск открыт только для чтения";
+      break;
+    case EACCES:
+    case EPERM:
+      reason = "нет прав на запись";
+      break;
+    case EISDIR:
+      reason = "на месте файла папка";
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      reason = "нет папки для файла";
+      break;
+    case ENODEV:
+    case ENXIO:
+      reason = "на месте файла не обычный файл";
+      break;
+    case EILSEQ:
+      reason = "в имени файла строк перевод строки";
+      break;
+    case ENOMEM:
+      reason = "не хватает памяти";
+      break;
+    default:
+      reason = "ошибка ввода-вывода " + std::to_string(error);
+      break;
+  }
+  return cp1251::fromUtf8("Настройки не сохранены в файл ") + cp1251::fromUtf8(path) + ": " +
+         cp1251::fromUtf8(reason);
 }
 
 namespace detail {
@@ -840,7 +887,10 @@ bool saveWith(const drill::DrillSettings& s, const std::string& path, const File
   }
 
   const std::optional<std::string> bytes = saveToBytes(s, old);
-  if (!bytes) return false;
+  if (!bytes) {
+    errno = EILSEQ;
+    return false;
+  }
   if (!existed) return replaceWhole(ops, *target, *bytes, nullptr) == Outcome::Saved;
 
   // A new file would drop the other names of a file with hard links, and

@@ -33,7 +33,7 @@ void load(drill::DrillSettings& s, const std::string& path);
 // Writes the three settings into the file at `path`, keeping everything else
 // in it and what the file is: its owner, group, mode and hard links, and a
 // symbolic link in its place, which keeps pointing at the file saved (the
-// file is created where a link points at none). False on failure.
+// file is created where a link points at none).
 //
 // After a load, the file holds the old bytes or the new ones, whole, even
 // when the save was killed at any step or other instances saved at the same
@@ -48,7 +48,18 @@ void load(drill::DrillSettings& s, const std::string& path);
 // load or a save also removes the copies whose file is gone or was
 // replaced, and a save the temporary files that killed saves left in the
 // file's folder and the cache folder.
-bool save(const drill::DrillSettings& s, const std::string& path);
+// What a save came to: the system's error number (errno) of the step that
+// failed, 0 when the file was saved.
+struct SaveResult {
+  int error = 0;
+  explicit operator bool() const { return error == 0; }
+};
+SaveResult save(const drill::DrillSettings& s, const std::string& path);
+
+// The error box's text for a save of the file at `path` (the file system's
+// UTF-8) that failed with `error`, in Windows-1251: the file and the
+// reason in the user's words.
+std::string saveFailureText(const std::string& path, int error);
 
 // Load on the bytes of a settings file. A Words_File value that is valid
 // UTF-8 with a byte above 0x7F (the file was edited in a UTF-8 editor) is

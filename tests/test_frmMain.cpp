@@ -713,14 +713,18 @@ class TestMainWindow : public MainWindowTest {
     QCOMPARE(saved.WordsFile, w_->WordsFile);
   }
 
-  // A settings file that cannot be written: no message, the window closes.
-  void closingSwallowsSaveFailure() {
+  // A settings file that cannot be written: the error box names the file
+  // and the reason, and the window closes.
+  void closingTellsASaveFailure() {
     QVERIFY(QDir(dir_->path()).mkdir("brisklet.ini"));
     open();
     BoxCloser boxes;
     QVERIFY(w_->close());
     QVERIFY(!w_->isVisible());
-    QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.seen[0].text, utf8("Настройки не сохранены в файл ") + path("brisklet.ini") +
+                                     utf8(": на месте файла папка."));
   }
 };
 

@@ -438,7 +438,7 @@ TEST_F(SettingsFile, SaveGoesWhereTheLinksEnd) {
     for (const auto& [name, target] : c.links) fs::create_symlink(target, folder_ / name);
     const std::vector<std::string> before = names();
     const std::string path = (folder_ / (c.links.empty() ? c.saved : "brisklet.ini")).string();
-    EXPECT_EQ(settings::save({3, 4, "w"}, path), !c.saved.empty());
+    EXPECT_EQ(bool(settings::save({3, 4, "w"}, path)), !c.saved.empty());
     for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(folder_ / link.first));
     std::vector<std::string> expected = before;
     if (!c.saved.empty()) expected.push_back(c.saved);
@@ -893,8 +893,27 @@ TEST_F(SettingsFile, LockHeldForeverDelaysOnly) {
   DrillSettings s = stale();
   settings::load(s, ini_);
   expectSame(s, {5, 0, kWords});
-  EXPECT_FALSE(settings::save({3, 4, "w"}, ini_));
+  EXPECT_EQ(settings::save({3, 4, "w"}, ini_).error, EWOULDBLOCK);
   EXPECT_EQ(readIni(), "[Dravik]\r\nTimeLimit_Min=5\r\n");
+}
+
+// The box at close names the file and tells the reason in the user's words.
+TEST(SettingsSave, FailureTextNamesTheFileAndTheReason) {
+  struct Case {
+    int error;
+    const char* reason;
+  };
+  static constexpr Case kCases[] = {
+      {EWOULDBLOCK, "файл занят другой копией программы"},
+      {ENOSPC, "на диске нет места"},
+      {EROFS, "диск открыт только для чтения"},
+      {EACCES, "нет прав на запись"},
+      {EIO, "ошибка ввода-вывода 5"},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(settings::saveFailureText("/дом/brisklet.ini", c.error),
+              cp1251::fromUtf8(std::string("Настройки не сохранены в файл /дом/brisklet.ini: ") +
+                               c.reason));
 }
 
 // A save that cannot be made fails, leaving whatever stood there as it was
@@ -907,13 +926,14 @@ TEST_F(SettingsFile, SaveThatCannotBeMadeChangesNothing) {
     const char* make;    // what stands where the file goes
     bool missingFolder;  // the file's folder is not there
     bool fileAfter;      // brisklet.ini is there after
+    int error;           // the reason the save gives
   };
   static constexpr Case kCases[] = {
-      {"read-only file", true, "w", "read-only", false, true},
-      {"line feed in the name", false, "a\nb", "file", false, true},
-      {"missing folder", false, "w", "", true, false},
-      {"a folder in its place", false, "w", "folder", false, true},
-      {"a pipe in its place", false, "w", "pipe", false, true},
+      {"read-only file", true, "w", "read-only", false, true, EACCES},
+      {"line feed in the name", false, "a\nb", "file", false, true, EILSEQ},
+      {"missing folder", false, "w", "", true, false, ENOENT},
+      {"a folder in its place", false, "w", "folder", false, true, EISDIR},
+      {"a pipe in its place", false, "w", "pipe", false, true, ENODEV},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -938,7 +958,7 @@ TEST_F(SettingsFile, SaveThatCannotBeMadeChangesNothing) {
         settings::load(s, ini_);  // neither fails nor waits for a writer
         expectSame(s, {});
       }
-      EXPECT_FALSE(settings::save({3, 4, c.words}, path));
+      EXPECT_EQ(settings::save({3, 4, c.words}, path).error, c.error);
       if (regular) {
         EXPECT_EQ(readIni(), before);
       }
