@@ -136,7 +136,7 @@ class LinesFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(LinesFormat, Parse) { EXPECT_EQ(parse(GetParam().bytes), GetParam().entries); }
 
-// Load shuffles the entries it read, exactly as ShuffleLines does.
+// loadLines shuffles the entries it read exactly as shuffleLines does.
 TEST_P(LinesFormat, LoadIsReadThenShuffle) {
   const LinesFolder folder;
   const std::string name = folder.write("words.txt", GetParam().bytes);
