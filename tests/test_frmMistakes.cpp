@@ -286,4 +286,4 @@ class TestMistakesWindow : public MainWindowTest {
 };
 
 QTEST_MAIN(TestMistakesWindow)
-#include "test_mistakes_window.moc"
+#include "test_frmMistakes.moc"
