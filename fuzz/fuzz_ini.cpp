@@ -2,7 +2,7 @@
 // reading of the same rules written out here:
 // - loading gives the values that the plain reading finds, the integers
 //   converted by a plain integer rule (std::from_chars), which must also
-//   agree with ParseInt on the bytes themselves;
+//   agree with settings::parseInt on the bytes themselves;
 // - saving what was loaded keeps every line that is not one of the three
 //   keys in the first [Dravik] section byte for byte and in order, writes
 //   each of the three keys once, loads back the same values and is settled

@@ -24,6 +24,7 @@
 #include "drill/cp1251.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -70,24 +71,6 @@ std::vector<std::string> plainReading(std::string_view bytes) {
   return entries;
 }
 
-// A folder of its own for the one file every input is written to.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-lines-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern + "/";
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 void writeFile(const std::string& name, std::string_view bytes) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) std::abort();
@@ -113,15 +96,17 @@ std::vector<size_t> shuffledOrder(size_t n, uint64_t seed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Folder folder;
+  // A folder of its own for the one file every input is written to.
+  static const testing_support::TempFolder made("fuzz-lines");
+  static const std::string folder = made.slashed();
   static drill::LineList lines;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  writeFile(folder.path() + "words.txt", bytes);
+  writeFile(folder + "words.txt", bytes);
   uint64_t seed = size;
   for (const unsigned char c : bytes.substr(0, 16)) seed = seed * 131 + c;
 
   lines.Clear();
-  drill::loadLines(lines, folder.path(), "words.txt", seed);
+  drill::loadLines(lines, folder, "words.txt", seed);
 
   const std::vector<std::string> expected = plainReading(bytes);
   const size_t n = expected.size();

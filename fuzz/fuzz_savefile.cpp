@@ -30,43 +30,32 @@
 #include "drill/drillsettings.h"
 #include "fuzz/check.h"
 #include "settings/settingsfile.h"
+#include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
 using settings::detail::FileOps;
 
 namespace {
 
-// A folder for the whole run, emptied before each input; in memory where
-// there is a tmpfs, so that the inputs go fast.
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string name =
-        ((fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-         "brisklet-fuzz-XXXXXX")
-            .string();
-    CHECK(::mkdtemp(name.data()) != nullptr);
-    path = name;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+// Where the run's two folders are, each for the whole run and emptied before
+// each input: in memory where there is a tmpfs, so that the inputs go fast.
+fs::path fastParent() {
+  return fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
 
 // The settings file's folder.
 const fs::path& folder() {
-  static const Folder folder;
-  return folder.path;
+  static const testing_support::TempFolder folder("brisklet-fuzz", fastParent());
+  return folder.path();
 }
 
 // The user's cache folder, where the save keeps a copy of the old bytes when
 // the file's folder takes no new file.
 const fs::path& cache() {
-  static const Folder cache;
-  static const bool set = ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1) == 0;
+  static const testing_support::TempFolder cache("brisklet-fuzz", fastParent());
+  static const bool set = ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1) == 0;
   CHECK(set);
-  return cache.path;
+  return cache.path();
 }
 
 std::optional<std::string> contents(const fs::path& path) {

@@ -13,6 +13,7 @@
 #include "drill/run.h"
 #include "settings/folders.h"
 #include "support/plaindisplay.h"
+#include "support/tempfolder.h"
 
 namespace fs = std::filesystem;
 using settings::Folders;
@@ -23,16 +24,6 @@ namespace {
 // A fresh folder for one test, removed afterwards.
 class Scratch {
  public:
-  Scratch() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("brisklet-folders-") + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    root_ = fs::temp_directory_path() / name;
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  ~Scratch() { fs::remove_all(root_); }
   // The path below the scratch folder, with a trailing '/' when `folder`.
   std::string operator()(const std::string& rel = "", bool folder = true) const {
     std::string p = (root_ / rel).string();
@@ -45,7 +36,8 @@ class Scratch {
   }
 
  private:
-  fs::path root_;
+  const testing_support::TempFolder made_{"brisklet-folders"};
+  const fs::path root_ = made_.path();
 };
 
 }  // namespace

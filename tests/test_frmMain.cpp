@@ -68,17 +68,9 @@ class TestMainWindow : public MainWindowTest {
   }
 
  private slots:
-  void initTestCase() { brisklet::setUpApplication(*qApp); }
-
   void init() {
-    makeFolder();
+    MainWindowTest::init();
     QLocale::setDefault(QLocale::c());
-  }
-
-  void cleanup() {
-    w_.reset();
-    QVERIFY2(!QApplication::activeModalWidget(), "a modal box was left open");
-    dir_.reset();
   }
 
   void windowProperties() {

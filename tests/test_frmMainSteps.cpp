@@ -72,14 +72,6 @@ class TestMainSteps : public MainWindowTest {
   }
 
  private slots:
-  void initTestCase() { brisklet::setUpApplication(*qApp); }
-  void init() { makeFolder(); }
-  void cleanup() {
-    w_.reset();
-    QVERIFY2(!QApplication::activeModalWidget(), "a modal box was left open");
-    dir_.reset();
-  }
-
   void runEnds_data() {
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("banner");

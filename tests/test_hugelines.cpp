@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "forms/frmMain.h"
 #include "forms/qttext.h"
+#include "support/mainwindowtest.h"
 #include "support/windowtest.h"
 
 namespace {
@@ -44,16 +45,11 @@ QWidget* shownToolTip() {
 
 }  // namespace
 
-class TestHugeLines : public QObject {
+class TestHugeLines : public MainWindowTest {
   Q_OBJECT
 
- private:
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TfMain> w_;
-
  private slots:
-  void initTestCase() { brisklet::setUpApplication(*qApp); }
-  void init() { dir_ = std::make_unique<QTemporaryDir>(); }
+  // A tooltip a test left showing goes too.
   void cleanup() {
     QToolTip::hideText();
     w_.reset();

@@ -24,6 +24,7 @@
 #include "drill/lines.h"
 #include "drill/linesfile.h"
 #include "drill/shuffle.h"
+#include "support/tempfolder.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -32,19 +33,10 @@ using Entries = std::vector<std::string>;
 
 namespace {
 
-// A fresh folder for one test, removed afterwards; its name ends in '/'.
-class TempFolder {
+// A fresh folder for one test, removed afterwards; its name ends in '/', as
+// the lines file's folder is given.
+class LinesFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "brisklet-lines-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
   const std::string& path() const { return path_; }
   std::string write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path_ + name, std::ios::binary) << bytes;
@@ -52,7 +44,8 @@ class TempFolder {
   }
 
  private:
-  std::string path_;
+  const testing_support::TempFolder made_{"brisklet-lines"};
+  const std::string path_ = made_.slashed();
 };
 
 std::string win1251(std::string_view utf8) { return cp1251::fromUtf8(utf8); }
@@ -144,9 +137,9 @@ class LinesFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(LinesFormat, Parse) { EXPECT_EQ(parse(GetParam().bytes), GetParam().entries); }
 
-// Load shuffles the entries it read, exactly as ShuffleLines does.
+// loadLines shuffles the entries it read exactly as shuffleLines does.
 TEST_P(LinesFormat, LoadIsReadThenShuffle) {
-  const TempFolder folder;
+  const LinesFolder folder;
   const std::string name = folder.write("words.txt", GetParam().bytes);
   for (const uint64_t seed : {1u, 2u, 77u}) {
     drill::LineList lines;
@@ -165,7 +158,7 @@ TEST(LinesLoad, BigFileIsReadThenShuffle) {
     entries.push_back(win1251("строка ") + std::to_string(i * 7919 % 100003));
     bytes += entries.back() + (i % 3 ? "\r\n" : "\n");
   }
-  const TempFolder folder;
+  const LinesFolder folder;
   drill::LineList lines;
   drill::loadLines(lines, folder.path(), folder.write("big.txt", bytes), 5);
   EXPECT_EQ(entriesOf(lines), shuffled(entries, 5));
@@ -201,7 +194,7 @@ TEST(LinesLoad, BigUtf8FileConvertedWhole) {
 // Offsets are 32-bit: a file of 4 GiB fails for want of memory, as it did
 // in the 32-bit program, before a byte is read.
 TEST(LinesLoad, FileOf4GiBIsOutOfMemory) {
-  const TempFolder folder;
+  const LinesFolder folder;
   const int fd = ::open((folder.path() + "huge.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   const bool sparse = ::ftruncate(fd, off_t{1} << 32) == 0;
@@ -252,7 +245,7 @@ void grow(const std::string& path, const std::string& bytes, off_t size = 0) {
 // A file that grows while it loads (a log, a download) loads as it was when
 // opened: what is written meanwhile, even a gigabyte of it, is not read.
 TEST(LinesLoad, GrowingFileLoadsWhatItHeldWhenOpened) {
-  const TempFolder folder;
+  const LinesFolder folder;
   const std::string name = folder.write("grow.txt", "a\r\nb\r\nc");
   ActingControl grows(ActingControl::Step::Reading, 1, [&](ActingControl&) {
     grow(folder.path() + name, "d\r\ne\r\n", off_t{1} << 30);
@@ -269,7 +262,7 @@ TEST(LinesLoad, GrowingFileLoadsWhatItHeldWhenOpened) {
 // the file's, and the progress runs through the steps in order up to 1.
 TEST(LinesLoad, SparseFileOf3GiB) {
   constexpr uint64_t kSize = uint64_t{3} << 30;
-  const TempFolder folder;
+  const LinesFolder folder;
   const std::string name = folder.write("sparse.txt", "");
   grow(folder.path() + name, "", static_cast<off_t>(kSize));
   grow(folder.path() + name, "\nlast");
@@ -318,7 +311,7 @@ const std::string& cancelFile() {
 
 TEST_P(LinesCancel, LeavesTheListAsBefore) {
   constexpr size_t kMiB = 1024 * 1024;
-  const TempFolder folder;
+  const LinesFolder folder;
   folder.write("big.txt", cancelFile());
   drill::LineList lines;
   lines.Add("before");
@@ -436,7 +429,7 @@ TEST(LinesErrors, ErrnoToWindowsCode) {
 struct ErrorCase {
   std::string name;
   // Prepares the folder; gives the folder and the file name to load.
-  std::function<std::pair<std::string, std::string>(const TempFolder&)> setUp;
+  std::function<std::pair<std::string, std::string>(const LinesFolder&)> setUp;
   int code;
   std::string text;
 };
@@ -446,28 +439,28 @@ std::vector<ErrorCase> errorCases() {
   using Where = std::pair<std::string, std::string>;
   // clang-format off
   return {
-      {"MissingFile", [](const TempFolder& f) { return Where{f.path(), "missing.txt"}; }, 2,
+      {"MissingFile", [](const LinesFolder& f) { return Where{f.path(), "missing.txt"}; }, 2,
        "File not found"},
-      {"MissingFolder", [](const TempFolder& f) { return Where{f.path(), "nosuch/words.txt"}; }, 3,
+      {"MissingFolder", [](const LinesFolder& f) { return Where{f.path(), "nosuch/words.txt"}; }, 3,
        "Invalid filename"},
       {"FileAsFolder",
-       [](const TempFolder& f) { return Where{f.path(), f.write("words.txt", "a") + "/b.txt"}; }, 3,
+       [](const LinesFolder& f) { return Where{f.path(), f.write("words.txt", "a") + "/b.txt"}; }, 3,
        "Invalid filename"},
       {"Folder",
-       [](const TempFolder& f) {
+       [](const LinesFolder& f) {
          fs::create_directory(f.path() + "sub");
          return Where{f.path(), "sub"};
        },
        5, "File access denied"},
-      {"EmptyNameIsTheFolder", [](const TempFolder& f) { return Where{f.path(), ""}; }, 5,
+      {"EmptyNameIsTheFolder", [](const LinesFolder& f) { return Where{f.path(), ""}; }, 5,
        "File access denied"},
-      {"Device", [](const TempFolder&) { return Where{"/dev/", "null"}; }, 5, "File access denied"},
+      {"Device", [](const LinesFolder&) { return Where{"/dev/", "null"}; }, 5, "File access denied"},
       {"NameOver259",  // refused though the file is there
-       [](const TempFolder& f) {
+       [](const LinesFolder& f) {
          return Where{f.path(), f.write(std::string(260 - f.path().size(), 'n'), "a")};
        },
        3, "File name too long (more than 259 characters)"},
-      {"NulInName", [](const TempFolder& f) { return Where{f.path(), f.write("w", "a") + "\0x"s}; },
+      {"NulInName", [](const LinesFolder& f) { return Where{f.path(), f.write("w", "a") + "\0x"s}; },
        3, "Invalid filename"},
   };
   // clang-format on
@@ -476,7 +469,7 @@ std::vector<ErrorCase> errorCases() {
 class LinesLoadError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(LinesLoadError, CodeAndText) {
-  const TempFolder folder;
+  const LinesFolder folder;
   const auto [where, name] = GetParam().setUp(folder);
   drill::LineList lines;
   try {
@@ -501,7 +494,7 @@ TEST(LinesErrors, LongNameTextEndsAsShown) {
 
 // A FIFO without a writer would block an open for reading forever.
 TEST(LinesLoad, FifoFailsAtOnce) {
-  const TempFolder folder;
+  const LinesFolder folder;
   const std::string fifo = folder.path() + "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto load = std::async(std::launch::async, [&] {
@@ -521,7 +514,7 @@ TEST(LinesLoad, FifoFailsAtOnce) {
 }
 
 TEST(LinesLoad, UnreadableFile) {
-  const TempFolder folder;
+  const LinesFolder folder;
   folder.write("words.txt", "a\n");
   fs::permissions(folder.path() + "words.txt", fs::perms::none);
   // Root reads any file: the load runs as a user without that right.
@@ -538,7 +531,7 @@ TEST(LinesLoad, UnreadableFile) {
 }
 
 TEST(LinesLoad, TooManyOpenFiles) {
-  const TempFolder folder;
+  const LinesFolder folder;
   folder.write("words.txt", "a\n");
   // UBSan's first check of an IoError's type needs a descriptor of its own.
   (void)drill::IoError(4).code();
@@ -561,7 +554,7 @@ TEST(LinesLoad, TooManyOpenFiles) {
 }
 
 TEST(LinesLoad, ClosesTheFileOnEveryPath) {
-  const TempFolder folder;
+  const LinesFolder folder;
   folder.write("words.txt", "a\r\nb\r\n");
   fs::create_directory(folder.path() + "sub");
   const std::string tooLong(300, 'n');
@@ -582,7 +575,7 @@ TEST(LinesLoad, ClosesTheFileOnEveryPath) {
 // The limit is on the program's own bytes: a Windows-1251 name within it
 // opens even when its UTF-8 form is longer.
 TEST(LinesLoad, LimitOnTheProgramsBytes) {
-  const TempFolder folder;
+  const LinesFolder folder;
   const std::string& path = folder.path();
   // Exactly 259 bytes opens; the longer name is refused in the case table.
   const std::string exact(259 - path.size(), 'e');
@@ -607,7 +600,7 @@ TEST(LinesLoad, LimitOnTheProgramsBytes) {
 // The folder comes as the file system's UTF-8; the limit counts it as the
 // program holds names, one byte a character.
 TEST(LinesLoad, LimitCountsTheFolderInProgramsBytes) {
-  const TempFolder folder;
+  const LinesFolder folder;
   std::string ru;  // 2 bytes a letter in UTF-8, 1 as the program holds it
   for (int i = 0; i < 70; ++i) ru += "я";
   const std::string where = folder.path() + ru + "/";
@@ -633,7 +626,7 @@ TEST(LinesLoad, LimitCountsTheFolderInProgramsBytes) {
 }
 
 TEST(LinesLoad, CyrillicNameOpensUtf8NamedFile) {
-  const TempFolder folder;
+  const LinesFolder folder;
   fs::create_directory(folder.path() + "папка");
   std::ofstream(folder.path() + "папка/слова.txt", std::ios::binary) << win1251("да\r\nнет\r\n");
   drill::LineList lines;
@@ -683,7 +676,7 @@ long pageFaults() {
 // one gives the big one's memory back.
 TEST(LinesLoad, MemoryKeptFromLoadToLoadGivenBackForSmallerFile) {
   constexpr size_t kMiB = 1024 * 1024;
-  const TempFolder folder;
+  const LinesFolder folder;
   {
     std::string big;
     for (int i = 0; big.size() < 24 * kMiB; ++i)
@@ -715,7 +708,7 @@ TEST(LinesLoad, MemoryKeptFromLoadToLoadGivenBackForSmallerFile) {
 TEST(LinesShuffle, TwoLinesAlwaysSwap) {
   for (uint64_t seed = 0; seed < 200; ++seed)
     EXPECT_EQ(shuffled({"a", "b"}, seed), (Entries{"b", "a"})) << seed;
-  const TempFolder folder;
+  const LinesFolder folder;
   const std::string name = folder.write("two.txt", "a\r\nb\r\n");
   for (uint64_t seed = 0; seed < 20; ++seed) {
     drill::LineList lines;
@@ -774,7 +767,7 @@ TEST(LinesShuffle, SeedFixesTheOrder) {
   EXPECT_EQ(shuffled(in, 42), shuffled(in, 42));
   EXPECT_NE(shuffled(in, 1), shuffled(in, 2));
 
-  const TempFolder folder;
+  const LinesFolder folder;
   const std::string name = folder.write("ten.txt", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
   drill::LineList first, second;
   drill::loadLines(first, folder.path(), name, 1);

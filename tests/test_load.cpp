@@ -131,8 +131,7 @@ class TestLoad : public MainWindowTest {
   }
 
  private slots:
-  void initTestCase() { brisklet::setUpApplication(*qApp); }
-  void init() { makeFolder(); }
+  // The window, and with it a load held at the gate, goes before the gate.
   void cleanup() {
     w_.reset();
     gate_.reset();

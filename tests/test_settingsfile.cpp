@@ -21,6 +21,7 @@
 #include "drill/descriptor.h"
 #include "drill/drillsettings.h"
 #include "settings/settingsfile.h"
+#include "support/settingsfixture.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -41,32 +42,9 @@ void expectSame(const DrillSettings& actual, const DrillSettings& expected) {
   EXPECT_EQ(actual.WordsFile, expected.WordsFile);
 }
 
-// A fresh folder per test, holding the settings file's path, and a fresh
-// cache folder for the user.
-class SettingsFile : public ::testing::Test {
+// The settings file in its fresh folder, written and read as bytes.
+class SettingsFile : public testing_support::SettingsFixture {
  protected:
-  void SetUp() override {
-    for (fs::path* folder : {&folder_, &cache_}) {
-      std::string name = (fs::temp_directory_path() / "brisklet-settings-XXXXXX").string();
-      ASSERT_NE(::mkdtemp(name.data()), nullptr);
-      *folder = name;
-    }
-    ini_ = (folder_ / "brisklet.ini").string();
-    if (const char* cache = std::getenv("XDG_CACHE_HOME")) oldCache_ = cache;
-    ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (oldCache_)
-      ::setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CACHE_HOME");
-    for (const fs::path& folder : {folder_, cache_}) {
-      std::error_code ec;
-      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
-      fs::remove_all(folder, ec);
-    }
-  }
-
   void writeIni(const std::string& bytes) const { std::ofstream(ini_, std::ios::binary) << bytes; }
   std::string readIni() const {
     std::ifstream in(ini_, std::ios::binary);
@@ -80,11 +58,6 @@ class SettingsFile : public ::testing::Test {
     std::sort(all.begin(), all.end());
     return all;
   }
-
-  fs::path folder_;
-  fs::path cache_;
-  std::string ini_;
-  std::optional<std::string> oldCache_;
 };
 
 // The id of a process that has ended.

@@ -22,6 +22,7 @@
 
 #include "drill/drillsettings.h"
 #include "settings/settingsfile.h"
+#include "support/settingsfixture.h"
 #include "support/syscallkill.h"
 #include "support/unprivileged.h"
 
@@ -58,46 +59,21 @@ std::vector<std::string> files(const fs::path& folder) {
   return all;
 }
 
-// A folder for the settings file and one for the user's cache, both the
-// test user's.
-class SettingsSaveOnDisk : public ::testing::Test {
+// The settings file's folders, both the test user's; other.ini, beside the
+// settings file, is the name a hard link to it takes.
+class SettingsSaveOnDisk : public testing_support::SettingsFixture {
  protected:
   void SetUp() override {
-    folder_ = makeFolder("brisklet-save-XXXXXX");
-    cache_ = makeFolder("brisklet-cache-XXXXXX");
-    ini_ = (folder_ / "brisklet.ini").string();
-    other_ = (folder_ / "other.ini").string();
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old;
-    ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+    SettingsFixture::SetUp();
     unprivileged::handOver(folder_);
     unprivileged::handOver(cache_);
-  }
-  void TearDown() override {
-    if (oldCache_)
-      ::setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CACHE_HOME");
-    for (const fs::path& f : {folder_, cache_}) {
-      std::error_code ec;
-      fs::permissions(f, fs::perms::owner_all, fs::perm_options::add, ec);
-      fs::remove_all(f, ec);
-    }
-  }
-  static fs::path makeFolder(const char* pattern) {
-    std::string name = (fs::temp_directory_path() / pattern).string();
-    if (::mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    return name;
   }
   void empty(const fs::path& folder) const {
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
   }
 
-  fs::path folder_;
-  fs::path cache_;
-  std::string ini_;
-  std::string other_;
-  std::optional<std::string> oldCache_;
+  const std::string other_ = (folder_ / "other.ini").string();
 };
 
 // The shapes of file that take each way of saving.

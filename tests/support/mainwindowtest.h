@@ -1,27 +1,42 @@
-// What the main-window tests share: a fresh program folder for each test and
-// the main window opened on it as the program shows it.
+// What the main-window tests share: the application set up as the program
+// sets it up, a fresh program folder for each test, the main window opened
+// on it as the program shows it, and after each test the window gone with no
+// modal window left open. A test that needs more in init() or cleanup()
+// declares its own and calls these.
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <string_view>
 
+#include "app/startup.h"
 #include "forms/frmMain.h"
 #include "qstrings.h"
 #include "windowtest.h"
 
 class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ protected slots:
+  void initTestCase() { brisklet::setUpApplication(*qApp); }
+  // The program folder, new for every test.
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+  }
+  void cleanup() {
+    w_.reset();
+    QVERIFY2(!QApplication::activeModalWidget(), "a modal box was left open");
+    dir_.reset();
+  }
+
  protected:
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<TfMain> w_;
 
-  // For init(): the program folder, new for every test.
-  void makeFolder() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-  }
   QString path(const QString& name) const { return dir_->filePath(name); }
   // The lines file words.txt, written in Windows-1251.
   void words(std::string_view utf8) { QVERIFY(windowtest::writeCp1251(path("words.txt"), utf8)); }

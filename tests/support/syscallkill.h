@@ -3,7 +3,7 @@
 // each step of an operation leaves behind when the process dies there:
 //
 //   for (int n = 1;; ++n) {
-//     const syscallkill::Result r = syscallkill::Run(n, [&] { Save(...); });
+//     const syscallkill::Result r = syscallkill::run(n, [&] { settings::save(...); });
 //     ... the files must be whole ...
 //     if (!r.killed) break;  // the body ended before its nth call
 //   }

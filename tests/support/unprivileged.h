@@ -2,10 +2,10 @@
 // rules (a read-only folder, an unreadable file) are tested for real when
 // the tests run as root, as they do in CI.
 //
-//   unprivileged::HandOver(folder);  // the user may work in it
-//   unprivileged::Run([&] { ... EXPECT_FALSE(Save(...)); ... });
+//   unprivileged::handOver(folder);  // the user may work in it
+//   unprivileged::run([&] { ... EXPECT_FALSE(settings::save(...)); ... });
 //
-// As root, Run forks a child that drops to nobody/nogroup and runs the
+// As root, run forks a child that drops to nobody/nogroup and runs the
 // function there; the child's test failures come back to the test with their
 // file, line and message. Otherwise the function runs here and now.
 #pragma once

@@ -10,6 +10,7 @@
 #include "bench/wordsfile.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -17,16 +18,10 @@ constexpr size_t kLines = 1'000'000;
 
 // The words file, written once into a fresh temporary folder.
 struct WordsFile {
-  WordsFile() : bytes(bench::makeWordsFile(kLines)) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "brisklet-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    folder = pattern + "/";
-    std::ofstream(folder + "words.txt", std::ios::binary) << bytes;
-  }
-  ~WordsFile() { std::filesystem::remove_all(folder); }
-  std::string bytes;
-  std::string folder;
+  WordsFile() { std::ofstream(folder + "words.txt", std::ios::binary) << bytes; }
+  std::string bytes = bench::makeWordsFile(kLines);
+  testing_support::TempFolder made{"brisklet-bench"};
+  std::string folder = made.slashed();
 };
 
 const WordsFile& sharedWordsFile() {

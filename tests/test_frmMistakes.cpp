@@ -61,14 +61,6 @@ class TestMistakesWindow : public MainWindowTest {
   }
 
  private slots:
-  void initTestCase() { brisklet::setUpApplication(*qApp); }
-  void init() { makeFolder(); }
-  void cleanup() {
-    w_.reset();
-    QVERIFY2(!QApplication::activeModalWidget(), "a window was left open");
-    dir_.reset();
-  }
-
   // One wrong answer of each kind: the row marks the differing characters
   // of each line and says in words what differs; the tally counts the
   // characters missed; nothing typed or counted changes.
@@ -294,4 +286,4 @@ class TestMistakesWindow : public MainWindowTest {
 };
 
 QTEST_MAIN(TestMistakesWindow)
-#include "test_mistakes_window.moc"
+#include "test_frmMistakes.moc"
