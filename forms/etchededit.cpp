@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "forms/access.h"
+#include "forms/contrast.h"
 
 namespace brisklet {
 

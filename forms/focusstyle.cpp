@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 
-#include "forms/access.h"
+#include "forms/contrast.h"
 #include "forms/svgicon.h"
 
 namespace brisklet {

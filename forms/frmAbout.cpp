@@ -5,8 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "forms/access.h"
+#include "forms/contrast.h"
 #include "forms/desktop.h"
+#include "forms/labels.h"
 #include "forms/msgbox.h"
 #include "forms/svgicon.h"
 
@@ -35,8 +36,8 @@ TfAbout::TfAbout(QWidget* mainWindow) : brisklet::DialogBase(mainWindow) {
   lblUrlGo->setUrl(webSiteUrl());
   lblTechSuppGo->setUrl(supportMailUrl());
   // The blue of the links where it reads on the window's colour.
-  a11y::keepReadable(lblUrlGo);
-  a11y::keepReadable(lblTechSuppGo);
+  a11y::keepReadable(lblUrlGo, QPalette::Link);
+  a11y::keepReadable(lblTechSuppGo, QPalette::Link);
 
   imgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Tab reaches the links (in the layout's tab order, before OK); Enter and

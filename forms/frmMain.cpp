@@ -22,12 +22,15 @@
 #include <utility>
 
 #include "drill/cp1251.h"
-#include "forms/access.h"
+#include "forms/announcements.h"
+#include "forms/contrast.h"
 #include "forms/frmAbout.h"
 #include "forms/frmMistakes.h"
 #include "forms/frmSettings.h"
 #include "forms/help.h"
+#include "forms/labels.h"
 #include "forms/msgbox.h"
+#include "forms/pressonenter.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
 #include "forms/textrows.h"

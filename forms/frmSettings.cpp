@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "drill/run.h"
-#include "forms/access.h"
 #include "forms/desktop.h"
 #include "forms/frmMain.h"
 #include "forms/msgbox.h"
+#include "forms/pressonenter.h"
 #include "forms/qttext.h"
 #include "forms/svgicon.h"
 #include "settings/filecopy.h"

@@ -12,9 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "forms/access.h"
+#include "forms/contrast.h"
 #include "forms/desktop.h"
 #include "forms/msgbox.h"
+#include "forms/pressonenter.h"
 
 namespace brisklet {
 

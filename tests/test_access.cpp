@@ -26,7 +26,8 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
-#include "forms/access.h"
+#include "forms/announcements.h"
+#include "forms/contrast.h"
 #include "forms/desktop.h"
 #include "forms/focusstyle.h"
 #include "forms/frmAbout.h"

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/access.h"
+#include "forms/contrast.h"
 #include "forms/desktop.h"
 #include "forms/frmAbout.h"
 #include "support/fakequery.h"

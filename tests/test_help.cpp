@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/access.h"
+#include "forms/contrast.h"
 #include "forms/desktop.h"
 #include "forms/frmMain.h"
 #include "forms/help.h"

@@ -11,7 +11,7 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
-#include "forms/access.h"
+#include "forms/announcements.h"
 #include "forms/frmMain.h"
 #include "forms/frmMistakes.h"
 #include "forms/qttext.h"
