@@ -12,11 +12,11 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmMistakes.h"
-#include "forms/frmSettings.h"
-#include "forms/helpwindow.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmMistakes.h"
+#include "forms/windows/frmSettings.h"
+#include "forms/windows/helpwindow.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/contrast.h"
-#include "forms/desktop.h"
-#include "forms/frmAbout.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/desktop.h"
+#include "forms/windows/frmAbout.h"
 #include "support/fakequery.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"

@@ -12,10 +12,10 @@
 
 #include "app/startup.h"
 #include "drill/drillsettings.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/inputedit.h"
+#include "forms/widgets/inputedit.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
 #include "support/qstrings.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <random>
 
 #include "app/startup.h"
-#include "forms/desktop.h"
-#include "forms/frmMain.h"
+#include "forms/desktop/desktop.h"
+#include "forms/windows/frmMain.h"
 #include "settings/settingsfile.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"

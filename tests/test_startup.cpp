@@ -17,11 +17,11 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/desktop.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/svgicon.h"
+#include "forms/desktop/desktop.h"
+#include "forms/desktop/svgicon.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
 #include "resources/plainpicture.h"
 #include "support/windowtest.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/textrows.h"
+#include "forms/widgets/textrows.h"
 
 class TestTextRows : public QObject {
   Q_OBJECT

@@ -44,11 +44,11 @@
 
 #include "app/startup.h"
 #include "bench/measure.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/linelistview.h"
 #include "forms/qttext.h"
+#include "forms/widgets/linelistview.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
 
 namespace {
 

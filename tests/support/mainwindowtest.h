@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "forms/frmMain.h"
+#include "forms/windows/frmMain.h"
 #include "qstrings.h"
 #include "windowtest.h"
 

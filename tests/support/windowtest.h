@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "drill/cp1251.h"
-#include "forms/linelistview.h"
+#include "forms/widgets/linelistview.h"
 
 namespace windowtest {
 

@@ -1,4 +1,4 @@
-#include "forms/labels.h"
+#include "forms/widgets/labels.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

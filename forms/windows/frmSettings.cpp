@@ -1,4 +1,4 @@
-#include "forms/frmSettings.h"
+#include "forms/windows/frmSettings.h"
 
 #include <sys/stat.h>
 
@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "drill/run.h"
-#include "forms/desktop.h"
-#include "forms/frmMain.h"
-#include "forms/msgbox.h"
-#include "forms/pressonenter.h"
+#include "forms/desktop/desktop.h"
+#include "forms/desktop/svgicon.h"
 #include "forms/qttext.h"
-#include "forms/svgicon.h"
+#include "forms/widgets/pressonenter.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/msgbox.h"
 #include "settings/filecopy.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"

@@ -1,15 +1,15 @@
-#include "forms/frmAbout.h"
+#include "forms/windows/frmAbout.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 
-#include "forms/contrast.h"
-#include "forms/desktop.h"
-#include "forms/labels.h"
-#include "forms/msgbox.h"
-#include "forms/svgicon.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/desktop.h"
+#include "forms/desktop/svgicon.h"
+#include "forms/widgets/labels.h"
+#include "forms/windows/msgbox.h"
 
 TfAbout* fAbout = nullptr;
 

@@ -1,4 +1,4 @@
-#include "forms/loadprogress.h"
+#include "forms/windows/loadprogress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,8 +16,8 @@
 #include <system_error>
 #include <thread>
 
-#include "forms/msgbox.h"
 #include "forms/qttext.h"
+#include "forms/windows/msgbox.h"
 
 namespace brisklet {
 

@@ -1,9 +1,9 @@
-#include "forms/help.h"
+#include "forms/windows/help.h"
 
 #include <QString>
 
-#include "forms/desktop.h"
-#include "forms/helpwindow.h"
+#include "forms/desktop/desktop.h"
+#include "forms/windows/helpwindow.h"
 
 namespace desktop {
 

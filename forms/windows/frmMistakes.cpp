@@ -1,4 +1,4 @@
-#include "forms/frmMistakes.h"
+#include "forms/windows/frmMistakes.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "forms/pressonenter.h"
+#include "forms/widgets/pressonenter.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

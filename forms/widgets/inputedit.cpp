@@ -1,4 +1,4 @@
-#include "forms/inputedit.h"
+#include "forms/widgets/inputedit.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -11,8 +11,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "forms/etchededit.h"
-#include "forms/inputaccessible.h"
+#include "forms/widgets/etchededit.h"
+#include "forms/widgets/inputaccessible.h"
 
 namespace brisklet {
 

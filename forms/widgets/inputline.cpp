@@ -1,4 +1,4 @@
-#include "forms/inputline.h"
+#include "forms/widgets/inputline.h"
 
 #include <QTextBoundaryFinder>
 #include <array>

@@ -1,4 +1,4 @@
-#include "forms/announcements.h"
+#include "forms/desktop/announcements.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

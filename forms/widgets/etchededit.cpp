@@ -1,10 +1,10 @@
-#include "forms/etchededit.h"
+#include "forms/widgets/etchededit.h"
 
 #include <qdrawutil.h>
 
 #include <QPainter>
 
-#include "forms/contrast.h"
+#include "forms/desktop/contrast.h"
 
 namespace brisklet {
 

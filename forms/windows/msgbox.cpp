@@ -1,4 +1,4 @@
-#include "forms/msgbox.h"
+#include "forms/windows/msgbox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,8 +17,8 @@
 #endif
 
 #include "drill/errortext.h"
-#include "forms/linelistview.h"
 #include "forms/qttext.h"
+#include "forms/widgets/linelistview.h"
 
 namespace brisklet {
 

@@ -10,7 +10,7 @@
 #include "drill/drillsettings.h"
 #include "drill/keylayout.h"
 #include "drill/run.h"
-#include "forms/loadprogress.h"
+#include "forms/windows/loadprogress.h"
 #include "settings/folders.h"
 #include "ui_frmMain.h"
 

@@ -1,4 +1,4 @@
-#include "forms/frmMain.h"
+#include "forms/windows/frmMain.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,18 +22,18 @@
 #include <utility>
 
 #include "drill/cp1251.h"
-#include "forms/announcements.h"
-#include "forms/contrast.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMistakes.h"
-#include "forms/frmSettings.h"
-#include "forms/help.h"
-#include "forms/labels.h"
-#include "forms/msgbox.h"
-#include "forms/pressonenter.h"
+#include "forms/desktop/announcements.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/svgicon.h"
 #include "forms/qttext.h"
-#include "forms/svgicon.h"
-#include "forms/textrows.h"
+#include "forms/widgets/labels.h"
+#include "forms/widgets/pressonenter.h"
+#include "forms/widgets/textrows.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMistakes.h"
+#include "forms/windows/frmSettings.h"
+#include "forms/windows/help.h"
+#include "forms/windows/msgbox.h"
 #include "settings/settingsfile.h"
 
 TfMain* fMain = nullptr;

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "forms/inputline.h"
+#include "forms/widgets/inputline.h"
 
 class QTextLayout;
 

@@ -1,4 +1,4 @@
-#include "forms/textrows.h"
+#include "forms/widgets/textrows.h"
 
 #include <QFontMetrics>
 #include <QScreen>

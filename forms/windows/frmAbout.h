@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "forms/dialogbase.h"
+#include "forms/windows/dialogbase.h"
 #include "ui_frmAbout.h"
 
 class QKeyEvent;

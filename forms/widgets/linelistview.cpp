@@ -1,4 +1,4 @@
-#include "forms/linelistview.h"
+#include "forms/widgets/linelistview.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "forms/qttext.h"
-#include "forms/textrows.h"
+#include "forms/widgets/textrows.h"
 
 namespace brisklet {
 

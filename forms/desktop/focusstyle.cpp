@@ -1,4 +1,4 @@
-#include "forms/focusstyle.h"
+#include "forms/desktop/focusstyle.h"
 
 #include <qdrawutil.h>
 
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 
-#include "forms/contrast.h"
-#include "forms/svgicon.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/svgicon.h"
 
 namespace brisklet {
 

@@ -1,4 +1,4 @@
-#include "forms/dialogbase.h"
+#include "forms/windows/dialogbase.h"
 
 #include <QGroupBox>
 #include <QHideEvent>

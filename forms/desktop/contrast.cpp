@@ -1,4 +1,4 @@
-#include "forms/contrast.h"
+#include "forms/desktop/contrast.h"
 
 #include <QCoreApplication>
 #include <QEvent>

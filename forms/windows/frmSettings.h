@@ -8,7 +8,7 @@
 #include <string>
 
 #include "drill/drillsettings.h"
-#include "forms/dialogbase.h"
+#include "forms/windows/dialogbase.h"
 #include "settings/folders.h"
 #include "ui_frmSettings.h"
 

@@ -1,4 +1,4 @@
-#include "forms/desktop.h"
+#include "forms/desktop/desktop.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,7 +18,7 @@
 #include <mutex>
 #include <utility>
 
-#include "forms/msgbox.h"
+#include "forms/windows/msgbox.h"
 
 namespace desktop {
 

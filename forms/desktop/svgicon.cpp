@@ -1,4 +1,4 @@
-#include "forms/svgicon.h"
+#include "forms/desktop/svgicon.h"
 
 #include <QApplication>
 #include <QFile>

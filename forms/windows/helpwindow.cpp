@@ -1,4 +1,4 @@
-#include "forms/helpwindow.h"
+#include "forms/windows/helpwindow.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "forms/contrast.h"
-#include "forms/desktop.h"
-#include "forms/msgbox.h"
-#include "forms/pressonenter.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/desktop.h"
+#include "forms/widgets/pressonenter.h"
+#include "forms/windows/msgbox.h"
 
 namespace brisklet {
 

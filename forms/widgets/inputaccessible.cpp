@@ -1,10 +1,10 @@
-#include "forms/inputaccessible.h"
+#include "forms/widgets/inputaccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <algorithm>
 
-#include "forms/inputedit.h"
+#include "forms/widgets/inputedit.h"
 
 namespace brisklet {
 
