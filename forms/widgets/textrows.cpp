@@ -214,6 +214,19 @@ QString firstRows(const QString& expanded, int width, const QFont& font) {
   return rows.size() > 2 ? expanded.left(rows[2]) : expanded;
 }
 
+// The pieces of `text` that each end after a run of `at`.
+QStringList piecesAfter(const QString& text, QChar at) {
+  QStringList pieces;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i] == at && (i + 1 == text.size() || text[i + 1] != at)) {
+      pieces << text.mid(from, i + 1 - from);
+      from = i + 1;
+    }
+  if (from < text.size()) pieces << text.mid(from);
+  return pieces;
+}
+
 }  // namespace
 
 std::vector<qsizetype> rowStarts(QStringView text, int width, const QFont& font, int tabStop,
@@ -302,6 +315,49 @@ QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScr
     tip = QStringLiteral("<p style='white-space:pre'>") +
           tip.toHtmlEscaped().replace('\n', "<br>") + QStringLiteral("</p>");
   return tip;
+}
+
+// Each row is measured whole, as the label draws it: the text is a
+// sentence, not a drill line.
+QStringList wrappedRows(const QString& text, int room, const QFontMetrics& fm) {
+  const auto chopped = [](QString row) {
+    while (row.endsWith(QLatin1Char(' '))) row.chop(1);
+    return row;
+  };
+  const auto fits = [&](const QString& row) { return fm.horizontalAdvance(chopped(row)) <= room; };
+  QStringList rows;
+  QString row;
+  const auto endRow = [&] {
+    if (!row.isEmpty()) rows << chopped(row);
+    row.clear();
+  };
+  for (const QString& word : piecesAfter(text, QLatin1Char(' '))) {
+    if (fits(row + word)) {
+      row += word;
+      continue;
+    }
+    if (fits(word)) {
+      endRow();
+      row = word;
+      continue;
+    }
+    for (QString part : piecesAfter(word, QLatin1Char('/'))) {
+      if (fits(row + part)) {
+        row += part;
+        continue;
+      }
+      endRow();
+      while (!fits(part)) {
+        qsizetype n = part.size() - 1;
+        while (n > 1 && !fits(part.left(n))) --n;
+        rows << part.left(n);
+        part = part.mid(n);
+      }
+      row = part;
+    }
+  }
+  endRow();
+  return rows;
 }
 
 }  // namespace brisklet

@@ -1,11 +1,13 @@
-// How the program breaks a line of drill text into rows of pixels, for the
-// current line's label, its tooltip and the line list's box. Each works on a
-// bounded part of a line or in one linear pass, so a line of megabytes costs
-// no more than the rows it gives.
+// How the program breaks text into rows of pixels: a line of drill text for
+// the current line's label, its tooltip and the line list's box, each on a
+// bounded part of the line or in one linear pass, so that a line of
+// megabytes costs no more than the rows it gives; and a dialog's short text,
+// the settings' hint.
 #pragma once
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <memory>
 #include <string_view>
@@ -64,5 +66,12 @@ QString firstRowsOf(std::string_view line, const QFontMetrics& fm, int width, co
 // line of megabytes would otherwise take seconds to lay out and cover the
 // screen). A line that looks like markup is shown as it is.
 QString toolTipOf(std::string_view line, const QFontMetrics& labelFm, const QScreen* screen);
+
+// Rows of a dialog's short text, such as a hint naming a folder, no wider
+// than `room` pixels: broken after a space; a word too wide for a row of
+// its own after a '/' as well, and where that does not do, before the
+// character that would outgrow the row. The spaces a row ends with are
+// dropped.
+QStringList wrappedRows(const QString& text, int room, const QFontMetrics& fm);
 
 }  // namespace brisklet

@@ -22,6 +22,7 @@
 #include "forms/desktop/svgicon.h"
 #include "forms/qttext.h"
 #include "forms/widgets/pressonenter.h"
+#include "forms/widgets/textrows.h"
 #include "forms/windows/frmMain.h"
 #include "forms/windows/msgbox.h"
 #include "settings/filecopy.h"
@@ -95,64 +96,6 @@ settings::Folders foldersOf(QWidget* mainWindow) {
   return f;
 }
 
-// The pieces of `text` that each end after a run of `at`.
-QStringList piecesAfter(const QString& text, QChar at) {
-  QStringList pieces;
-  qsizetype from = 0;
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == at && (i + 1 == text.size() || text[i + 1] != at)) {
-      pieces << text.mid(from, i + 1 - from);
-      from = i + 1;
-    }
-  if (from < text.size()) pieces << text.mid(from);
-  return pieces;
-}
-
-// Rows of `text` no wider than `room`, broken after a space; a word too
-// wide for a row of its own after a '/' as well, and where that does not
-// do, before the character that would outgrow the row. The spaces a row
-// ends with are dropped.
-QStringList wrapped(const QString& text, int room, const QFontMetrics& fm) {
-  const auto chopped = [](QString row) {
-    while (row.endsWith(QLatin1Char(' '))) row.chop(1);
-    return row;
-  };
-  const auto fits = [&](const QString& row) { return fm.horizontalAdvance(chopped(row)) <= room; };
-  QStringList rows;
-  QString row;
-  const auto endRow = [&] {
-    if (!row.isEmpty()) rows << chopped(row);
-    row.clear();
-  };
-  for (const QString& word : piecesAfter(text, QLatin1Char(' '))) {
-    if (fits(row + word)) {
-      row += word;
-      continue;
-    }
-    if (fits(word)) {
-      endRow();
-      row = word;
-      continue;
-    }
-    for (QString part : piecesAfter(word, QLatin1Char('/'))) {
-      if (fits(row + part)) {
-        row += part;
-        continue;
-      }
-      endRow();
-      while (!fits(part)) {
-        qsizetype n = part.size() - 1;
-        while (n > 1 && !fits(part.left(n))) --n;
-        rows << part.left(n);
-        part = part.mid(n);
-      }
-      row = part;
-    }
-  }
-  endRow();
-  return rows;
-}
-
 }  // namespace
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
@@ -200,7 +143,8 @@ void TfSettings::beforeShowing() {
 
 void TfSettings::fitHint() {
   const QString hint = Label3->text();
-  const QStringList rows = wrapped(hint, width() - 2 * Label3->x(), Label3->fontMetrics());
+  const QStringList rows =
+      brisklet::wrappedRows(hint, width() - 2 * Label3->x(), Label3->fontMetrics());
   if (rows.size() < 2) return;
   const int before = Label3->height();
   Label3->setText(rows.join(QLatin1Char('\n')));
