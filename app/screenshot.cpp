@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   w.bbStart->click();
 
   // The two dialogs as they first show.
-  TfSettings settingsDialog(w, &w);
+  TfSettings settingsDialog(w, &w, w.folders());
   settingsDialog.show();
   ok = save(settingsDialog, out + "/screenshot-settings.png") && ok;
   settingsDialog.hide();

@@ -36,6 +36,7 @@
 #include "forms/windows/frmSettings.h"
 #include "forms/windows/helpwindow.h"
 #include "forms/windows/msgbox.h"
+#include "settings/folders.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -151,6 +152,13 @@ class TestAccess : public QObject {
   QPalette original_;
 
   QString path(const QString& name) const { return dir_->filePath(name); }
+  // The main window's folders for its settings dialog, the open dialog
+  // starting in the test program's folder.
+  settings::Folders settingsFolders() const {
+    settings::Folders folders = w_->folders();
+    folders.openFolder = windowtest::programFolder();
+    return folders;
+  }
   void open() {
     // The help file the viewer is handed.
     QFile help(path("brisklet.chm"));
@@ -233,7 +241,7 @@ class TestAccess : public QObject {
     QCOMPARE(QColor(aboutPicture.pixel(2, 2)),
              darkWindow ? QApplication::palette().color(QPalette::Base) : QColor(Qt::white));
 
-    TfSettings settings(*w_, w_.get());
+    TfSettings settings(*w_, w_.get(), settingsFolders());
     settings.show();
     QVERIFY(QTest::qWaitForWindowExposed(&settings, kWindowSystemMs));
     const QImage settingsPicture = settings.grab().toImage();
@@ -515,7 +523,7 @@ class TestAccess : public QObject {
   void loadButtonKeys() {
     QFETCH(int, key);
     open();
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     bool stillOpen = false;
     WhenModal<TfSettings> helper([&](TfSettings* d) {
       WhenModal<QFileDialog> pick([](QFileDialog* fd) { QTest::keyClick(fd, Qt::Key_Escape); });
@@ -538,7 +546,7 @@ class TestAccess : public QObject {
     open();
     for (const char* name : {"words.txt", "work.txt", "world.txt"})
       QVERIFY(QFile(path(name)).open(QIODevice::WriteOnly));
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     QString typed;
     bool activeAfter = false;
     WhenModal<TfSettings> helper([&](TfSettings* d) {
@@ -841,7 +849,7 @@ class TestAccess : public QObject {
   void longFileNameInTheSettings() {
     open();
     w_->WordsFile = std::string(100, 'y') + ".txt";
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     WhenModal<TfSettings> helper([&](TfSettings* d) {
       QCOMPARE(d->lblWords->text(), QString::fromStdString(w_->WordsFile));
       QCOMPARE(d->lblWords->toolTip(), d->lblWords->text());
@@ -875,7 +883,7 @@ class TestAccess : public QObject {
     QFETCH(QString, name);
     QFETCH(bool, taken);
     open();
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     QList<QMessageBox*> refusals;
     QString refusal, shown;
     WhenModal<TfSettings> helper([&](TfSettings* d) {

@@ -112,7 +112,8 @@ class TestSettingsDialog : public QObject {
   void init() {
     windowtest::showStandInMainWindow(main_);
     settings_ = drill::DrillSettings{};
-    dlg_ = std::make_unique<TfSettings>(settings_, main_.get());
+    dlg_ = std::make_unique<TfSettings>(settings_, main_.get(),
+                                        settings::folderInstall(windowtest::programFolder()));
     beeps_ = 0;
   }
 

@@ -65,7 +65,7 @@ class TestLayout : public QObject {
     main_ = std::make_unique<TfMain>((dir_.path() + '/').toStdString());
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    settingsBox_ = std::make_unique<TfSettings>(settings_, main_.get());
+    settingsBox_ = std::make_unique<TfSettings>(settings_, main_.get(), main_->folders());
     about_ = std::make_unique<TfAbout>(main_.get());
     for (QWidget* w :
          {static_cast<QWidget*>(settingsBox_.get()), static_cast<QWidget*>(about_.get())}) {

@@ -254,7 +254,7 @@ class TestLoad : public MainWindowTest {
   void pressesDuringTheLoad() {
     open();
     earlierRun();
-    TfSettings settingsDialog(*w_, w_.get());
+    TfSettings settingsDialog(*w_, w_.get(), w_->folders());
     fSettings = &settingsDialog;
     heldFile();
     QSignalSpy started(w_->bbStart, &QPushButton::clicked);

@@ -23,6 +23,7 @@
 #include "forms/windows/frmMain.h"
 #include "forms/windows/frmSettings.h"
 #include "resources/plainpicture.h"
+#include "settings/folders.h"
 #include "support/windowtest.h"
 
 class TestStartup : public QObject {
@@ -143,7 +144,8 @@ class TestStartup : public QObject {
     QTemporaryDir home;
     const QString lines = home.path() + "/.local/share/brisklet";
     drill::DrillSettings settings;
-    TfSettings dialog(settings, fMain, QFile::encodeName(lines + '/').toStdString());
+    TfSettings dialog(settings, fMain,
+                      settings::folderInstall(QFile::encodeName(lines + '/').toStdString()));
     QString seen;
     windowtest::WhenModal<QFileDialog> pick([&](QFileDialog* fd) {
       seen = fd->directory().absolutePath();

@@ -131,7 +131,7 @@ class Bench {
   TfMain& open() {
     w_ = std::make_unique<TfMain>((dir_.path() + '/').toStdString());
     fMain = w_.get();
-    fSettings = new TfSettings(*w_, w_.get());
+    fSettings = new TfSettings(*w_, w_.get(), w_->folders());
     fAbout = new TfAbout(w_.get());
     w_->show();
     while (!w_->windowHandle() || !w_->windowHandle()->isExposed())

@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -15,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "drill/run.h"
 #include "forms/desktop/desktop.h"
@@ -23,7 +22,6 @@
 #include "forms/qttext.h"
 #include "forms/widgets/pressonenter.h"
 #include "forms/widgets/textrows.h"
-#include "forms/windows/frmMain.h"
 #include "forms/windows/msgbox.h"
 #include "settings/filecopy.h"
 #include "settings/folders.h"
@@ -83,27 +81,7 @@ QString copyFailureText(const settings::CopyFailure& f) {
       .arg(QString::fromLocal8Bit(std::strerror(f.error)));
 }
 
-// The open dialog in the program's folder, and the lines folders of the
-// main window (a stand-in for it has them in the program's folder too).
-settings::Folders foldersOf(QWidget* mainWindow) {
-  settings::Folders f = settings::folderInstall(
-      QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString());
-  if (auto* main = qobject_cast<TfMain*>(mainWindow)) {
-    const std::string openFolder = f.openFolder;
-    f = main->folders();
-    f.openFolder = openFolder;
-  }
-  return f;
-}
-
 }  // namespace
-
-TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow)
-    : TfSettings(mainSettings, mainWindow, foldersOf(mainWindow)) {}
-
-TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
-                       std::string openFolder)
-    : TfSettings(mainSettings, mainWindow, settings::folderInstall(openFolder)) {}
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
                        const settings::Folders& folders)

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <string>
 
 #include "drill/drillsettings.h"
 #include "forms/windows/dialogbase.h"
@@ -25,17 +24,10 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
  public:
   // `mainSettings` are the main window's drill settings, which OK writes;
   // the dialog is centred on `mainWindow` the first time it is shown. The
-  // open dialog starts in the program's folder; the lines folders are those
-  // of `mainWindow` when it is the TfMain, else the program's folder.
-  TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow);
-  // The open dialog starts in the folders' openFolder, made when missing,
-  // and a file chosen outside the user's lines folder is offered a copy
-  // into it.
+  // open dialog starts in the folders' openFolder, made when missing, and a
+  // file chosen outside the user's lines folder is offered a copy into it.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
              const settings::Folders& folders);
-  // The open dialog starts in `openFolder` (ending in '/'), made when
-  // missing, which is the lines folder too.
-  TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow, std::string openFolder);
   ~TfSettings() override;
 
   // The open dialog of the "Загрузить..." button, kept for the program's

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -28,6 +29,12 @@ inline void typeText(QWidget* w, const QString& text, Qt::KeyboardModifiers mods
     QTest::sendKeyEvent(QTest::Press, w, key, QString(ch), mods);
     QTest::sendKeyEvent(QTest::Release, w, key, QString(ch), mods);
   }
+}
+
+// The test program's own folder, ending in '/': where the settings dialog's
+// open dialog starts in the tests, away from the lines files a test writes.
+inline std::string programFolder() {
+  return QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString();
 }
 
 // An owner for a dialog in place of the main window: its size, at a known
