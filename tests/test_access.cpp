@@ -187,7 +187,7 @@ class TestAccess : public QObject {
  private slots:
   void initTestCase() {
     brisklet::setUpApplication(*qApp);
-    desktop::setOpenUrlFunction([this](const QUrl& url) { opened_ << url; });
+    windowtest::recordOpens(opened_);
     // A desktop with a viewer for the help file, asked without a process.
     desktop::setChmViewerFunction([] { return true; });
     original_ = QApplication::palette();

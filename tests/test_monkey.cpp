@@ -143,7 +143,7 @@ class TestMonkey : public QObject {
   void initTestCase() {
     brisklet::setUpApplication(*qApp);
     // The help button opens nothing outside the test.
-    desktop::setOpenUrlFunction([](const QUrl&) {});
+    desktop::setUrlOpener([](const QUrl&) { return true; });
     desktop::setBeepFunction([] {});
   }
 

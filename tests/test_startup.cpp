@@ -129,10 +129,10 @@ class TestStartup : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QList<QUrl> opened;
-    desktop::setOpenUrlFunction([&](const QUrl& url) { opened << url; });
+    windowtest::recordOpens(opened);
     desktop::setChmViewerFunction([] { return true; });
     QTest::mouseClick(fMain->sbHelp, Qt::LeftButton);
-    desktop::setOpenUrlFunction({});
+    desktop::setUrlOpener({});
     desktop::setChmViewerFunction({});
     QFile::remove(chm);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(chm)});

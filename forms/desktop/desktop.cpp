@@ -24,14 +24,16 @@ namespace desktop {
 
 namespace {
 
-std::function<bool(const QUrl&)>& openFunction() {
+// A test's stand-in for QDesktopServices, and whether xdg-mime is asked
+// before it.
+std::function<bool(const QUrl&)>& opener() {
   static std::function<bool(const QUrl&)> f;
   return f;
 }
 
-std::function<bool(const QUrl&)>& launchFunction() {
-  static std::function<bool(const QUrl&)> f;
-  return f;
+XdgMime& openerAsks() {
+  static XdgMime asks = XdgMime::NotAsked;
+  return asks;
 }
 
 std::function<bool()>& chmViewerFunction() {
@@ -40,13 +42,8 @@ std::function<bool()>& chmViewerFunction() {
 }
 
 // Hands the address to Qt, which hands it to xdg-open when that is on the
-// path. True when it was handed on.
-bool launch(const QUrl& url) {
-  return launchFunction() ? launchFunction()(url) : QDesktopServices::openUrl(url);
-}
-
-// True when something took the address.
-bool tryOpen(const QUrl& url) { return openFunction() ? openFunction()(url) : launch(url); }
+// path, or to a test's stand-in. True when it was handed on.
+bool launch(const QUrl& url) { return opener() ? opener()(url) : QDesktopServices::openUrl(url); }
 
 QWidget* boxOwner(QWidget* owner) {
   if (owner) return owner;
@@ -211,10 +208,10 @@ bool openUrl(const QUrl& url, QWidget* owner) {
   // what Qt hands the address to, its xdg-mime says beforehand whether the
   // desktop has a program for it; elsewhere Qt's own answer is all there is.
   const QStringList types = handlerTypes(url);
-  if (openFunction() || types.isEmpty() ||
+  if ((opener() && openerAsks() == XdgMime::NotAsked) || types.isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
-    if (tryOpen(url)) return true;
+    if (launch(url)) return true;
     showAddressBox(url, owner);
     return false;
   }
@@ -238,7 +235,7 @@ void openHelpFile(const QString& helpFile, QWidget* owner,
     QWidget* parent = guard.data();
     if (hasViewer) {
       if (QFileInfo(helpFile).isFile()) {
-        if (tryOpen(QUrl::fromLocalFile(helpFile))) return;
+        if (launch(QUrl::fromLocalFile(helpFile))) return;
       } else {
         QMessageBox box(QMessageBox::Warning, brisklet::applicationTitle(),
                         QString::fromUtf8("Не найден файл справки:\n%1\n\n"
@@ -314,21 +311,9 @@ bool installTranslations(QApplication& app) {
   return true;
 }
 
-void setOpenUrlFunction(std::function<void(const QUrl&)> open) {
-  if (!open) {
-    openFunction() = nullptr;
-    return;
-  }
-  openFunction() = [open = std::move(open)](const QUrl& url) {
-    open(url);
-    return true;
-  };
-}
-
-void setUrlOpener(std::function<bool(const QUrl&)> open) { openFunction() = std::move(open); }
-
-void setLaunchFunction(std::function<bool(const QUrl&)> launch) {
-  launchFunction() = std::move(launch);
+void setUrlOpener(std::function<bool(const QUrl&)> open, XdgMime xdgMime) {
+  opener() = std::move(open);
+  openerAsks() = xdgMime;
 }
 
 void setChmViewerFunction(std::function<bool()> hasViewer) {

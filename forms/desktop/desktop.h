@@ -40,14 +40,18 @@ void beep();
 // then runs with Qt's English texts.
 bool installTranslations(QApplication& app);
 
-// Tests only: replace what openUrl and beep do, and the answer to whether
-// the desktop has a CHM viewer; an empty function restores the default. An
-// open function without a result stands for a desktop that opens anything;
-// with an open function nothing is asked of xdg-mime. A launch function
-// replaces only the last step, QDesktopServices, after the question.
-void setOpenUrlFunction(std::function<void(const QUrl&)> open);
-void setUrlOpener(std::function<bool(const QUrl&)> open);
-void setLaunchFunction(std::function<bool(const QUrl&)> launch);
+// Whether xdg-mime is asked for the desktop's program before an address
+// goes to a test's opener.
+enum class XdgMime { NotAsked, Asked };
+
+// Tests only: `open` stands in for the desktop's "open" (QDesktopServices),
+// for the addresses and the help file alike, and says whether it took the
+// address; an empty function restores the desktop's. Unless `xdgMime` is
+// Asked, nothing is asked of xdg-mime before it.
+void setUrlOpener(std::function<bool(const QUrl&)> open, XdgMime xdgMime = XdgMime::NotAsked);
+
+// Tests only: replace what beep does, and the answer to whether the desktop
+// has a CHM viewer; an empty function restores the default.
 void setBeepFunction(std::function<void()> beep);
 void setChmViewerFunction(std::function<bool()> hasViewer);
 

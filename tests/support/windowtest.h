@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "drill/cp1251.h"
+#include "forms/desktop/desktop.h"
 #include "forms/widgets/linelistview.h"
 
 namespace windowtest {
@@ -35,6 +37,16 @@ inline void typeText(QWidget* w, const QString& text, Qt::KeyboardModifiers mods
 // open dialog starts in the tests, away from the lines files a test writes.
 inline std::string programFolder() {
   return QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString();
+}
+
+// Every address the program opens goes into `opened`, taken as by a desktop
+// that opens anything, with nothing asked of xdg-mime, until the opener is
+// reset.
+inline void recordOpens(QList<QUrl>& opened) {
+  desktop::setUrlOpener([&opened](const QUrl& url) {
+    opened << url;
+    return true;
+  });
 }
 
 // An owner for a dialog in place of the main window: its size, at a known
