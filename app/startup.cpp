@@ -1,3 +1,6 @@
+// Start-up: the application object and its error box; Qt's Russian texts,
+// the style, the icon and the windows' role for a screen reader; the windows
+// created in their order; and the check for a display.
 #include "app/startup.h"
 
 #include <QAccessible>

@@ -1,3 +1,5 @@
+// Announcements: the alert event for the run's result, and the notification
+// shown and hidden at once that has a screen reader speak a step's news.
 #include "forms/desktop/announcements.h"
 
 #include <QAccessible>

@@ -1,3 +1,6 @@
+// Colour maths after WCAG 2: luminance and contrast, the search for a colour
+// of the same hue that reads, and the filter that keeps a label's colour
+// readable as the palette changes.
 #include "forms/desktop/contrast.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,6 @@
+// The desktop's services: opening an address or the help file (with the
+// question to xdg-mime beforehand), the address box when nothing opens it,
+// the beep, and Qt's Russian catalogue read only when first needed.
 #include "forms/desktop/desktop.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The style over the desktop's: the push buttons' focus frame and default
+// look, and the titled group box frame drawn from Fusion's picture.
 #include "forms/desktop/focusstyle.h"
 
 #include <qdrawutil.h>

@@ -1,3 +1,5 @@
+// Icons from the pictures drawn at build time: an icon engine that reads
+// each size only when it is first drawn, plain pixels and PNG alike.
 #include "forms/desktop/svgicon.h"
 
 #include <QApplication>

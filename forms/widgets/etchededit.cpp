@@ -1,3 +1,5 @@
+// The etched frame and face of the program's edit boxes, and the settings'
+// number box that draws them.
 #include "forms/widgets/etchededit.h"
 
 #include <qdrawutil.h>

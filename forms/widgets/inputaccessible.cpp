@@ -1,3 +1,5 @@
+// The input box as a screen reader sees it: its text, caret, selection and
+// character rectangles, and editing through the accessibility interfaces.
 #include "forms/widgets/inputaccessible.h"
 
 #include <QAccessible>

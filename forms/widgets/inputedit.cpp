@@ -1,3 +1,6 @@
+// The input box: keys, clicks, the clipboard and input methods turned into
+// edits of its InputLine, and the part of a long line it shows laid out and
+// drawn.
 #include "forms/widgets/inputedit.h"
 
 #include <QAccessible>

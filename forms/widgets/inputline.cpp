@@ -1,3 +1,5 @@
+// The input line's rules: edits, the caret and the selection, composed text,
+// and the moves over characters and words.
 #include "forms/widgets/inputline.h"
 
 #include <QTextBoundaryFinder>

@@ -1,3 +1,5 @@
+// The program's labels, with what a screen reader is told of the alert and
+// the link.
 #include "forms/widgets/labels.h"
 
 #include <QAccessible>

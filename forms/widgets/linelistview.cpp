@@ -1,3 +1,5 @@
+// The line list's view: the rows of a long text broken a part at a time,
+// only those shown laid out and painted, with selection and copying.
 #include "forms/widgets/linelistview.h"
 
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// The filter that has Enter press the focused button.
 #include "forms/widgets/pressonenter.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,6 @@
+// Breaking text into rows: a table of advances and one pass over a drill
+// line, the current line's label and tooltip, and the wrapping of a dialog's
+// hint.
 #include "forms/widgets/textrows.h"
 
 #include <QFontMetrics>

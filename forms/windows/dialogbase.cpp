@@ -1,3 +1,5 @@
+// The dialogs' shared base: the border around a fixed client area, the group
+// boxes' titles on their frame lines, and the place kept across showings.
 #include "forms/windows/dialogbase.h"
 
 #include <QGroupBox>

@@ -1,3 +1,5 @@
+// The About box: its banner, the links and their focus frame, and the keys
+// that open them.
 #include "forms/windows/frmAbout.h"
 
 #include <QIcon>

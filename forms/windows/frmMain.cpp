@@ -1,3 +1,6 @@
+// The main window: its set-up, the handlers of its buttons, clock and input
+// box, the drill's display elements, and what a screen reader is told of
+// each step.
 #include "forms/windows/frmMain.h"
 
 #include <QAction>

@@ -1,3 +1,5 @@
+// The «Разбор ошибок» window: the rows of wrong answers, worked out as they
+// are shown, drawn with their marks, and the summary under them.
 #include "forms/windows/frmMistakes.h"
 
 #include <QApplication>

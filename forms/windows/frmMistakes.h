@@ -27,7 +27,7 @@ namespace brisklet {
 struct ReviewRow {
   QString shown, typed;
   std::vector<std::pair<int, int>> shownMarks, typedMarks;
-  QString words;  // what differs, as AnswerReview::Text() says it
+  QString words;  // what differs, as AnswerReview::text() says it
   // The row as a screen reader reads it: the words, then both lines.
   QString told() const;
 };

@@ -1,3 +1,5 @@
+// The settings dialog: the limit boxes and their keys, the open dialog, the
+// copy of a chosen file into the lines folder, and OK and Cancel.
 #include "forms/windows/frmSettings.h"
 
 #include <sys/stat.h>

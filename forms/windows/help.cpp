@@ -1,3 +1,5 @@
+// Help from the main window: the desktop's viewer, else the program's own
+// help window.
 #include "forms/windows/help.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The program's own help window: the contents beside the page, its buttons
+// and keys, and links out of the help handed to the desktop.
 #include "forms/windows/helpwindow.h"
 
 #include <QFile>

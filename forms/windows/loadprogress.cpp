@@ -1,3 +1,5 @@
+// Start's load on its own thread while the window goes on answering, and the
+// progress box of a long load.
 #include "forms/windows/loadprogress.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The program's message boxes and their title, and the scrolling box of a
+// long text.
 #include "forms/windows/msgbox.h"
 
 #include <QApplication>
