@@ -27,8 +27,9 @@ namespace desktop {
 
 namespace {
 
-// A test's stand-in for QDesktopServices, and whether xdg-mime is asked
-// before it.
+// The tests' stand-ins: for QDesktopServices, with whether xdg-mime is
+// asked before it; for the question whether there is a CHM viewer; and for
+// the beep.
 std::function<bool(const QUrl&)>& opener() {
   static std::function<bool(const QUrl&)> f;
   return f;
@@ -41,6 +42,11 @@ XdgMime& openerAsks() {
 
 std::function<bool()>& chmViewerFunction() {
   static std::function<bool()> f;
+  return f;
+}
+
+std::function<void()>& beepFunction() {
+  static std::function<void()> f;
   return f;
 }
 
@@ -182,15 +188,6 @@ class DefaultApplicationQuery : public QObject {
   QProcess* process_ = nullptr;
   int asked_ = 0;
 };
-
-std::function<void()>& beepFunction() {
-  static std::function<void()> f;
-  return f;
-}
-
-}  // namespace
-
-namespace {
 
 // The types xdg-mime names a default application for when the address can
 // be opened: its scheme's handler. A secure web address opens in a program
