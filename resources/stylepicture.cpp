@@ -1,7 +1,7 @@
 // Build-time tool: writes a picture of Qt's own resources (Fusion's group box
 // frame) as a plain picture, for the program to draw as Qt does without
 // decoding a PNG at start-up.
-//   plain_picture RESOURCE OUT.rgba
+//   stylepicture RESOURCE OUT.rgba
 #include <QFile>
 #include <QImage>
 #include <QStyleFactory>
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: plain_picture RESOURCE OUT.rgba\n");
+    std::fprintf(stderr, "usage: stylepicture RESOURCE OUT.rgba\n");
     return 2;
   }
   // The styles' pictures are resources of the widgets library, registered
@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
   (void)QStyleFactory::keys();
   const QImage picture(QString::fromLocal8Bit(argv[1]));
   if (picture.isNull()) {
-    std::fprintf(stderr, "plain_picture: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "stylepicture: cannot read %s\n", argv[1]);
     return 1;
   }
   QFile out(QString::fromLocal8Bit(argv[2]));
   const QByteArray bytes = brisklet::plainPictureBytes(picture);
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-    std::fprintf(stderr, "plain_picture: cannot write %s\n", argv[2]);
+    std::fprintf(stderr, "stylepicture: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;
