@@ -3,6 +3,7 @@
 #include "forms/widgets/linelistview.h"
 
 #include <QClipboard>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QFont>
 #include <QString>
-#include <QStringView>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -16,7 +15,6 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
-#include <QToolTip>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

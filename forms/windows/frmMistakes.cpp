@@ -2,13 +2,11 @@
 // are shown, drawn with their marks, and the summary under them.
 #include "forms/windows/frmMistakes.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>

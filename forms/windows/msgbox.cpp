@@ -2,7 +2,6 @@
 // long text.
 #include "forms/windows/msgbox.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
