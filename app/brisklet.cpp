@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/startup.h"
-#include "forms/frmMain.h"
+#include "forms/windows/frmMain.h"
 
 int main(int argc, char** argv) {
   QString why;

@@ -12,11 +12,11 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmMistakes.h"
-#include "forms/frmSettings.h"
-#include "forms/helpwindow.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmMistakes.h"
+#include "forms/windows/frmSettings.h"
+#include "forms/windows/helpwindow.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   w.bbStart->click();
 
   // The two dialogs as they first show.
-  TfSettings settingsDialog(w, &w);
+  TfSettings settingsDialog(w, &w, w.folders());
   settingsDialog.show();
   ok = save(settingsDialog, out + "/screenshot-settings.png") && ok;
   settingsDialog.hide();

@@ -1,3 +1,6 @@
+// Start-up: the application object and its error box; Qt's Russian texts,
+// the style, the icon and the windows' role for a screen reader; the windows
+// created in their order; and the check for a display.
 #include "app/startup.h"
 
 #include <QAccessible>
@@ -9,13 +12,13 @@
 #include <new>
 
 #include "drill/cp1251.h"
-#include "forms/desktop.h"
-#include "forms/focusstyle.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/msgbox.h"
-#include "forms/svgicon.h"
+#include "forms/desktop/desktop.h"
+#include "forms/desktop/focusstyle.h"
+#include "forms/desktop/svgicon.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
+#include "forms/windows/msgbox.h"
 
 namespace brisklet {
 

@@ -26,15 +26,17 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
-#include "forms/access.h"
-#include "forms/desktop.h"
-#include "forms/focusstyle.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/helpwindow.h"
-#include "forms/msgbox.h"
+#include "forms/desktop/announcements.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/desktop.h"
+#include "forms/desktop/focusstyle.h"
 #include "forms/qttext.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
+#include "forms/windows/helpwindow.h"
+#include "forms/windows/msgbox.h"
+#include "settings/folders.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -150,6 +152,13 @@ class TestAccess : public QObject {
   QPalette original_;
 
   QString path(const QString& name) const { return dir_->filePath(name); }
+  // The main window's folders for its settings dialog, the open dialog
+  // starting in the test program's folder.
+  settings::Folders settingsFolders() const {
+    settings::Folders folders = w_->folders();
+    folders.openFolder = windowtest::programFolder();
+    return folders;
+  }
   void open() {
     // The help file the viewer is handed.
     QFile help(path("brisklet.chm"));
@@ -178,7 +187,7 @@ class TestAccess : public QObject {
  private slots:
   void initTestCase() {
     brisklet::setUpApplication(*qApp);
-    desktop::setOpenUrlFunction([this](const QUrl& url) { opened_ << url; });
+    windowtest::recordOpens(opened_);
     // A desktop with a viewer for the help file, asked without a process.
     desktop::setChmViewerFunction([] { return true; });
     original_ = QApplication::palette();
@@ -232,7 +241,7 @@ class TestAccess : public QObject {
     QCOMPARE(QColor(aboutPicture.pixel(2, 2)),
              darkWindow ? QApplication::palette().color(QPalette::Base) : QColor(Qt::white));
 
-    TfSettings settings(*w_, w_.get());
+    TfSettings settings(*w_, w_.get(), settingsFolders());
     settings.show();
     QVERIFY(QTest::qWaitForWindowExposed(&settings, kWindowSystemMs));
     const QImage settingsPicture = settings.grab().toImage();
@@ -514,7 +523,7 @@ class TestAccess : public QObject {
   void loadButtonKeys() {
     QFETCH(int, key);
     open();
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     bool stillOpen = false;
     WhenModal<TfSettings> helper([&](TfSettings* d) {
       WhenModal<QFileDialog> pick([](QFileDialog* fd) { QTest::keyClick(fd, Qt::Key_Escape); });
@@ -537,7 +546,7 @@ class TestAccess : public QObject {
     open();
     for (const char* name : {"words.txt", "work.txt", "world.txt"})
       QVERIFY(QFile(path(name)).open(QIODevice::WriteOnly));
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     QString typed;
     bool activeAfter = false;
     WhenModal<TfSettings> helper([&](TfSettings* d) {
@@ -840,7 +849,7 @@ class TestAccess : public QObject {
   void longFileNameInTheSettings() {
     open();
     w_->WordsFile = std::string(100, 'y') + ".txt";
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     WhenModal<TfSettings> helper([&](TfSettings* d) {
       QCOMPARE(d->lblWords->text(), QString::fromStdString(w_->WordsFile));
       QCOMPARE(d->lblWords->toolTip(), d->lblWords->text());
@@ -874,7 +883,7 @@ class TestAccess : public QObject {
     QFETCH(QString, name);
     QFETCH(bool, taken);
     open();
-    TfSettings dlg(*w_, w_.get());
+    TfSettings dlg(*w_, w_.get(), settingsFolders());
     QList<QMessageBox*> refusals;
     QString refusal, shown;
     WhenModal<TfSettings> helper([&](TfSettings* d) {

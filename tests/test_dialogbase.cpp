@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/dialogbase.h"
+#include "forms/windows/dialogbase.h"
 #include "support/windowtest.h"
 
 class PlainDialog : public brisklet::DialogBase {

@@ -19,9 +19,9 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/access.h"
-#include "forms/desktop.h"
-#include "forms/frmAbout.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/desktop.h"
+#include "forms/windows/frmAbout.h"
 #include "support/fakequery.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
@@ -101,22 +101,23 @@ bool framedOutside(const QImage& before, const QImage& after, const QRect& area,
 }
 
 // The desktop as the program finds it, while alive: `folder` first on the
-// path (with the system's folders after it when asked for), no test opener,
-// and Qt's own "open" replaced by a record of what it was given, which takes
-// it when `launches`.
+// path (with the system's folders after it when asked for), its xdg-mime
+// asked as the program asks it, and Qt's own "open" replaced by a record of
+// what it was given, which takes it when `launches`.
 struct RealDesktop {
   windowtest::ScopedPath path;
   QList<QUrl> launched;
   bool launches = true;
   RealDesktop(const QString& folder, bool systemToo)
       : path(QFile::encodeName(folder) + (systemToo ? ":/usr/bin:/bin" : "")) {
-    desktop::setUrlOpener({});
-    desktop::setLaunchFunction([this](const QUrl& url) {
-      launched << url;
-      return launches;
-    });
+    desktop::setUrlOpener(
+        [this](const QUrl& url) {
+          launched << url;
+          return launches;
+        },
+        desktop::XdgMime::Asked);
   }
-  ~RealDesktop() { desktop::setLaunchFunction({}); }
+  ~RealDesktop() { desktop::setUrlOpener({}); }
 };
 
 }  // namespace
@@ -132,14 +133,14 @@ class TestAboutBox : public QObject {
  private slots:
   void initTestCase() {
     brisklet::setUpApplication(*qApp);
-    desktop::setOpenUrlFunction([this](const QUrl& url) { opened_ << url; });
+    windowtest::recordOpens(opened_);
   }
 
   void init() {
     windowtest::showStandInMainWindow(main_);
     box_ = std::make_unique<TfAbout>(main_.get());
     opened_.clear();
-    desktop::setOpenUrlFunction([this](const QUrl& url) { opened_ << url; });
+    windowtest::recordOpens(opened_);
   }
 
   void cleanup() {

@@ -20,10 +20,10 @@
 
 #include "app/startup.h"
 #include "drill/drillsettings.h"
-#include "forms/desktop.h"
-#include "forms/frmMain.h"
-#include "forms/msgbox.h"
+#include "forms/desktop/desktop.h"
 #include "forms/qttext.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/msgbox.h"
 #include "settings/settingsfile.h"
 #include "support/mainwindowtest.h"
 #include "support/qstrings.h"

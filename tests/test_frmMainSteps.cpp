@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/frmMain.h"
-#include "forms/inputedit.h"
+#include "forms/widgets/inputedit.h"
+#include "forms/windows/frmMain.h"
 #include "support/mainwindowtest.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"

@@ -11,10 +11,10 @@
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
-#include "forms/access.h"
-#include "forms/frmMain.h"
-#include "forms/frmMistakes.h"
+#include "forms/desktop/announcements.h"
 #include "forms/qttext.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmMistakes.h"
 #include "support/mainwindowtest.h"
 #include "support/plaindisplay.h"
 #include "support/qstrings.h"

@@ -23,9 +23,9 @@
 #include "app/startup.h"
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
-#include "forms/desktop.h"
-#include "forms/etchededit.h"
-#include "forms/frmSettings.h"
+#include "forms/desktop/desktop.h"
+#include "forms/widgets/etchededit.h"
+#include "forms/windows/frmSettings.h"
 #include "settings/folders.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
@@ -112,7 +112,8 @@ class TestSettingsDialog : public QObject {
   void init() {
     windowtest::showStandInMainWindow(main_);
     settings_ = drill::DrillSettings{};
-    dlg_ = std::make_unique<TfSettings>(settings_, main_.get());
+    dlg_ = std::make_unique<TfSettings>(settings_, main_.get(),
+                                        settings::folderInstall(windowtest::programFolder()));
     beeps_ = 0;
   }
 

@@ -18,12 +18,12 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/access.h"
-#include "forms/desktop.h"
-#include "forms/frmMain.h"
-#include "forms/help.h"
-#include "forms/helpwindow.h"
-#include "forms/msgbox.h"
+#include "forms/desktop/contrast.h"
+#include "forms/desktop/desktop.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/help.h"
+#include "forms/windows/helpwindow.h"
+#include "forms/windows/msgbox.h"
 #include "support/fakequery.h"
 #include "support/windowtest.h"
 

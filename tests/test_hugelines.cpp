@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/startup.h"
-#include "forms/frmMain.h"
 #include "forms/qttext.h"
+#include "forms/windows/frmMain.h"
 #include "support/mainwindowtest.h"
 #include "support/windowtest.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "forms/etchededit.h"
-#include "forms/inputedit.h"
+#include "forms/widgets/etchededit.h"
+#include "forms/widgets/inputedit.h"
 #include "support/windowtest.h"
 
 namespace {

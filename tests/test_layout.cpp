@@ -12,10 +12,10 @@
 
 #include "app/startup.h"
 #include "drill/drillsettings.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/inputedit.h"
+#include "forms/widgets/inputedit.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
 #include "support/qstrings.h"
 
 namespace {
@@ -65,7 +65,7 @@ class TestLayout : public QObject {
     main_ = std::make_unique<TfMain>((dir_.path() + '/').toStdString());
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    settingsBox_ = std::make_unique<TfSettings>(settings_, main_.get());
+    settingsBox_ = std::make_unique<TfSettings>(settings_, main_.get(), main_->folders());
     about_ = std::make_unique<TfAbout>(main_.get());
     for (QWidget* w :
          {static_cast<QWidget*>(settingsBox_.get()), static_cast<QWidget*>(about_.get())}) {

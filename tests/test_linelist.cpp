@@ -9,8 +9,8 @@
 #include <QTest>
 #include <string>
 
-#include "forms/linelistview.h"
-#include "forms/msgbox.h"
+#include "forms/widgets/linelistview.h"
+#include "forms/windows/msgbox.h"
 #include "support/windowtest.h"
 
 using brisklet::LineListView;

@@ -22,9 +22,9 @@
 #include "app/startup.h"
 #include "drill/cp1251.h"
 #include "drill/drillsettings.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/loadprogress.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
+#include "forms/windows/loadprogress.h"
 #include "settings/settingsfile.h"
 #include "support/mainwindowtest.h"
 #include "support/qstrings.h"
@@ -253,7 +253,7 @@ class TestLoad : public MainWindowTest {
   void pressesDuringTheLoad() {
     open();
     earlierRun();
-    TfSettings settingsDialog(*w_, w_.get());
+    TfSettings settingsDialog(*w_, w_.get(), w_->folders());
     fSettings = &settingsDialog;
     heldFile();
     QSignalSpy started(w_->bbStart, &QPushButton::clicked);

@@ -12,8 +12,8 @@
 #include <random>
 
 #include "app/startup.h"
-#include "forms/desktop.h"
-#include "forms/frmMain.h"
+#include "forms/desktop/desktop.h"
+#include "forms/windows/frmMain.h"
 #include "settings/settingsfile.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
@@ -143,7 +143,7 @@ class TestMonkey : public QObject {
   void initTestCase() {
     brisklet::setUpApplication(*qApp);
     // The help button opens nothing outside the test.
-    desktop::setOpenUrlFunction([](const QUrl&) {});
+    desktop::setUrlOpener([](const QUrl&) { return true; });
     desktop::setBeepFunction([] {});
   }
 

@@ -17,12 +17,13 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "forms/desktop.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/svgicon.h"
+#include "forms/desktop/desktop.h"
+#include "forms/desktop/svgicon.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
 #include "resources/plainpicture.h"
+#include "settings/folders.h"
 #include "support/windowtest.h"
 
 class TestStartup : public QObject {
@@ -128,10 +129,10 @@ class TestStartup : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QList<QUrl> opened;
-    desktop::setOpenUrlFunction([&](const QUrl& url) { opened << url; });
+    windowtest::recordOpens(opened);
     desktop::setChmViewerFunction([] { return true; });
     QTest::mouseClick(fMain->sbHelp, Qt::LeftButton);
-    desktop::setOpenUrlFunction({});
+    desktop::setUrlOpener({});
     desktop::setChmViewerFunction({});
     QFile::remove(chm);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(chm)});
@@ -143,7 +144,8 @@ class TestStartup : public QObject {
     QTemporaryDir home;
     const QString lines = home.path() + "/.local/share/brisklet";
     drill::DrillSettings settings;
-    TfSettings dialog(settings, fMain, QFile::encodeName(lines + '/').toStdString());
+    TfSettings dialog(settings, fMain,
+                      settings::folderInstall(QFile::encodeName(lines + '/').toStdString()));
     QString seen;
     windowtest::WhenModal<QFileDialog> pick([&](QFileDialog* fd) {
       seen = fd->directory().absolutePath();

@@ -1,12 +1,13 @@
 // How a line of drill text is broken into rows of pixels: where rows start,
-// and tabs drawn as blank space up to their stops.
+// and tabs drawn as blank space up to their stops; and how a dialog's short
+// text wraps.
 #include <QApplication>
 #include <QTest>
 #include <QtMath>
 #include <string>
 #include <vector>
 
-#include "forms/textrows.h"
+#include "forms/widgets/textrows.h"
 
 class TestTextRows : public QObject {
   Q_OBJECT
@@ -104,6 +105,34 @@ class TestTextRows : public QObject {
     QVERIFY2(x >= stops * stop && x < stops * stop + fm.horizontalAdvance(QLatin1Char(' ')),
              qPrintable(QString("%1 pixels for %2 stops of %3").arg(x).arg(stops).arg(stop)));
     QCOMPARE(brisklet::expandTabs("no tab", fm), QString("no tab"));
+  }
+
+  // Widths given as the text that just fits, as for rowStarts.
+  void wrappedRows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fits");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("empty") << ""
+                           << "aaaa" << QStringList{};
+    QTest::newRow("after a space") << "aa aa aa"
+                                   << "aa aa" << QStringList{"aa aa", "aa"};
+    QTest::newRow("spaces at a row's end dropped") << "aa    aa"
+                                                   << "aa" << QStringList{"aa", "aa"};
+    QTest::newRow("a path after its slashes") << "aaa/aaa/aaa"
+                                              << "aaa/" << QStringList{"aaa/", "aaa/", "aaa"};
+    QTest::newRow("a path's rest on after a word") << "a aaa/aaa"
+                                                   << "a aaa/" << QStringList{"a aaa/", "aaa"};
+    QTest::newRow("a run without a break before the character that outgrows the row")
+        << "aaaaaaaaaa"
+        << "aaaa" << QStringList{"aaaa", "aaaa", "aa"};
+  }
+
+  void wrappedRows() {
+    QFETCH(QString, text);
+    QFETCH(QString, fits);
+    QFETCH(QStringList, rows);
+    const QFontMetrics fm(QApplication::font());
+    QCOMPARE(brisklet::wrappedRows(text, fm.horizontalAdvance(fits), fm), rows);
   }
 };
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "forms/frmMain.h"
+#include "forms/windows/frmMain.h"
 #include "probe.h"
 
 namespace {

@@ -44,11 +44,11 @@
 
 #include "app/startup.h"
 #include "bench/measure.h"
-#include "forms/frmAbout.h"
-#include "forms/frmMain.h"
-#include "forms/frmSettings.h"
-#include "forms/linelistview.h"
 #include "forms/qttext.h"
+#include "forms/widgets/linelistview.h"
+#include "forms/windows/frmAbout.h"
+#include "forms/windows/frmMain.h"
+#include "forms/windows/frmSettings.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ class Bench {
   TfMain& open() {
     w_ = std::make_unique<TfMain>((dir_.path() + '/').toStdString());
     fMain = w_.get();
-    fSettings = new TfSettings(*w_, w_.get());
+    fSettings = new TfSettings(*w_, w_.get(), w_->folders());
     fAbout = new TfAbout(w_.get());
     w_->show();
     while (!w_->windowHandle() || !w_->windowHandle()->isExposed())

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "app/startup.h"
-#include "forms/frmMain.h"
+#include "forms/windows/frmMain.h"
 #include "qstrings.h"
 #include "windowtest.h"
 

@@ -10,13 +10,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "drill/cp1251.h"
-#include "forms/linelistview.h"
+#include "forms/desktop/desktop.h"
+#include "forms/widgets/linelistview.h"
 
 namespace windowtest {
 
@@ -28,6 +31,22 @@ inline void typeText(QWidget* w, const QString& text, Qt::KeyboardModifiers mods
     QTest::sendKeyEvent(QTest::Press, w, key, QString(ch), mods);
     QTest::sendKeyEvent(QTest::Release, w, key, QString(ch), mods);
   }
+}
+
+// The test program's own folder, ending in '/': where the settings dialog's
+// open dialog starts in the tests, away from the lines files a test writes.
+inline std::string programFolder() {
+  return QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString();
+}
+
+// Every address the program opens goes into `opened`, taken as by a desktop
+// that opens anything, with nothing asked of xdg-mime, until the opener is
+// reset.
+inline void recordOpens(QList<QUrl>& opened) {
+  desktop::setUrlOpener([&opened](const QUrl& url) {
+    opened << url;
+    return true;
+  });
 }
 
 // An owner for a dialog in place of the main window: its size, at a known

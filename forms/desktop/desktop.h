@@ -1,0 +1,58 @@
+// What the program asks of the desktop around it: opening an address (a web
+// page, a mail link, the help file), the system beep, and Qt's own Russian
+// texts. Opening, beeping and the question for a help viewer go through
+// replaceable functions, so tests see what would have been opened, count the
+// beeps and choose the desktop they run on.
+#pragma once
+
+#include <functional>
+
+class QApplication;
+class QString;
+class QWidget;
+class QUrl;
+
+namespace desktop {
+
+// Hands the address to the desktop's "open" (QDesktopServices by default).
+// When nothing can open it, a box owned by `owner` shows the address for the
+// user to select and copy.
+// Where the desktop's "open" is xdg-open, whether the desktop has a program
+// for the address's scheme is asked of xdg-mime first, in the background:
+// this returns at once, and the question is dropped, with no box after it,
+// when `owner`'s window closes. False when it is known at once that nothing
+// opens the address (the box has been shown then).
+bool openUrl(const QUrl& url, QWidget* owner = nullptr);
+
+// The help file `helpFile` (brisklet.chm) in the desktop's viewer for CHM
+// files when it has one. Where it has none, where the viewer does not take
+// the file, or where the file is missing (told in a message first),
+// `otherwise` runs with the owner (null once that is gone); it does not run
+// when the owner's window closed while the message was up. The viewer is
+// asked for in the background: this returns at once.
+void openHelpFile(const QString& helpFile, QWidget* owner, std::function<void(QWidget*)> otherwise);
+
+// The system's default beep (QApplication::beep by default).
+void beep();
+
+// Installs Qt's Russian texts (standard buttons, the file dialog) from the
+// translations Qt was built with. False when they are not there; the program
+// then runs with Qt's English texts.
+bool installTranslations(QApplication& app);
+
+// Whether xdg-mime is asked for the desktop's program before an address
+// goes to a test's opener.
+enum class XdgMime { NotAsked, Asked };
+
+// Tests only: `open` stands in for the desktop's "open" (QDesktopServices),
+// for the addresses and the help file alike, and says whether it took the
+// address; an empty function restores the desktop's. Unless `xdgMime` is
+// Asked, nothing is asked of xdg-mime before it.
+void setUrlOpener(std::function<bool(const QUrl&)> open, XdgMime xdgMime = XdgMime::NotAsked);
+
+// Tests only: replace what beep does, and the answer to whether the desktop
+// has a CHM viewer; an empty function restores the default.
+void setBeepFunction(std::function<void()> beep);
+void setChmViewerFunction(std::function<bool()> hasViewer);
+
+}  // namespace desktop

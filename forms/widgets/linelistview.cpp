@@ -1,0 +1,259 @@
+// The line list's view: the rows of a long text broken a part at a time,
+// only those shown laid out and painted, with selection and copying.
+#include "forms/widgets/linelistview.h"
+
+#include <QClipboard>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "forms/qttext.h"
+#include "forms/widgets/textrows.h"
+
+namespace brisklet {
+
+namespace {
+
+constexpr int kMargin = 4;
+// A text up to this is broken into rows at once, which takes a millisecond
+// or two; a longer one in parts of this between events, and in parts of
+// kBreakStep where rows are wanted at once.
+constexpr qsizetype kBreakAtOnce = qsizetype(1) << 20;
+constexpr qsizetype kBreakPart = qsizetype(1) << 20;
+constexpr qsizetype kBreakStep = qsizetype(1) << 16;
+
+}  // namespace
+
+LineListView::LineListView(QWidget* parent)
+    : QAbstractScrollArea(parent), breakTimer_(new QTimer(this)) {
+  breakTimer_->setSingleShot(true);
+  breakTimer_->setInterval(0);
+  connect(breakTimer_, &QTimer::timeout, this, &LineListView::breakMore);
+  // Rows are measured character by character; kerning would make the
+  // drawn row a little narrower or wider than measured.
+  QFont f = font();
+  f.setKerning(false);
+  setFont(f);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
+  verticalScrollBar()->setSingleStep(1);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+LineListView::~LineListView() = default;
+
+void LineListView::setText(std::string text) {
+  breakTimer_->stop();
+  breaker_.reset();
+  text_ = std::move(text);
+  anchor_ = cursor_ = 0;
+  rows_.assign(1, 0);
+  laidOutWidth_ = -1;
+  verticalScrollBar()->setValue(0);
+  // A hidden view is laid out when it gets its size.
+  if (isVisible()) relayout();
+}
+
+std::string_view LineListView::rowBytes(qsizetype r) const {
+  rowsUpTo(r + 2);  // where the next row starts
+  const qsizetype start = rows_[size_t(r)];
+  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : qsizetype(text_.size());
+  if (end > start && text_[size_t(end) - 1] == '\n') --end;
+  return std::string_view(text_).substr(size_t(start), size_t(end - start));
+}
+
+qsizetype LineListView::rowCount() const {
+  allRows();
+  return qsizetype(rows_.size());
+}
+
+QString LineListView::row(qsizetype r) const { return toQt(rowBytes(r)); }
+QString LineListView::text() const { return toQt(text_); }
+
+QString LineListView::selectedText() const {
+  const auto [from, to] = std::minmax(anchor_, cursor_);
+  return toQt(std::string_view(text_).substr(size_t(from), size_t(to - from)));
+}
+
+void LineListView::selectAll() {
+  anchor_ = 0;
+  cursor_ = qsizetype(text_.size());
+  viewport()->update();
+}
+
+void LineListView::copy() const {
+  if (anchor_ != cursor_) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+int LineListView::rowHeight() const { return qMax(1, fontMetrics().lineSpacing()); }
+int LineListView::tabStop() const { return qMax(1, 8 * fontMetrics().averageCharWidth()); }
+int LineListView::textWidth() const { return viewport()->width() - 2 * kMargin; }
+
+void LineListView::relayout() {
+  const int width = textWidth();
+  if (width == laidOutWidth_) return;
+  const qsizetype top =
+      rows_[size_t(qBound(0, verticalScrollBar()->value(), int(rows_.size()) - 1))];
+  breaker_ = std::make_unique<RowBreaker>(text_, width, font(), tabStop());
+  rows_.assign(1, 0);
+  laidOutWidth_ = width;
+  // The rows up to the top one's, so that it stays on top.
+  while (breaker_ && rows_.back() <= top) breakStep(kBreakStep);
+  if (qsizetype(text_.size()) <= kBreakAtOnce)
+    allRows();
+  else if (breaker_)
+    breakTimer_->start();
+  updateScrollBar();
+  verticalScrollBar()->setValue(int(rowOf(top)));
+}
+
+void LineListView::breakStep(qsizetype part) const {
+  if (!breaker_->breakUpTo(breaker_->reached() + part, rows_)) breaker_.reset();
+}
+
+void LineListView::rowsUpTo(qsizetype count) const {
+  while (breaker_ && qsizetype(rows_.size()) < count) breakStep(kBreakStep);
+}
+
+// The scroll bar follows at the next part's turn.
+void LineListView::allRows() const {
+  if (breaker_) breakStep(qsizetype(text_.size()));
+}
+
+void LineListView::breakMore() {
+  if (breaker_) breakStep(kBreakPart);
+  updateScrollBar();
+  if (breaker_) breakTimer_->start();
+}
+
+void LineListView::updateScrollBar() {
+  const int page = qMax(1, viewport()->height() / rowHeight());
+  // While rows are left to break, as many as the part broken promises.
+  qsizetype rows = qsizetype(rows_.size());
+  if (breaker_ && breaker_->reached() > 0)
+    rows = qMax(rows, qsizetype(double(rows) * double(text_.size()) / double(breaker_->reached())));
+  QScrollBar* bar = verticalScrollBar();
+  bar->setPageStep(page);
+  bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rows - page))));
+}
+
+qsizetype LineListView::rowOf(qsizetype pos) const {
+  return qsizetype(std::upper_bound(rows_.begin(), rows_.end(), pos) - rows_.begin()) - 1;
+}
+
+namespace {
+
+std::unique_ptr<QTextLayout> layoutOf(const QString& row, const QFont& font, QPaintDevice* device,
+                                      int tabStop) {
+  auto layout = std::make_unique<QTextLayout>(row, font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTabStopDistance(tabStop);
+  layout->setTextOption(option);
+  layout->beginLayout();
+  layout->createLine();
+  layout->endLayout();
+  return layout;
+}
+
+}  // namespace
+
+qsizetype LineListView::posAt(const QPoint& p) const {
+  const qsizetype r = qBound<qsizetype>(
+      0, qsizetype(verticalScrollBar()->value()) + p.y() / rowHeight(), rowCount() - 1);
+  const auto layout = layoutOf(row(r), font(), viewport(), tabStop());
+  return rows_[size_t(r)] + layout->lineAt(0).xToCursor(p.x() - kMargin);
+}
+
+void LineListView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.setPen(palette().color(QPalette::WindowText));
+  const int h = rowHeight();
+  const auto [from, to] = std::minmax(anchor_, cursor_);
+  const qsizetype first = verticalScrollBar()->value();
+  rowsUpTo(first + viewport()->height() / h + 2);
+  int y = 0;
+  for (qsizetype r = first; r < qsizetype(rows_.size()) && y < viewport()->height(); ++r, y += h) {
+    const QString shown = row(r);
+    const qsizetype start = rows_[size_t(r)];
+    QList<QTextLayout::FormatRange> selection;
+    if (from < start + shown.size() && to > start) {
+      QTextLayout::FormatRange range;
+      range.start = int(qMax(from, start) - start);
+      range.length = int(qMin(to, start + shown.size()) - start) - range.start;
+      range.format.setBackground(palette().highlight());
+      range.format.setForeground(palette().highlightedText());
+      selection << range;
+    }
+    layoutOf(shown, font(), viewport(), tabStop())->draw(&p, QPointF(kMargin, y), selection);
+  }
+}
+
+void LineListView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  relayout();
+  updateScrollBar();
+}
+
+void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void LineListView::keyPressEvent(QKeyEvent* event) {
+  // The keys page through every row.
+  if (breaker_) {
+    allRows();
+    updateScrollBar();
+  }
+  QScrollBar* bar = verticalScrollBar();
+  if (event == QKeySequence::Copy) {
+    copy();
+  } else if (event == QKeySequence::SelectAll) {
+    selectAll();
+  } else if (event->key() == Qt::Key_Home || event == QKeySequence::MoveToStartOfDocument) {
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  } else if (event->key() == Qt::Key_End || event == QKeySequence::MoveToEndOfDocument) {
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  } else {
+    // Paging and the arrow keys; Enter and Escape go on to the box.
+    QAbstractScrollArea::keyPressEvent(event);
+  }
+}
+
+void LineListView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  cursor_ = posAt(event->position().toPoint());
+  if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = cursor_;
+  viewport()->update();
+}
+
+void LineListView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  QPoint p = event->position().toPoint();
+  // Dragging past an edge scrolls a row at a time.
+  QScrollBar* bar = verticalScrollBar();
+  if (p.y() < 0) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    p.setY(0);
+  } else if (p.y() >= viewport()->height()) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    p.setY(viewport()->height() - 1);
+  }
+  cursor_ = posAt(p);
+  viewport()->update();
+}
+
+void LineListView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && anchor_ != cursor_ &&
+      QGuiApplication::clipboard()->supportsSelection())
+    QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+  QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+}  // namespace brisklet

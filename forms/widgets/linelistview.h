@@ -1,0 +1,78 @@
+// A read-only view of a long text that lays out and paints only the rows it
+// shows: the box of the line list, which may hold millions of lines or a
+// run of megabytes without a space.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QTimer;
+
+namespace brisklet {
+
+class RowBreaker;
+
+class LineListView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit LineListView(QWidget* parent = nullptr);
+  ~LineListView() override;
+
+  // The text is Windows-1251 bytes, lines separated by '\n'. It is kept as
+  // it is and converted row by row as the rows are drawn: a list of
+  // millions of lines would take twice its size again as Qt's text.
+  void setText(std::string cp1251);
+  QString text() const;
+  QString selectedText() const;
+  qsizetype rowCount() const;
+  // Whether rows are still left to break between events.
+  bool rowsPending() const { return breaker_ != nullptr; }
+  // Row `row` as shown, without its line break.
+  QString row(qsizetype row) const;
+
+ public slots:
+  void selectAll();
+  void copy() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  int rowHeight() const;
+  int tabStop() const;
+  int textWidth() const;
+  void relayout();
+  // The rows of a long text are broken a part at a time, the first ones
+  // before the box is first drawn, the others between events, and any at
+  // once where they are wanted: rowsUpTo breaks at least `count` rows (or
+  // all there are), allRows all of them.
+  void rowsUpTo(qsizetype count) const;
+  void allRows() const;
+  void breakStep(qsizetype part) const;
+  void breakMore();
+  void updateScrollBar();
+  qsizetype rowOf(qsizetype pos) const;
+  qsizetype posAt(const QPoint& p) const;
+
+  std::string_view rowBytes(qsizetype row) const;
+
+  std::string text_;
+  mutable std::vector<qsizetype> rows_{0};
+  mutable std::unique_ptr<RowBreaker> breaker_;  // while rows are left to break
+  QTimer* breakTimer_;
+  int laidOutWidth_ = -1;
+  qsizetype anchor_ = 0, cursor_ = 0;  // the selection, as text positions
+};
+
+}  // namespace brisklet

@@ -1,0 +1,345 @@
+// The settings dialog: the limit boxes and their keys, the open dialog, the
+// copy of a chosen file into the lines folder, and OK and Cancel.
+#include "forms/windows/frmSettings.h"
+
+#include <sys/stat.h>
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "drill/run.h"
+#include "forms/desktop/desktop.h"
+#include "forms/desktop/svgicon.h"
+#include "forms/qttext.h"
+#include "forms/widgets/pressonenter.h"
+#include "forms/widgets/textrows.h"
+#include "forms/windows/msgbox.h"
+#include "settings/filecopy.h"
+#include "settings/folders.h"
+#include "settings/settingsfile.h"
+
+TfSettings* fSettings = nullptr;
+
+using brisklet::fromQt;
+using brisklet::toQt;
+
+namespace {
+
+// Why a copy failed, in the user's words.
+QString copyFailureText(const settings::CopyFailure& f) {
+  const char* text = nullptr;
+  switch (f.error) {
+    case EACCES:
+    case EPERM:
+      text = f.reading ? "нет прав на чтение файла" : "нет прав на запись в папку";
+      break;
+    case ENOENT:
+      text = f.reading ? "файл не найден" : "папки нет";
+      break;
+    case ENOTDIR:
+      text = "на пути к папке стоит файл";
+      break;
+    case EISDIR:
+      text = "на месте файла стоит папка";
+      break;
+    case EINVAL:
+      text = f.reading ? "это не обычный файл" : "недопустимое имя";
+      break;
+    case ENOSPC:
+      text = "на диске нет места";
+      break;
+    case EDQUOT:
+      text = "превышена дисковая квота";
+      break;
+    case EFBIG:
+      text = "файл слишком велик";
+      break;
+    case EROFS:
+      text = "диск только для чтения";
+      break;
+    case ENAMETOOLONG:
+      text = "слишком длинное имя";
+      break;
+    case EIO:
+      text = "ошибка ввода-вывода";
+      break;
+    default:
+      break;
+  }
+  if (text != nullptr) return brisklet::fromUtf8Literal(text);
+  return brisklet::fromUtf8Literal("ошибка %1 (%2)")
+      .arg(f.error)
+      .arg(QString::fromLocal8Bit(std::strerror(f.error)));
+}
+
+}  // namespace
+
+TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
+                       const settings::Folders& folders)
+    : brisklet::DialogBase(mainWindow), main_(mainSettings), folders_(folders) {
+  setupUi(this);
+  // A folder install keeps the layout's «в папке с программой».
+  if (folders_.systemInstall && !folders_.ownLinesFolder.empty())
+    Label3->setText(brisklet::fromUtf8Literal("* Файл должен находиться в папке ") +
+                    shownLinesFolder());
+  // The layout names Liberation Sans, the installed stand-in for the
+  // Windows font the dialog was drawn for ("MS Sans Serif" 8 pt).
+  sbSettings->setIcon(brisklet::svgIcon(":/dialogs/open.svg"));
+  a11y::pressOnEnter(sbSettings);
+  setDialogBorder(QSize(273, 137));
+
+  for (QLineEdit* box : {static_cast<QLineEdit*>(eMin), static_cast<QLineEdit*>(eSec)}) {
+    box->installEventFilter(this);
+    // Every typed character must reach the digits filter as a key, and no
+    // text may be dropped in; pasting stays possible, as in any edit box.
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    box->setAcceptDrops(false);
+  }
+
+  connect(sbSettings, &QToolButton::clicked, this, &TfSettings::sbSettingsClick);
+  connect(bbOK, &QPushButton::clicked, this, &TfSettings::bbOKClick);
+  connect(bbCancel, &QPushButton::clicked, this, &TfSettings::bbCancelClick);
+}
+
+// The labels are sized to their texts at the first showing, not at
+// start-up, where nobody sees them yet.
+void TfSettings::beforeShowing() {
+  if (labelsFitted_) return;
+  labelsFitted_ = true;
+  for (QLabel* l : findChildren<QLabel*>()) l->adjustSize();
+  fitHint();
+}
+
+void TfSettings::fitHint() {
+  const QString hint = Label3->text();
+  const QStringList rows =
+      brisklet::wrappedRows(hint, width() - 2 * Label3->x(), Label3->fontMetrics());
+  if (rows.size() < 2) return;
+  const int before = Label3->height();
+  Label3->setText(rows.join(QLatin1Char('\n')));
+  Label3->setAccessibleName(hint);
+  Label3->adjustSize();
+  const int added = Label3->height() - before;
+  for (QWidget* b : {static_cast<QWidget*>(bbOK), static_cast<QWidget*>(bbCancel)})
+    b->move(b->x(), b->y() + added);
+  setFixedSize(width(), height() + added);
+}
+
+QString TfSettings::shownLinesFolder() const {
+  QString folder = QFile::decodeName(folders_.ownLinesFolder.c_str());
+  if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  const QString home = QDir::homePath();
+  if (home != QLatin1String("/") && (folder == home || folder.startsWith(home + QLatin1Char('/'))))
+    folder = QLatin1Char('~') + folder.mid(home.size());
+  return folder;
+}
+
+TfSettings::~TfSettings() {
+  if (fSettings == this) fSettings = nullptr;
+}
+
+void TfSettings::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  FormShow();
+  QWidget* focus = lastFocus_ != nullptr && isAncestorOf(lastFocus_) ? lastFocus_.data() : eMin;
+  focus->setFocus();
+}
+
+void TfSettings::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) lastFocus_ = focusWidget();
+  brisklet::DialogBase::hideEvent(event);
+}
+
+void TfSettings::FormShow() {
+  eMin->setText(QString::number(main_.LimitMin));
+  eSec->setText(QString::number(main_.LimitSec));
+  showWordsFile(toQt(main_.WordsFile));
+}
+
+void TfSettings::showWordsFile(const QString& name) {
+  lblWords->setText(name);
+  // Its room ends where the group box's frame does, as far from it as the
+  // label's caption is from the other side.
+  lblWords->fitWidth(grpWordsDB->width() - lblFname->x() - lblWords->x());
+}
+
+bool TfSettings::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == eMin || watched == eSec) && event->type() == QEvent::KeyPress)
+    return eMinKeyPress(static_cast<QKeyEvent*>(event));
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TfSettings::eMinKeyPress(QKeyEvent* key) {
+  switch (key->key()) {
+    // The dialog's own keys (OK, Cancel, the next control) act before any
+    // character is typed, and Delete is a key, not a character.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+      return false;
+    default:
+      break;
+  }
+  const QString text = key->text();
+  // Keys that type nothing (arrows, Home, Shift+Insert) keep their effect.
+  if (text.isEmpty()) return false;
+  // With Ctrl or Alt held a key types a control character or nothing at all,
+  // so Ctrl+C, Ctrl+V and Ctrl+X are refused along with the letters.
+  const bool plain =
+      !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && text.size() == 1) {
+    const QChar c = text.at(0);
+    if (c == QChar(u'\b') || (c >= QChar(u'0') && c <= QChar(u'9'))) return false;
+  }
+  desktop::beep();
+  return true;
+}
+
+QFileDialog* TfSettings::openDialog() {
+  if (OpenDialog != nullptr) return OpenDialog;
+  static const QString filter = brisklet::fromUtf8Literal("Текстовые файлы (*.txt)");
+  OpenDialog = new QFileDialog(this);
+  OpenDialog->setObjectName("OpenDialog");
+  OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  // The name need not belong to an existing file: Start looks for it.
+  OpenDialog->setFileMode(QFileDialog::AnyFile);
+  OpenDialog->setNameFilter(filter);
+  OpenDialog->setDefaultSuffix("txt");
+  // Qt's own dialog everywhere: a desktop's native one may insist on an
+  // existing file, and speaks the desktop's language rather than Russian.
+  OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+  return OpenDialog;
+}
+
+void TfSettings::sbSettingsClick() {
+  openDialog();
+  // The folder is a file-system name, not program text.
+  settings::makeFolder(folders_.openFolder);
+  OpenDialog->setDirectory(QFile::decodeName(folders_.openFolder.c_str()));
+  OpenDialog->selectFile(lastChosen_);
+  if (runOpenDialog() != QDialog::Accepted) return;
+  const QStringList chosen = OpenDialog->selectedFiles();
+  if (chosen.isEmpty()) return;
+  // Only the name: Start looks for it in the program's folder.
+  const QString name = QFileInfo(chosen.first()).fileName();
+  // The settings file holds the name as Windows-1251 text on one line.
+  if (toQt(fromQt(name)) != name || name.contains(QLatin1Char('\n')) ||
+      name.contains(QLatin1Char('\r'))) {
+    static const QString refusal = brisklet::fromUtf8Literal(
+        "Имя файла нельзя сохранить в настройках: в нём есть знаки, которых нет в "
+        "кириллической кодировке Windows-1251, или перевод строки.\n"
+        "Переименуйте файл или выберите другой.");
+    QMessageBox box(QMessageBox::Warning, windowTitle(), refusal, QMessageBox::Ok, this);
+    box.setInformativeText(name);
+    brisklet::fitTitle(box);
+    box.exec();
+    return;
+  }
+  if (!takeIntoLinesFolder(chosen.first(), name)) return;
+  lastChosen_ = chosen.first();
+  showWordsFile(name);
+}
+
+bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
+  if (folders_.ownLinesFolder.empty()) return true;
+  const std::string from = QFile::encodeName(path).toStdString();
+  struct stat st;
+  // A name that belongs to no file yet is taken as it is: Start looks for it.
+  if (::stat(from.c_str(), &st) != 0) return true;
+  const std::string onDisk = QFile::encodeName(name).toStdString();
+  // Already what Start reads by that name, or the same bytes where it will.
+  if (settings::sameFile(from, drill::folderHolding(folders_.linesFolders, fromQt(name)) + onDisk))
+    return true;
+  const std::string to = folders_.ownLinesFolder + onDisk;
+  if (settings::sameBytes(from, to)) return true;
+
+  const QString folder = shownLinesFolder();
+  static const QString question = brisklet::fromUtf8Literal(
+      "Программа ищет файл строк только в папке\n%1\n\n"
+      "Скопировать туда файл «%2»?");
+  if (!ask(question.arg(folder, name), true)) return false;
+  static const QString replace =
+      brisklet::fromUtf8Literal("В папке %1 уже есть другой файл «%2».\n\nЗаменить его выбранным?");
+  if (::stat(to.c_str(), &st) == 0 && !ask(replace.arg(folder, name), false)) return false;
+
+  folders_.prepareLinesFolder();
+  const settings::CopyFailure failure = settings::copyFileWhole(from, to);
+  if (failure.error == 0) return true;
+  static const QString failed = brisklet::fromUtf8Literal(
+      "Не удалось скопировать файл «%1» в папку %2: %3.\n\nФайл строк остался прежним.");
+  QMessageBox box(QMessageBox::Warning, windowTitle(),
+                  failed.arg(name, folder, copyFailureText(failure)), QMessageBox::Ok, this);
+  brisklet::fitTitle(box);
+  box.exec();
+  return false;
+}
+
+bool TfSettings::ask(const QString& text, bool yesByDefault) {
+  QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
+  QPushButton* yes = box.addButton(brisklet::fromUtf8Literal("Да"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(brisklet::fromUtf8Literal("Нет"), QMessageBox::NoRole);
+  box.setDefaultButton(yesByDefault ? yes : no);
+  box.setEscapeButton(no);
+  brisklet::fitTitle(box);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+int TfSettings::runOpenDialog() {
+  QPointer<QWidget> focus = focusWidget();
+  const int result = OpenDialog->exec();
+  // The name box's completer list may outlive the open dialog, still
+  // holding the keyboard; and the activation may stay elsewhere.
+  for (QCompleter* c : OpenDialog->findChildren<QCompleter*>())
+    if (c->popup() != nullptr) c->popup()->hide();
+  activateWindow();
+  if (focus != nullptr) focus->setFocus(Qt::OtherFocusReason);
+  return result;
+}
+
+bool TfSettings::takeLimit(QLineEdit* box, uint32_t& value) {
+  const std::optional<uint32_t> v = settings::parseInt(fromQt(box->text()));
+  // A pasted negative number would be held as a huge unsigned limit.
+  if (!v || static_cast<int32_t>(*v) < 0) {
+    desktop::beep();
+    box->setFocus();
+    box->selectAll();
+    return false;
+  }
+  value = *v;
+  if (value > 59) {
+    value = 59;
+    box->setText("59");
+  }
+  return true;
+}
+
+void TfSettings::bbOKClick() {
+  // Both boxes are checked before anything is stored, so a box that the
+  // user must correct loses none of the other edits.
+  uint32_t minutes = 0;
+  uint32_t seconds = 0;
+  if (!takeLimit(eMin, minutes) || !takeLimit(eSec, seconds)) return;
+  main_.WordsFile = fromQt(lblWords->text());
+  main_.LimitMin = minutes;
+  main_.LimitSec = seconds;
+  accept();
+}
+
+void TfSettings::bbCancelClick() { reject(); }

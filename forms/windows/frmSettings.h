@@ -1,0 +1,84 @@
+// The settings dialog: the time limit in minutes and seconds, and the name of
+// the lines file. It edits the main window's own drill settings.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+
+#include "drill/drillsettings.h"
+#include "forms/windows/dialogbase.h"
+#include "settings/folders.h"
+#include "ui_frmSettings.h"
+
+class QFileDialog;
+class QKeyEvent;
+class QLineEdit;
+
+// The controls of the stored layout are the public fields of Ui::TfSettings.
+// The dialog keeps no settings of its own: its controls are the working copy,
+// filled from the main window at every showing and stored back by OK.
+class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
+  Q_OBJECT
+
+ public:
+  // `mainSettings` are the main window's drill settings, which OK writes;
+  // the dialog is centred on `mainWindow` the first time it is shown. The
+  // open dialog starts in the folders' openFolder, made when missing, and a
+  // file chosen outside the user's lines folder is offered a copy into it.
+  TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
+             const settings::Folders& folders);
+  ~TfSettings() override;
+
+  // The open dialog of the "Загрузить..." button, kept for the program's
+  // whole run like the dialog itself. It is made at the first click: Qt's
+  // file dialog takes longer to build than the rest of the start-up windows.
+  QFileDialog* OpenDialog = nullptr;
+
+ public slots:
+  void sbSettingsClick();
+  void bbOKClick();
+  void bbCancelClick();
+
+ protected:
+  void beforeShowing() override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormShow();
+  QFileDialog* openDialog();
+  // Runs the open dialog; afterwards this dialog is the active window again
+  // and the control that had the focus has it back.
+  int runOpenDialog();
+  // Shows the lines file's name, shortened if it does not fit its room.
+  void showWordsFile(const QString& name);
+  // True when Start will read the chosen file `path` by its `name`: it is in
+  // the lines folder, or the user agrees to a copy there that succeeds. A
+  // file that does not exist is taken by its name alone.
+  bool takeIntoLinesFolder(const QString& path, const QString& name);
+  // A question with the buttons «Да» and «Нет»; true for «Да».
+  bool ask(const QString& text, bool yesByDefault);
+  // In a system install the hint names the user's lines folder; it wraps
+  // within the dialog, which grows by the rows it adds.
+  void fitHint();
+  // The lines folder as the user knows it: "~/" for the home folder.
+  QString shownLinesFolder() const;
+  // True when the key is discarded: the minutes and seconds boxes take
+  // digits and Backspace only.
+  bool eMinKeyPress(QKeyEvent* key);
+  // The value of a minutes or seconds box, over 59 shown and taken as 59.
+  // False, with a beep and the box selected, when the box does not hold a
+  // number of 0 or more.
+  bool takeLimit(QLineEdit* box, uint32_t& value);
+
+  drill::DrillSettings& main_;
+  settings::Folders folders_;
+  QString lastChosen_;           // the full path chosen last in the open dialog
+  QPointer<QWidget> lastFocus_;  // the control that had the focus then
+  bool labelsFitted_ = false;
+};
+
+// The program's settings dialog, created at start-up after the main window.
+extern TfSettings* fSettings;
