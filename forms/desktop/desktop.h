@@ -9,12 +9,14 @@
 
 class QApplication;
 class QString;
+class QStyle;
 class QWidget;
 class QUrl;
 
 namespace desktop {
 
-// Hands the address to the desktop's "open" (QDesktopServices by default).
+// Hands the address to the desktop's "open" (QDesktopServices by default,
+// the shell's "open" on Windows).
 // When nothing can open it, a box owned by `owner` shows the address for the
 // user to select and copy.
 // Where the desktop's "open" is xdg-open, whether the desktop has a program
@@ -25,20 +27,31 @@ namespace desktop {
 bool openUrl(const QUrl& url, QWidget* owner = nullptr);
 
 // The help file `helpFile` (brisklet.chm) in the desktop's viewer for CHM
-// files when it has one. Where it has none, where the viewer does not take
-// the file, or where the file is missing (told in a message first),
+// files when it has one (on Windows, HTML Help). Where it has none, where
+// the viewer does not take the file, or where the file is missing (told in
+// a message first),
 // `otherwise` runs with the owner (null once that is gone); it does not run
 // when the owner's window closed while the message was up. The viewer is
 // asked for in the background: this returns at once.
 void openHelpFile(const QString& helpFile, QWidget* owner, std::function<void(QWidget*)> otherwise);
 
-// The system's default beep (QApplication::beep by default).
+// The system's default beep.
 void beep();
 
 // Installs Qt's Russian texts (standard buttons, the file dialog) from the
 // translations Qt was built with. False when they are not there; the program
 // then runs with Qt's English texts.
 bool installTranslations(QApplication& app);
+
+// The style the windows are drawn in, under the program's focus frames
+// (FocusStyle): Fusion on Linux, one look on every desktop, which the group
+// box and the icon buttons are placed for; on Windows the system's own,
+// which Qt chooses there. Null when there is none.
+QStyle* createStyle();
+
+// False, with the reason in `why`, when there is no display to show the
+// window on and Qt would abort.
+bool displayAvailable(QString* why);
 
 // Whether xdg-mime is asked for the desktop's program before an address
 // goes to a test's opener.
