@@ -9,17 +9,10 @@
 #include <vector>
 
 #include "drill/lines.h"
-#include "drill/linesfile.h"
+#include "drill/loadcontrol.h"
 #include "drill/shuffle.h"
 
 namespace drill {
-
-inline constexpr char kLf = '\n';
-
-// Offsets are 32-bit, so the text of one list stays below 4 GiB; a bigger
-// file would not fit in the memory of the 32-bit program the files come
-// from either, and fails as it did there, for want of memory.
-inline constexpr uint64_t kMaxText = uint64_t{1} << 32;
 
 // Fills a line list in place: the reader brings a file's bytes into the
 // list's own text, and the parser turns them into entries where they lie.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <utility>
 
-#include "drill/linesfile.h"
+#include "drill/loadcontrol.h"
 
 namespace drill {
 
