@@ -1,11 +1,7 @@
 #include "drill/linesfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +9,8 @@
 
 #include "drill/cp1251.h"
 #include "drill/descriptor.h"
+#include "drill/diskpath.h"
+#include "drill/file.h"
 #include "drill/linebuilder.h"
 #include "drill/readtext.h"
 
@@ -374,15 +372,6 @@ void parseLines(std::string_view bytes, LineList& lines) {
   text.releaseUnused();
 }
 
-void readLines(int fd, LineList& lines) {
-  LineBuilder text(lines);
-  const size_t begin = text.textSize();
-  struct stat st;
-  if (::fstat(fd, &st) != 0) throw IoError(ioCodeFromErrno(errno));
-  parseReadText(text, begin, readText(fd, st, text));
-  text.releaseUnused();
-}
-
 void shuffleLines(LineList& lines, uint64_t seed) { LineBuilder(lines).shuffle(seed); }
 
 void loadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
@@ -395,27 +384,10 @@ void loadLines(LineList& lines, const std::string& folder, std::string_view word
                   "File name too long (more than " + std::to_string(kMaxFullName) + " characters)");
   // A NUL would cut the name short and open another file.
   if (wordsFile.find('\0') != std::string_view::npos) throw IoError(3);
-  const std::string name = folder + cp1251::toUtf8(wordsFile);
-
-  int fd;
-  do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int err = errno;
-    throw IoError(err == ENOENT ? missingCode(name) : ioCodeFromErrno(err));
-  }
-  const Descriptor file(fd);
-  struct stat st;
-  if (::fstat(file.get(), &st) != 0) throw IoError(ioCodeFromErrno(errno));
-  // A folder, a FIFO or a device is refused as Windows refuses a folder;
-  // O_NONBLOCK above kept a FIFO without a writer from hanging the open.
-  if (!S_ISREG(st.st_mode)) throw IoError(5);
-  // The reads themselves may wait, as for any file.
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-    throw IoError(ioCodeFromErrno(errno));
-
-  if (control) control->setFileBytes(static_cast<uint64_t>(st.st_size));
+  const std::string name = diskPath(folder, wordsFile);
+  FileStatus status;
+  const Descriptor file = openLinesFile(name, status);
+  if (control) control->setFileBytes(status.size);
   LineBuilder text(lines, control);
   const size_t begin = text.textSize();
   // The entries already there, which the shuffle moves too.
@@ -423,7 +395,7 @@ void loadLines(LineList& lines, const std::string& folder, std::string_view word
   const uint64_t chars = text.chars();
   try {
     text.reach(LoadControl::Step::Reading, 0);
-    parseReadText(text, begin, readText(file.get(), st, text));
+    parseReadText(text, begin, readText(file, status, text));
     text.shuffle(seed);
   } catch (const LoadCancelled&) {
     // Nothing of the file stays, nor the memory it took.

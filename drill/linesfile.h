@@ -24,13 +24,6 @@ inline constexpr size_t kMaxFullName = 259;
 // first; every other file is taken byte for byte.
 void parseLines(std::string_view bytes, LineList& lines);
 
-// Reads the open file `fd` from its position to its end (a regular file: to
-// the size it has now) and appends its entries to `lines`, without
-// shuffling; std::bad_alloc when the text would reach 4 GiB. When a read fails part-way, the
-// complete lines read so far are appended before the IoError is thrown.
-// `fd` stays open; it must not be non-blocking unless it is a regular file.
-void readLines(int fd, LineList& lines);
-
 // The fixed shuffle: for i = 0 .. N-1, draw j uniformly from 0 .. N-2 and
 // exchange entries i and j.
 void shuffleLines(LineList& lines, uint64_t seed);

@@ -1,12 +1,13 @@
+// The drill run: Start, Stop, Next and the clock on the display, and the
+// figures they keep.
 #include "drill/run.h"
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <new>
 #include <stdexcept>
 
 #include "drill/cp1251.h"
+#include "drill/diskpath.h"
 #include "drill/linesfile.h"
 
 namespace drill {
@@ -73,18 +74,6 @@ DrillRun::DrillRun(Display& display, const DrillSettings& settings,
                    std::vector<std::string> folders)
     : display_(display), settings_(settings), folders_(std::move(folders)), seeds_(clockSeed) {
   if (folders_.empty()) folders_.emplace_back();
-}
-
-const std::string& folderHolding(const std::vector<std::string>& folders,
-                                 std::string_view wordsFile) {
-  if (folders.size() > 1 && !wordsFile.empty() && wordsFile.find('\0') == std::string_view::npos) {
-    const std::string name = cp1251::toUtf8(wordsFile);
-    for (const std::string& folder : folders) {
-      struct stat st;
-      if (::stat((folder + name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return folder;
-    }
-  }
-  return folders.front();
 }
 
 bool DrillRun::active() const { return display_.caption(Element::bbStart) != runTexts().start; }

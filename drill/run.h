@@ -38,12 +38,6 @@ std::string SecondsToClock(uint32_t t);
 // precision, rounded to nearest with ties to even, 0 raised to 1.
 int64_t grade(int64_t p, uint64_t n);
 
-// The folder of `folders` (each ending in '/') that Start reads `wordsFile`
-// from: the first in which the name is something other than a folder (an
-// unreadable file counts: its error is the one to show), else the first.
-const std::string& folderHolding(const std::vector<std::string>& folders,
-                                 std::string_view wordsFile);
-
 class DrillRun {
  public:
   // `folder` is where the lines file is looked for: the program's folder.

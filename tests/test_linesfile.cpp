@@ -24,6 +24,7 @@
 #include "drill/lines.h"
 #include "drill/linesfile.h"
 #include "drill/shuffle.h"
+#include "support/readlines.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -366,7 +367,7 @@ TEST(LinesRead, PipeLongerThanFirstBuffer) {
     ::close(fds[1]);
   });
   drill::LineList lines;
-  drill::readLines(fds[0], lines);
+  testing_support::readLines(fds[0], lines);
   writer.join();
   ::close(fds[0]);
   EXPECT_EQ(entriesOf(lines), entries);
@@ -384,7 +385,7 @@ TEST(LinesRead, FailedReadKeepsCompleteLines) {
   drill::LineList lines;
   lines.Add("before");
   try {
-    drill::readLines(s[0], lines);
+    testing_support::readLines(s[0], lines);
     ADD_FAILURE() << "the read did not fail";
   } catch (const drill::IoError& e) {
     EXPECT_EQ(e.code(), drill::ioCodeFromErrno(ECONNRESET));
@@ -402,7 +403,7 @@ TEST(LinesRead, RegularFileOfNoSizeReadToItsEnd) {
   ASSERT_EQ(::fstat(fd, &st), 0);
   ASSERT_TRUE(S_ISREG(st.st_mode) && st.st_size == 0) << "a regular file of no size is wanted";
   drill::LineList lines;
-  drill::readLines(fd, lines);
+  testing_support::readLines(fd, lines);
   ::close(fd);
   EXPECT_EQ(entriesOf(lines), Entries{"Linux"});
 }

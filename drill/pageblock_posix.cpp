@@ -1,5 +1,5 @@
-// The page allocator under the line list's buffers: anonymous memory that
-// grows by moving its pages and gives back what a smaller file left unused.
+// PageBlock on POSIX: anonymous memory that grows by moving its pages and
+// gives back what a smaller file left unused.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "drill/lines.h"
+#include "drill/pageblock.h"
 
 namespace drill {
 
