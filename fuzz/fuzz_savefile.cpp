@@ -29,6 +29,7 @@
 
 #include "drill/drillsettings.h"
 #include "fuzz/check.h"
+#include "settings/durablefile_posix.h"
 #include "settings/settingsfile.h"
 
 namespace fs = std::filesystem;
