@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/shuffledraws.h"
 #include "drill/cp1251.h"
 #include "drill/errortext.h"
 #include "drill/lines.h"
@@ -819,7 +820,7 @@ TEST(LinesShuffle, DrawsGiveTheShufflesOrder) {
   for (const size_t n : {1u, 2u, 65u, 100003u}) {
     std::vector<uint32_t> draws(n), exchanged(n), shuffled(n);
     for (size_t i = 0; i < n; ++i) exchanged[i] = shuffled[i] = static_cast<uint32_t>(i);
-    drill::shuffleDraws(draws.data(), n, 9);
+    bench::shuffleDraws(draws.data(), n, 9);
     for (size_t i = 0; i < n; ++i) std::swap(exchanged[i], exchanged[draws[i]]);
     drill::shuffleStarts(shuffled.data(), n, 9, nullptr);
     EXPECT_EQ(exchanged, shuffled) << n << " entries";
