@@ -47,8 +47,8 @@ class LineBuilder {
   char* text() const { return lines_.text_.data(); }
   size_t textCapacity() const { return lines_.text_.capacity(); }
   // Room for `bytes` more after the text in use and for the LF the last
-  // entry may need; `keep` bytes of room already written survive.
-  void textRoom(size_t bytes, size_t keep);
+  // entry may need; `written` bytes of that room, written already, survive.
+  void textRoom(size_t bytes, size_t written);
 
   // Appends the entries of the bytes at [begin, end) of the text, the
   // list's last bytes; converts them first when they are UTF-8. The bytes

@@ -1,3 +1,5 @@
+// The lines file's parse into the list's entries, where the bytes lie,
+// and the load: open, read, parse and shuffle.
 #include "drill/linesfile.h"
 
 #include <algorithm>
@@ -27,11 +29,11 @@ constexpr char kCtrlZ = '\x1A';
 
 }  // namespace
 
-void LineBuilder::textRoom(size_t bytes, size_t keep) {
+void LineBuilder::textRoom(size_t bytes, size_t written) {
   const uint64_t size = uint64_t{lines_.size_} + bytes + 1;
   if (size > kMaxText) throw std::bad_alloc();
   // Growing for a file of no known size: never past the bound either.
-  lines_.text_.reserve(static_cast<size_t>(size), lines_.size_ + keep, kMaxText);
+  lines_.text_.reserve(static_cast<size_t>(size), lines_.size_ + written, kMaxText);
 }
 
 namespace {
@@ -79,7 +81,7 @@ size_t countBits(uint64_t m) {
 }
 
 // Room in the offsets that a block may need: its 64 entries, one more from
-// a line taken byte by byte, and the writes past them that EmitStarts makes.
+// a line taken byte by byte, and the writes past them that emitStarts makes.
 constexpr size_t kSlack = 64 + 1 + 16;
 
 // Writes the `count` entries that start after the LFs of `lfs`, a block's

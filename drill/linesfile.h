@@ -1,9 +1,7 @@
 // The lines file: reading it into the line list, and shuffling the list.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,8 +13,8 @@
 
 namespace drill {
 
-// Longest full name (folder and file name) that Load opens, counted as the
-// program holds names: one byte a character, in Windows-1251.
+// Longest full name (folder and file name) that loadLines opens, counted
+// as the program holds names: one byte a character, in Windows-1251.
 inline constexpr size_t kMaxFullName = 259;
 
 // Appends the entries held in the bytes of a lines file to `lines`. A file
@@ -28,9 +26,9 @@ void parseLines(std::string_view bytes, LineList& lines);
 // exchange entries i and j.
 void shuffleLines(LineList& lines, uint64_t seed);
 
-// Load: reads `folder` (the file system's UTF-8) + `wordsFile` (the name in
-// Windows-1251, converted to UTF-8 here) into `lines`, then shuffles the
-// list with `seed`. The file's bytes are read once, into the list's own
+// Reads the file `wordsFile` (the name in Windows-1251) of `folder` (the
+// file system's UTF-8), at the path diskPath gives, into `lines`, then
+// shuffles the list with `seed`. The file's bytes are read once, into the list's own
 // memory, which the list keeps for the next load. Throws IoError; entries
 // read before a failing read stay in `lines`. Only a regular file is read:
 // a folder, a FIFO or a device fails at once with 5. A file of 4 GiB or

@@ -25,10 +25,10 @@ class PageBlock {
   char* data() const { return data_; }
   size_t capacity() const { return capacity_; }
 
-  // Room for at least `bytes`; the first `keep` bytes survive a move. A
+  // Room for at least `bytes`; the first `inUse` bytes survive a move. A
   // block in use grows to twice its size, but to no more than `most` (when
   // that is at least `bytes`). Throws std::bad_alloc.
-  void reserve(size_t bytes, size_t keep, size_t most = SIZE_MAX);
+  void reserve(size_t bytes, size_t inUse, size_t most = SIZE_MAX);
   // Notes that the first `used` bytes are in use, and gives back the pages
   // past them when they are more than a quarter of the use: a much smaller
   // file after a big one does not keep the big one's memory.

@@ -34,6 +34,7 @@ namespace settings {
 namespace {
 
 using drill::Descriptor;
+using drill::FileId;
 using drill::folderOf;
 using drill::posix::openRegular;
 using drill::posix::writeAll;
@@ -96,6 +97,12 @@ void syncFolder(const std::string& path) {
   }
 }
 
+// What a save names its files in the file's folder: its temporaries
+// ".brisklet-PID-N.tmp", and the copies of old bytes ".brisklet-DEV-INO.old".
+constexpr std::string_view kNamePrefix = ".brisklet-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kCopySuffix = ".old";
+
 // A new file in `folder`, created exclusively, so that no other file is
 // touched before the rename. Its name is short whatever the saved file's
 // name, so that a name near the length limit still saves; it is returned in
@@ -105,8 +112,8 @@ int createTemp(const detail::FileOps& ops, const std::string& folder, mode_t mod
                std::string& name) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + ".brisklet-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-           ".tmp";
+    name = folder + std::string(kNamePrefix) + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + std::string(kTempSuffix);
     const int fd = ops.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -115,7 +122,7 @@ int createTemp(const detail::FileOps& ops, const std::string& folder, mode_t mod
 
 // Digits only, as a number that fits `T`.
 template <typename T>
-std::optional<T> number(std::string_view text) {
+std::optional<T> digitsValue(std::string_view text) {
   T value{};
   if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -125,14 +132,12 @@ std::optional<T> number(std::string_view text) {
 
 // The process that made the temporary `name` (as createTemp names them).
 std::optional<pid_t> tempOwner(std::string_view name) {
-  constexpr std::string_view prefix = ".brisklet-";
-  constexpr std::string_view suffix = ".tmp";
-  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
-  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (!name.starts_with(kNamePrefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
+  name = name.substr(kNamePrefix.size(), name.size() - kNamePrefix.size() - kTempSuffix.size());
   const size_t dash = name.find('-');
-  if (dash == std::string_view::npos || !number<unsigned>(name.substr(dash + 1)))
+  if (dash == std::string_view::npos || !digitsValue<unsigned>(name.substr(dash + 1)))
     return std::nullopt;
-  const std::optional<pid_t> pid = number<pid_t>(name.substr(0, dash));
+  const std::optional<pid_t> pid = digitsValue<pid_t>(name.substr(0, dash));
   if (!pid || *pid <= 0) return std::nullopt;
   return pid;
 }
@@ -239,24 +244,18 @@ constexpr size_t kMaxCopyPath = PATH_MAX;
 constexpr size_t kCopySlack = 64 * 1024;
 
 std::string copyName(const struct stat& st) {
-  return ".brisklet-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".old";
+  return std::string(kNamePrefix) + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) +
+         std::string(kCopySuffix);
 }
-
-struct FileId {
-  uint64_t dev = 0;
-  uint64_t ino = 0;
-};
 
 // The file whose copy `name` is, by the name (as copyName gives it).
 std::optional<FileId> copyOf(std::string_view name) {
-  constexpr std::string_view prefix = ".brisklet-";
-  constexpr std::string_view suffix = ".old";
-  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
-  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (!name.starts_with(kNamePrefix) || !name.ends_with(kCopySuffix)) return std::nullopt;
+  name = name.substr(kNamePrefix.size(), name.size() - kNamePrefix.size() - kCopySuffix.size());
   const size_t dash = name.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::optional<uint64_t> dev = number<uint64_t>(name.substr(0, dash));
-  const std::optional<uint64_t> ino = number<uint64_t>(name.substr(dash + 1));
+  const std::optional<uint64_t> dev = digitsValue<uint64_t>(name.substr(0, dash));
+  const std::optional<uint64_t> ino = digitsValue<uint64_t>(name.substr(dash + 1));
   if (!dev || !ino) return std::nullopt;
   return FileId{*dev, *ino};
 }
@@ -311,13 +310,13 @@ std::optional<CopyHead> readCopyHead(int fd, uint64_t size) {
     return std::nullopt;
   size_t field = 1;
   const auto next = [&] { return fields[field++]; };
-  const auto pid = number<pid_t>(next());
-  const auto dev = number<uint64_t>(next());
-  const auto ino = number<uint64_t>(next());
-  const auto pathSize = first ? std::optional<size_t>(0) : number<size_t>(next());
-  const auto oldSize = number<size_t>(next());
-  const auto freshSize = number<size_t>(next());
-  const auto sum = number<uint64_t>(next());
+  const auto pid = digitsValue<pid_t>(next());
+  const auto dev = digitsValue<uint64_t>(next());
+  const auto ino = digitsValue<uint64_t>(next());
+  const auto pathSize = first ? std::optional<size_t>(0) : digitsValue<size_t>(next());
+  const auto oldSize = digitsValue<size_t>(next());
+  const auto freshSize = digitsValue<size_t>(next());
+  const auto sum = digitsValue<uint64_t>(next());
   if (!pid || *pid <= 0 || !dev || !ino || !pathSize || *pathSize > kMaxCopyPath || !oldSize ||
       !freshSize || !sum || start->size() < end + 1 + *pathSize)
     return std::nullopt;
@@ -388,11 +387,10 @@ bool orphan(int dir, const char* name, const FileId& id) {
   const Descriptor in(openCopy(dir, name, st));
   if (in.get() < 0) return false;
   const std::optional<CopyHead> head = readCopyHead(in.get(), static_cast<uint64_t>(st.st_size));
-  if (!head || head->path.empty() || head->file.dev != id.dev || head->file.ino != id.ino)
-    return false;
+  if (!head || head->path.empty() || head->file != id) return false;
   struct stat named {};
   if (::stat(head->path.c_str(), &named) == 0) {
-    if (named.st_dev == head->file.dev && named.st_ino == head->file.ino) return false;
+    if (named.st_dev == head->file.device && named.st_ino == head->file.node) return false;
   } else if (errno != ENOENT && errno != ENOTDIR) {
     return false;  // it cannot be told
   }
@@ -418,7 +416,7 @@ void tidyFolder(const CopyFolder& folder, const struct stat* file, bool temps) {
       continue;
     }
     const std::optional<FileId> id = copyOf(entry->d_name);
-    if (!id || (file && id->dev == file->st_dev && id->ino == file->st_ino)) continue;
+    if (!id || (file && id->device == file->st_dev && id->node == file->st_ino)) continue;
     if (orphan(fd, entry->d_name, *id)) ::unlinkat(fd, entry->d_name, 0);
   }
   ::closedir(dir);
@@ -600,7 +598,7 @@ bool mend(const detail::FileOps& ops, const std::string& target, const struct st
     if (in.get() < 0 || !trusted(copyStat, st)) continue;
     const std::optional<CopyHead> head =
         readCopyHead(in.get(), static_cast<uint64_t>(copyStat.st_size));
-    if (!head || head->file.dev != st.st_dev || head->file.ino != st.st_ino) continue;
+    if (!head || head->file.device != st.st_dev || head->file.node != st.st_ino) continue;
     const bool mine = locked || !running(head->pid);
     std::string old;
     const Standing found = standingOf(in.get(), *head, bytes, old);

@@ -21,7 +21,7 @@ constexpr std::string_view kWordsFileKey = "Words_File";
 // The Windows program read every value through a 2048-byte buffer.
 constexpr size_t kMaxText = 2047;
 
-std::string cut(std::string text) {
+std::string clipToBuffer(std::string text) {
   if (text.size() > kMaxText) text.resize(kMaxText);
   return text;
 }
@@ -40,7 +40,7 @@ int digitValue(char c, unsigned base) {
 uint32_t readInt(const ini::Document& doc, std::string_view key, uint32_t fallback) {
   const std::optional<std::string> text = doc.value(kSection, key);
   if (!text) return fallback;
-  return parseInt(cut(*text)).value_or(fallback);
+  return parseInt(clipToBuffer(*text)).value_or(fallback);
 }
 
 // The bytes to write for WordsFile. A value that the loader would take for
@@ -90,7 +90,7 @@ void loadFromBytes(drill::DrillSettings& s, std::string_view file) {
   s.LimitSec = readInt(doc, kLimitSecKey, defaults.LimitSec);
   // Converted before the cut, so that the cut never splits a UTF-8 sequence.
   const std::optional<std::string> words = doc.value(kSection, kWordsFileKey);
-  s.WordsFile = words ? cut(cp1251::fromOutsideText(*words)) : defaults.WordsFile;
+  s.WordsFile = words ? clipToBuffer(cp1251::fromOutsideText(*words)) : defaults.WordsFile;
 }
 
 std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::string_view file) {

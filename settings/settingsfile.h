@@ -24,7 +24,7 @@ std::optional<uint32_t> parseInt(std::string_view text);
 // Fills the three settings from the file at `path`; a missing file, section,
 // key or a value that does not convert gives that setting's default. A file
 // that a killed save left part written is read (and, where it may be, put
-// back) as it was before that save; see Save.
+// back) as it was before that save; see save.
 void load(drill::DrillSettings& s, const std::string& path);
 
 // Writes the three settings into the file at `path`, keeping everything else
@@ -45,6 +45,7 @@ void load(drill::DrillSettings& s, const std::string& path);
 // load or a save also removes the copies whose file is gone or was
 // replaced, and a save the temporary files that killed saves left in the
 // file's folder and the cache folder.
+//
 // What a save came to: the system's error number (errno) of the step that
 // failed, 0 when the file was saved.
 struct SaveResult {
@@ -58,7 +59,7 @@ SaveResult save(const drill::DrillSettings& s, const std::string& path);
 // reason in the user's words.
 std::string saveFailureText(const std::string& path, int error);
 
-// Load on the bytes of a settings file. A Words_File value that is valid
+// The load on the bytes of a settings file. A Words_File value that is valid
 // UTF-8 with a byte above 0x7F (the file was edited in a UTF-8 editor) is
 // converted to Windows-1251; any other is taken byte for byte. Every text
 // value is cut to its first 2047 bytes, as the Windows program read them.
