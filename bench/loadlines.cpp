@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/measure.h"
+#include "bench/shuffledraws.h"
 #include "bench/wordsfile.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
@@ -70,7 +71,7 @@ int timeShuffle(size_t count, int rounds) {
   block.reserve(std::max<size_t>(count, 1) * sizeof(uint32_t), 0);
   auto* starts = reinterpret_cast<uint32_t*>(block.data());
   std::vector<uint32_t> draws(count), shuffled(count);
-  drill::shuffleDraws(draws.data(), count, kSeed);
+  bench::shuffleDraws(draws.data(), count, kSeed);
   auto reset = [&] {
     for (size_t i = 0; i < count; ++i) starts[i] = static_cast<uint32_t>(i);
   };

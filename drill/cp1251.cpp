@@ -1,3 +1,5 @@
+// Windows-1251 to and from Unicode and UTF-8, and the rule for text from
+// outside.
 #include "drill/cp1251.h"
 
 #include <array>

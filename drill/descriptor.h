@@ -1,8 +1,7 @@
-// A file descriptor closed when it goes out of scope, so that every path of
-// a load or a save closes the file.
+// Descriptor: a file open in this program, closed when it goes out of
+// scope, so that every path of a load, a save or a copy closes the file.
+// The one holder of the system's handles; file_posix.cpp closes them.
 #pragma once
-
-#include <unistd.h>
 
 #include <utility>
 
@@ -10,22 +9,36 @@ namespace drill {
 
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  // The system's handle of an open file: on POSIX, a file descriptor.
+  using Handle = int;
+  static constexpr Handle kNone = -1;
+
+  Descriptor() = default;
+  explicit Descriptor(Handle handle) : handle_(handle) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+  Descriptor(Descriptor&& other) noexcept : handle_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (isOpen()) close();
+      handle_ = other.release();
+    }
+    return *this;
   }
-  int get() const { return fd_; }
-  // Closes it now; false when close reports an error (a write that failed
-  // late, on some file systems).
-  bool close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0;
+  ~Descriptor() {
+    if (isOpen()) close();
   }
 
+  bool isOpen() const { return handle_ != kNone; }
+  Handle get() const { return handle_; }
+  // Closes it now; false when close reports an error (a write that failed
+  // late, on some file systems).
+  bool close();
+  // Lets go of the handle without closing it.
+  Handle release() { return std::exchange(handle_, kNone); }
+
  private:
-  int fd_;
+  Handle handle_ = kNone;
 };
 
 }  // namespace drill

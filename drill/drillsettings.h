@@ -1,3 +1,5 @@
+// DrillSettings: the time limit and the lines file's name, the three
+// settings of a run.
 #pragma once
 
 #include <cstdint>

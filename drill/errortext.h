@@ -1,3 +1,4 @@
+// The standard error box's text of a message.
 #pragma once
 
 #include <string>

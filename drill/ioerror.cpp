@@ -1,8 +1,9 @@
+// The input/output errors' texts, and the code for each of the system's
+// errors.
 #include "drill/ioerror.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include "drill/file.h"
+#include "drill/syserror.h"
 
 namespace drill {
 
@@ -30,7 +31,7 @@ std::string ioErrorText(int code) {
 }
 
 // The Windows code for the system's error, as the user of the Windows
-// program would have seen it:
+// program would have seen it (the errors by their POSIX names):
 //   ENOENT                        2  file not found (loadLines tells 3 when the folder is missing)
 //   ENOTDIR ENAMETOOLONG ELOOP    3  path not found
 //   EMFILE ENFILE                 4  too many open files
@@ -43,47 +44,43 @@ std::string ioErrorText(int code) {
 //   ENOSPC EDQUOT               112  disk full
 //   anything else                31  device not functioning
 int ioCodeFromErrno(int err) {
-  switch (err) {
-    case ENOENT:
+  switch (systemErrorOf(err)) {
+    case SystemError::Missing:
       return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
+    case SystemError::NotAFolder:
+    case SystemError::BadPath:
       return 3;
-    case EMFILE:
-    case ENFILE:
+    case SystemError::TooManyOpen:
       return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ENXIO:
-    case ENODEV:
+    case SystemError::Denied:
+    case SystemError::IsFolder:
+    case SystemError::NotAFile:
       return 5;
-    case ENOMEM:
+    case SystemError::NoMemory:
       return 8;
-    case EIO:
+    case SystemError::Io:
       return 30;
-    case EBUSY:
-    case ETXTBSY:
+    case SystemError::Busy:
       return 32;
-    case EINVAL:
+    case SystemError::Invalid:
       return 87;
-    case ENOSPC:
-    case EDQUOT:
+    case SystemError::DiskFull:
       return 112;
-    default:
-      return 31;
+    case SystemError::ReadOnly:
+    case SystemError::LockHeld:
+    case SystemError::BadCharacter:
+    case SystemError::Other:
+      break;
   }
+  return 31;
 }
 
 // ENOENT says nothing of which part is missing: the user of the Windows
 // program saw 2 for a missing file in an existing folder, 3 for a missing
 // folder.
 int missingCode(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  struct stat st;
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
+  const std::string folder = folderOf(name);
+  return isFolder(folder.empty() ? "." : folder) ? 2 : 3;
 }
 
 }  // namespace drill

@@ -1,3 +1,5 @@
+// The Russian and the Latin layout on each key, and the hint that the
+// layout switched on is the wrong one.
 #include "drill/keylayout.h"
 
 #include <array>
@@ -55,16 +57,16 @@ std::string layoutHintText(WrongLayout layout) {
   return {};
 }
 
-WrongLayout LayoutHint::update(std::string_view expected, std::string_view input) {
-  const bool typed = input.size() > length_;
-  length_ = input.size();
+WrongLayout LayoutHint::update(std::string_view expected, size_t typedLength, char last) {
+  const bool typed = typedLength > length_;
+  length_ = typedLength;
   if (!typed) return shown_;
-  const size_t at = input.size() - 1;
+  const size_t at = typedLength - 1;
   const char want = at < expected.size() ? expected[at] : 0;
   if (shown_ != WrongLayout::None) {
-    if (want != 0 && input[at] == want) shown_ = WrongLayout::None;
+    if (want != 0 && last == want) shown_ = WrongLayout::None;
   } else if (!used_ && want != 0) {
-    shown_ = layoutOf(want, input[at]);
+    shown_ = layoutOf(want, last);
     used_ = shown_ != WrongLayout::None;
   }
   return shown_;

@@ -37,13 +37,17 @@ class LayoutHint {
   // may show once for the new line.
   void newLine() { *this = LayoutHint(); }
 
-  // The input box now holds `input` while `expected` is the line shown.
-  // Only a change that made the input longer is read, as its last character
-  // just typed: the hint shows when that character is the other layout's
-  // for the one expected at its place, once a line at most, and goes as
-  // soon as a character just typed is the one expected at its place.
-  // Returns what shows now.
-  WrongLayout update(std::string_view expected, std::string_view input);
+  // The input box now holds `typedLength` characters, the last of them
+  // `last`, while `expected` is the line shown. Only a change that made the
+  // input longer is read, as its last character just typed: the hint shows
+  // when that character is the other layout's for the one expected at its
+  // place, once a line at most, and goes as soon as a character just typed
+  // is the one expected at its place. Returns what shows now.
+  WrongLayout update(std::string_view expected, size_t typedLength, char last);
+  // The same for the input box holding `input`.
+  WrongLayout update(std::string_view expected, std::string_view input) {
+    return update(expected, input.size(), input.empty() ? '\0' : input.back());
+  }
 
   WrongLayout shown() const { return shown_; }
 

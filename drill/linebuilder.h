@@ -9,17 +9,10 @@
 #include <vector>
 
 #include "drill/lines.h"
-#include "drill/linesfile.h"
+#include "drill/loadcontrol.h"
 #include "drill/shuffle.h"
 
 namespace drill {
-
-inline constexpr char kLf = '\n';
-
-// Offsets are 32-bit, so the text of one list stays below 4 GiB; a bigger
-// file would not fit in the memory of the 32-bit program the files come
-// from either, and fails as it did there, for want of memory.
-inline constexpr uint64_t kMaxText = uint64_t{1} << 32;
 
 // Fills a line list in place: the reader brings a file's bytes into the
 // list's own text, and the parser turns them into entries where they lie.
@@ -54,8 +47,8 @@ class LineBuilder {
   char* text() const { return lines_.text_.data(); }
   size_t textCapacity() const { return lines_.text_.capacity(); }
   // Room for `bytes` more after the text in use and for the LF the last
-  // entry may need; `keep` bytes of room already written survive.
-  void textRoom(size_t bytes, size_t keep);
+  // entry may need; `written` bytes of that room, written already, survive.
+  void textRoom(size_t bytes, size_t written);
 
   // Appends the entries of the bytes at [begin, end) of the text, the
   // list's last bytes; converts them first when they are UTF-8. The bytes

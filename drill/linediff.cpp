@@ -1,3 +1,6 @@
+// The difference of a shown line and a typed one: Myers' search split box
+// by box, rough past a cut-off or a bound of work, the changes then slid
+// right.
 #include "drill/linediff.h"
 
 #include <algorithm>
@@ -14,7 +17,7 @@ using Pos = std::ptrdiff_t;
 // Both lengths together, up to which a box is always worked out exactly.
 constexpr Pos kExactLength = 1024;
 
-uint64_t load(const char* p) {
+uint64_t loadWord(const char* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
@@ -39,7 +42,7 @@ Pos runForward(const char* a, const char* b, Pos limit) {
   if (limit <= 0 || a[0] != b[0]) return 0;
   Pos n = 0;
   for (; limit - n >= 8; n += 8)
-    if (const uint64_t diff = load(a + n) ^ load(b + n)) return n + lowBytesEqual(diff);
+    if (const uint64_t diff = loadWord(a + n) ^ loadWord(b + n)) return n + lowBytesEqual(diff);
   while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
@@ -50,7 +53,8 @@ Pos runBackward(const char* a, const char* b, Pos limit) {
   if (limit <= 0 || a[-1] != b[-1]) return 0;
   Pos n = 0;
   for (; limit - n >= 8; n += 8)
-    if (const uint64_t diff = load(a - n - 8) ^ load(b - n - 8)) return n + highBytesEqual(diff);
+    if (const uint64_t diff = loadWord(a - n - 8) ^ loadWord(b - n - 8))
+      return n + highBytesEqual(diff);
   while (n < limit && a[-n - 1] == b[-n - 1]) ++n;
   return n;
 }
@@ -265,12 +269,12 @@ void Differ::slideRight() {
     // the next change.
     size_t kept = last ? static_cast<size_t>(n_) - (c.shownAt + c.shownLen)
                        : changes[i + 1].shownAt - (c.shownAt + c.shownLen);
-    const size_t keep = last ? 0 : 1;
+    const size_t leastKept = last ? 0 : 1;
     const char* text = kind == EditKind::Missed ? a_ : b_;
     size_t& at = kind == EditKind::Missed ? c.shownAt : c.typedAt;
     size_t& other = kind == EditKind::Missed ? c.typedAt : c.shownAt;
     const size_t len = kind == EditKind::Missed ? c.shownLen : c.typedLen;
-    while (kept > keep && text[at] == text[at + len]) {
+    while (kept > leastKept && text[at] == text[at + len]) {
       ++at;
       ++other;
       --kept;

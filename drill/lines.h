@@ -8,47 +8,17 @@
 #include <string_view>
 #include <utility>
 
+#include "drill/pageblock.h"
+
 namespace drill {
 
-// Memory taken from the system in whole pages. A big block starts on a
-// 2 MiB boundary and asks for huge pages: the faults of fresh pages are most
-// of what a load of a big file costs. Pages past what a load used can be
-// given back while the block keeps its size.
-class PageBlock {
- public:
-  PageBlock() = default;
-  PageBlock(PageBlock&& other) noexcept { swap(other); }
-  PageBlock& operator=(PageBlock&& other) noexcept {
-    PageBlock(std::move(other)).swap(*this);
-    return *this;
-  }
-  ~PageBlock();
+// The byte that ends each entry in the list's text.
+inline constexpr char kLf = '\n';
 
-  char* data() const { return data_; }
-  size_t capacity() const { return capacity_; }
-
-  // Room for at least `bytes`; the first `keep` bytes survive a move. A
-  // block in use grows to twice its size, but to no more than `most` (when
-  // that is at least `bytes`). Throws std::bad_alloc.
-  void reserve(size_t bytes, size_t keep, size_t most = SIZE_MAX);
-  // Notes that the first `used` bytes are in use, and gives back the pages
-  // past them when they are more than a quarter of the use: a much smaller
-  // file after a big one does not keep the big one's memory.
-  void releasePast(size_t used);
-  // Bytes of it that may be resident.
-  size_t held() const { return touched_; }
-
-  void swap(PageBlock& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(capacity_, other.capacity_);
-    std::swap(touched_, other.touched_);
-  }
-
- private:
-  char* data_ = nullptr;
-  size_t capacity_ = 0;
-  size_t touched_ = 0;
-};
+// Offsets are 32-bit, so the text of one list stays below 4 GiB; a bigger
+// file would not fit in the memory of the 32-bit program the files come
+// from either, and fails as it did there, for want of memory.
+inline constexpr uint64_t kMaxText = uint64_t{1} << 32;
 
 // The entries live in one byte buffer, each followed by an LF (an entry
 // never holds one), and the list keeps only where each entry starts, 4 bytes

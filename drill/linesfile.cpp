@@ -1,11 +1,9 @@
+// The lines file's parse into the list's entries, where the bytes lie,
+// and the load: open, read, parse and shuffle.
 #include "drill/linesfile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +11,8 @@
 
 #include "drill/cp1251.h"
 #include "drill/descriptor.h"
+#include "drill/diskpath.h"
+#include "drill/file.h"
 #include "drill/linebuilder.h"
 #include "drill/readtext.h"
 
@@ -27,109 +27,13 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kCtrlZ = '\x1A';
 
-// Where each step of a load begins in its progress, and the last entry the
-// end. The shares of a load's time differ with the file: a sparse file of
-// one line spends half in the read, half in the parse and nothing in the
-// shuffle; a file of ten million short words a quarter, a third and two
-// fifths. These are between the two.
-constexpr double kStepStarts[] = {0.0, 0.0, 0.4, 0.75, 1.0};
-
 }  // namespace
 
-void LoadControl::reach(Step step, double part) {
-  const auto i = static_cast<size_t>(step);
-  const double done =
-      kStepStarts[i] + (kStepStarts[i + 1] - kStepStarts[i]) * std::clamp(part, 0.0, 1.0);
-  step_.store(static_cast<int>(step), std::memory_order_relaxed);
-  if (done > done_.load(std::memory_order_relaxed)) done_.store(done, std::memory_order_relaxed);
-  reached(step);
-  if (cancelled()) throw LoadCancelled();
-}
-
-LineList::LineList(const LineList& other)
-    : size_(other.size_), count_(other.count_), chars_(other.chars_) {
-  if (size_ > 0) {
-    text_.reserve(size_, 0);
-    std::memcpy(text_.data(), other.text_.data(), size_);
-    text_.releasePast(size_);
-  }
-  if (count_ > 0) {
-    starts_.reserve(count_ * sizeof(uint32_t), 0);
-    std::memcpy(starts_.data(), other.starts_.data(), count_ * sizeof(uint32_t));
-    starts_.releasePast(count_ * sizeof(uint32_t));
-  }
-}
-
-void LineList::Add(std::string_view entry) {
-  const size_t size = size_ + entry.size() + 1;
-  if (size > kMaxText) throw std::bad_alloc();
-  text_.reserve(size, size_);
-  starts_.reserve((count_ + 1) * sizeof(uint32_t), count_ * sizeof(uint32_t));
-  char* to = text_.data() + size_;
-  if (!entry.empty()) std::memcpy(to, entry.data(), entry.size());
-  to[entry.size()] = kLf;
-  starts()[count_++] = static_cast<uint32_t>(size_);
-  size_ = size;
-  chars_ += entry.size();
-  text_.releasePast(size_);
-  starts_.releasePast(count_ * sizeof(uint32_t));
-}
-
-char* LineList::writeJoined(char* to, std::string_view separator) const {
-  // Far enough ahead that an entry is in the cache when its turn comes,
-  // near enough that it is still there.
-  constexpr size_t kAhead = 16;
-  const char* text = text_.data();
-  const uint32_t* entryStarts = starts();
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, copied whole and the LF looked for among them:
-  // loads stay inside the block, stores inside the slack.
-  static_assert(kJoinSlack >= 16);
-  const char* lastLoad = text_.capacity() >= 16 ? text + text_.capacity() - 16 : text;
-  const __m128i lf = _mm_set1_epi8(kLf);
-  char gapBytes[16] = {};
-  std::memcpy(gapBytes, separator.data(), std::min(separator.size(), sizeof gapBytes));
-  const __m128i gap = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gapBytes));
-#endif
-  for (size_t i = 0; i < count_; ++i) {
-    if (i + kAhead < count_) __builtin_prefetch(text + entryStarts[i + kAhead]);
-    if (i > 0) {
-#if defined(__SSE2__)
-      if (separator.size() <= 16)  // a store, not a call
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), gap);
-      else
-#endif
-        std::memcpy(to, separator.data(), separator.size());
-      to += separator.size();
-    }
-    const char* from = text + entryStarts[i];
-    bool copied = false;
-#if defined(__SSE2__)
-    for (; from < lastLoad; from += 16, to += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-      if (const int at = _mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)); at != 0) {
-        to += std::countr_zero(static_cast<unsigned>(at));
-        copied = true;
-        break;
-      }
-    }
-#endif
-    if (!copied) {  // the last bytes of the block
-      const auto* end = static_cast<const char*>(
-          std::memchr(from, kLf, static_cast<size_t>(text + size_ - from)));
-      std::memcpy(to, from, static_cast<size_t>(end - from));
-      to += end - from;
-    }
-  }
-  return to;
-}
-
-void LineBuilder::textRoom(size_t bytes, size_t keep) {
+void LineBuilder::textRoom(size_t bytes, size_t written) {
   const uint64_t size = uint64_t{lines_.size_} + bytes + 1;
   if (size > kMaxText) throw std::bad_alloc();
   // Growing for a file of no known size: never past the bound either.
-  lines_.text_.reserve(static_cast<size_t>(size), lines_.size_ + keep, kMaxText);
+  lines_.text_.reserve(static_cast<size_t>(size), lines_.size_ + written, kMaxText);
 }
 
 namespace {
@@ -177,7 +81,7 @@ size_t countBits(uint64_t m) {
 }
 
 // Room in the offsets that a block may need: its 64 entries, one more from
-// a line taken byte by byte, and the writes past them that EmitStarts makes.
+// a line taken byte by byte, and the writes past them that emitStarts makes.
 constexpr size_t kSlack = 64 + 1 + 16;
 
 // Writes the `count` entries that start after the LFs of `lfs`, a block's
@@ -470,15 +374,6 @@ void parseLines(std::string_view bytes, LineList& lines) {
   text.releaseUnused();
 }
 
-void readLines(int fd, LineList& lines) {
-  LineBuilder text(lines);
-  const size_t begin = text.textSize();
-  struct stat st;
-  if (::fstat(fd, &st) != 0) throw IoError(ioCodeFromErrno(errno));
-  parseReadText(text, begin, readText(fd, st, text));
-  text.releaseUnused();
-}
-
 void shuffleLines(LineList& lines, uint64_t seed) { LineBuilder(lines).shuffle(seed); }
 
 void loadLines(LineList& lines, const std::string& folder, std::string_view wordsFile,
@@ -491,27 +386,10 @@ void loadLines(LineList& lines, const std::string& folder, std::string_view word
                   "File name too long (more than " + std::to_string(kMaxFullName) + " characters)");
   // A NUL would cut the name short and open another file.
   if (wordsFile.find('\0') != std::string_view::npos) throw IoError(3);
-  const std::string name = folder + cp1251::toUtf8(wordsFile);
-
-  int fd;
-  do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int err = errno;
-    throw IoError(err == ENOENT ? missingCode(name) : ioCodeFromErrno(err));
-  }
-  const Descriptor file(fd);
-  struct stat st;
-  if (::fstat(file.get(), &st) != 0) throw IoError(ioCodeFromErrno(errno));
-  // A folder, a FIFO or a device is refused as Windows refuses a folder;
-  // O_NONBLOCK above kept a FIFO without a writer from hanging the open.
-  if (!S_ISREG(st.st_mode)) throw IoError(5);
-  // The reads themselves may wait, as for any file.
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-    throw IoError(ioCodeFromErrno(errno));
-
-  if (control) control->setFileBytes(static_cast<uint64_t>(st.st_size));
+  const std::string name = diskPath(folder, wordsFile);
+  FileStatus status;
+  const Descriptor file = openLinesFile(name, status);
+  if (control) control->setFileBytes(status.size);
   LineBuilder text(lines, control);
   const size_t begin = text.textSize();
   // The entries already there, which the shuffle moves too.
@@ -519,7 +397,7 @@ void loadLines(LineList& lines, const std::string& folder, std::string_view word
   const uint64_t chars = text.chars();
   try {
     text.reach(LoadControl::Step::Reading, 0);
-    parseReadText(text, begin, readText(file.get(), st, text));
+    parseReadText(text, begin, readText(file, status, text));
     text.shuffle(seed);
   } catch (const LoadCancelled&) {
     // Nothing of the file stays, nor the memory it took.

@@ -1,3 +1,4 @@
+// MistakeLog's methods: the wrong answers kept in one block of pages.
 #include "drill/mistakes.h"
 
 #include <cstdint>

@@ -1,80 +1,21 @@
+// Turning what the reader brought in into entries, keeping the complete
+// lines of a read that failed part-way.
 #include "drill/readtext.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <new>
+#include <string_view>
 
 #include "drill/ioerror.h"
 #include "drill/linebuilder.h"
 
 namespace drill {
 
-namespace {
-
-// Bytes asked of one read: a cancel waits for one of them at the most.
-constexpr size_t kReadPart = size_t{64} << 20;
-
-}  // namespace
-
-// Reads `fd` from its position to its end into the list's text, after the
-// bytes in use. A regular file is read as far as the size it has now, in
-// room made for that size at once, however it grows meanwhile; a file that
-// reports no size (a pipe, /proc) grows the text as it comes. Neither goes
-// past the 4 GiB bound of the text, which throws std::bad_alloc. `st` is
-// what the file was when it was opened.
-ReadResult readText(int fd, const struct stat& st, LineBuilder& text) {
-  const size_t begin = text.textSize();
-  const uint64_t room = kMaxText - 1 - begin;  // the last entry's LF takes a byte
-  uint64_t limit = room;
-  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
-  if (sized) {
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    const auto size = static_cast<uint64_t>(st.st_size);
-    limit = at >= 0 && static_cast<uint64_t>(at) < size ? size - static_cast<uint64_t>(at) : 0;
-    if (limit > room) throw std::bad_alloc();
-  }
-  text.textRoom(sized ? static_cast<size_t>(limit) : 64 * 1024, 0);
-  size_t end = begin;
-  for (;;) {
-    const uint64_t got = end - begin;
-    if (got == limit) {
-      if (sized) return {end, 0};
-      // At the bound: a file with more than this does not fit.
-      char more;
-      ssize_t extra;
-      do extra = ::read(fd, &more, 1);
-      while (extra < 0 && errno == EINTR);
-      if (extra < 0) return {end, errno};
-      if (extra > 0) throw std::bad_alloc();
-      return {end, 0};
-    }
-    if (text.textCapacity() - end <= 1) text.textRoom(end - begin + 1, end - begin);  // grows
-    const size_t want = static_cast<size_t>(
-        std::min<uint64_t>({text.textCapacity() - end - 1, kReadPart, limit - got}));
-    const ssize_t put = ::read(fd, text.text() + end, want);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return {end, errno};
-    }
-    if (put == 0) return {end, 0};
-    end += static_cast<size_t>(put);
-    text.reach(LoadControl::Step::Reading,
-               sized ? static_cast<double>(end - begin) / static_cast<double>(limit) : 0);
-  }
-}
-
 void parseReadText(LineBuilder& text, size_t begin, ReadResult read) {
   if (read.error == 0) {
     text.parse(begin, read.end);
     return;
   }
-  const void* lastEnd =
-      read.end > begin ? ::memrchr(text.text() + begin, kLf, read.end - begin) : nullptr;
-  const size_t complete =
-      lastEnd ? static_cast<size_t>(static_cast<const char*>(lastEnd) - text.text()) + 1 : begin;
+  const size_t lastEnd = std::string_view(text.text() + begin, read.end - begin).rfind(kLf);
+  const size_t complete = lastEnd == std::string_view::npos ? begin : begin + lastEnd + 1;
   text.parse(begin, complete);
   text.releaseUnused();
   throw IoError(ioCodeFromErrno(read.error));

@@ -1,10 +1,14 @@
-// Reading a lines file into the list's own text, and keeping the complete
-// lines of a read that failed part-way.
+// Reading a lines file into the list's own text: opening it for the load,
+// reading it to the size it has (or, for a file that reports none, as it
+// comes), and keeping the complete lines of a read that failed part-way.
+// readtext_posix.cpp makes the system's calls.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
+#include <string>
+
+#include "drill/descriptor.h"
+#include "drill/file.h"
 
 namespace drill {
 
@@ -17,9 +21,15 @@ struct ReadResult {
   int error;
 };
 
-// Reads `fd` from its position to its end into the list's text, after the
-// bytes in use; `st` is what the file was when it was opened.
-ReadResult readText(int fd, const struct stat& st, LineBuilder& text);
+// Opens the lines file `name` (the file system's name) for a load: a
+// regular file only, without waiting for a FIFO's writer; its reads then
+// wait as any file's do. `status` is what the file is. Throws IoError: 5
+// for a folder, a FIFO or a device, as Windows refuses a folder.
+Descriptor openLinesFile(const std::string& name, FileStatus& status);
+
+// Reads `file` from its position to its end into the list's text, after
+// the bytes in use; `status` is what the file was when it was opened.
+ReadResult readText(const Descriptor& file, const FileStatus& status, LineBuilder& text);
 
 // Turns what the reader brought in into entries. When a read failed, the
 // complete lines read before it are kept and the error is thrown.

@@ -1,3 +1,4 @@
+// The statistics' text and the text of the line list.
 #include "drill/reports.h"
 
 #include <charconv>
@@ -105,14 +106,14 @@ std::string statsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, 
 
 std::string lineListText(const LineList& lines) {
   static const std::string title = cp1251::fromUtf8("Строки из Бд: ");
-  static constexpr std::string_view separator = ", ";
+  static constexpr std::string_view kSeparator = ", ";
   // The text's exact size is known: it is written in place in one pass,
   // not appended entry by entry.
   const size_t joined =
-      lines.Count() == 0 ? 0 : lines.chars() + separator.size() * (lines.Count() - 1);
+      lines.Count() == 0 ? 0 : lines.chars() + kSeparator.size() * (lines.Count() - 1);
   std::string text(title.size() + joined + LineList::kJoinSlack, '\0');
   std::memcpy(text.data(), title.data(), title.size());
-  char* end = lines.writeJoined(text.data() + title.size(), separator);
+  char* end = lines.writeJoined(text.data() + title.size(), kSeparator);
   *end++ = '.';
   text.resize(static_cast<size_t>(end - text.data()));
   // The box shows the text up to its first NUL.

@@ -1,3 +1,5 @@
+// The words of the mistakes review: each change told in Russian, the
+// tally of the characters missed, the speed and the share of right lines.
 #include "drill/review.h"
 
 #include <algorithm>
@@ -12,7 +14,7 @@ namespace {
 // The texts are written here in UTF-8 and held in Windows-1251.
 std::string win1251(std::string_view utf8) { return cp1251::fromUtf8(utf8); }
 
-std::string number(uint64_t n) { return std::to_string(n); }
+std::string numeral(uint64_t n) { return std::to_string(n); }
 
 // Russian nouns after a number: 1, 21 take the first form; 2 to 4, 22 to 24
 // the second; the rest, 11 to 14 among them, the third.
@@ -71,7 +73,7 @@ std::string quote(std::string_view text) {
   constexpr size_t kStart = 24;
   if (text.size() <= kWhole) return win1251("«") + std::string(text) + win1251("»");
   return win1251("«") + std::string(text.substr(0, kStart)) + win1251("…» (") +
-         number(text.size()) + win1251(" симв.)");
+         numeral(text.size()) + win1251(" симв.)");
 }
 
 // One character by its name: a letter, digit or sign quoted, the blank and
@@ -91,7 +93,7 @@ Name nameOf(char c) {
     return {win1251("неразрывный пробел"), win1251("неразрывного пробела"), Gender::Masculine,
             false};
   if (isControl(c))
-    return {win1251("символ с кодом ") + number(b), win1251("символа с кодом ") + number(b),
+    return {win1251("символ с кодом ") + numeral(b), win1251("символа с кодом ") + numeral(b),
             Gender::Masculine, false};
   const std::string q = quote(std::string_view(&c, 1));
   if (isLetter(c)) return {win1251("буква ") + q, win1251("буквы ") + q, Gender::Feminine, true};
@@ -103,22 +105,23 @@ Name nameOf(char c) {
 // One side of a change: a single character, a run of spaces or of tabs
 // (counted), or any other text (quoted).
 struct Side {
-  enum Kind { One, Blanks, Text } kind;
+  enum class Kind { One, Blanks, Text };
+  Kind kind;
   std::string_view text;
 
-  explicit Side(std::string_view t) : kind(Text), text(t) {
+  explicit Side(std::string_view t) : kind(Kind::Text), text(t) {
     if (t.size() == 1)
-      kind = One;
+      kind = Kind::One;
     else if ((t.front() == ' ' || t.front() == '\t') &&
              t.find_first_not_of(t.front()) == std::string_view::npos)
-      kind = Blanks;
+      kind = Kind::Blanks;
   }
   uint64_t size() const { return text.size(); }
   bool spaces() const { return text.front() == ' '; }
   Gender blankGender() const { return spaces() ? Gender::Masculine : Gender::Feminine; }
   // «3 пробела», «21 табуляция».
   std::string counted() const {
-    return number(size()) + " " +
+    return numeral(size()) + " " +
            (spaces() ? plural(size(), "пробел", "пробела", "пробелов")
                      : plural(size(), "табуляция", "табуляции", "табуляций"));
   }
@@ -128,15 +131,15 @@ struct Side {
 // word agrees with.
 std::string subject(const Side& s, Gender& g) {
   switch (s.kind) {
-    case Side::One: {
+    case Side::Kind::One: {
       Name n = nameOf(s.text[0]);
       g = n.gender;
       return n.nom;
     }
-    case Side::Blanks:
+    case Side::Kind::Blanks:
       g = oneForm(s.size()) ? s.blankGender() : Gender::Neuter;
       return s.counted();
-    case Side::Text:
+    case Side::Kind::Text:
       break;
   }
   g = Gender::Neuter;
@@ -145,24 +148,24 @@ std::string subject(const Side& s, Gender& g) {
 
 // What a replacement calls the side: a quoted character bare, «е» rather
 // than «буква «е»».
-std::string plain(const Side& s, Gender& g) {
-  if (s.kind == Side::One && nameOf(s.text[0]).quoted) {
+std::string bareSubject(const Side& s, Gender& g) {
+  if (s.kind == Side::Kind::One && nameOf(s.text[0]).quoted) {
     g = Gender::Neuter;
     return quote(s.text);
   }
   return subject(s, g);
 }
-std::string plainGenitive(const Side& s) {
+std::string bareGenitive(const Side& s) {
   switch (s.kind) {
-    case Side::One: {
+    case Side::Kind::One: {
       Name n = nameOf(s.text[0]);
       return n.quoted ? quote(s.text) : n.gen;
     }
-    case Side::Blanks:
-      return number(s.size()) + " " +
+    case Side::Kind::Blanks:
+      return numeral(s.size()) + " " +
              win1251(s.spaces() ? (oneForm(s.size()) ? "пробела" : "пробелов")
                                 : (oneForm(s.size()) ? "табуляции" : "табуляций"));
-    case Side::Text:
+    case Side::Kind::Text:
       break;
   }
   return quote(s.text);
@@ -176,11 +179,11 @@ std::string missedText(const Side& shown) {
 
 std::string addedText(const Side& typed) {
   switch (typed.kind) {
-    case Side::One: {
+    case Side::Kind::One: {
       Name n = nameOf(typed.text[0]);
       return win1251("лишн") + ending(n.gender, "ий", "яя", "ее") + " " + n.nom;
     }
-    case Side::Blanks: {
+    case Side::Kind::Blanks: {
       const std::string extra =
           oneForm(typed.size()) ? win1251("лишн") + ending(typed.blankGender(), "ий", "яя", "ее")
                                 : win1251("лишних");
@@ -188,7 +191,7 @@ std::string addedText(const Side& typed) {
       const size_t space = counted.find(' ');
       return counted.substr(0, space) + " " + extra + counted.substr(space);
     }
-    case Side::Text:
+    case Side::Kind::Text:
       break;
   }
   return win1251("лишнее ") + quote(typed.text);
@@ -238,8 +241,8 @@ std::string replacedText(std::string_view shown, std::string_view typed) {
   std::string pairwise = pairwiseText(shown, typed);
   if (!pairwise.empty()) return pairwise;
   Gender g = Gender::Neuter;
-  const std::string what = plain(Side(typed), g);
-  return win1251("вместо ") + plainGenitive(Side(shown)) + win1251(" набран") +
+  const std::string what = bareSubject(Side(typed), g);
+  return win1251("вместо ") + bareGenitive(Side(shown)) + win1251(" набран") +
          ending(g, "", "а", "о") + " " + what + layoutNote(shown, typed);
 }
 
@@ -274,7 +277,7 @@ AnswerReview describeAnswer(std::string_view shown, std::string_view typed, cons
     review.items.push_back(describeChange(shown, typed, diff.changes[i]));
   if (const uint64_t rest = diff.changes.size() - told)
     review.more =
-        win1251("и ещё ") + number(rest) + " " + plural(rest, "отличие", "отличия", "отличий");
+        win1251("и ещё ") + numeral(rest) + " " + plural(rest, "отличие", "отличия", "отличий");
   if (diff.quality == DiffQuality::Coarse)
     review.note = win1251("отличий так много, что часть их отмечена крупно");
   return review;
@@ -321,7 +324,7 @@ std::string MissedChars::text(size_t top) const {
   std::string text;
   for (const Entry& e : mostMissed(top)) {
     if (!text.empty()) text += ", ";
-    text += tallyName(e.ch) + win1251(" — ") + number(e.count);
+    text += tallyName(e.ch) + win1251(" — ") + numeral(e.count);
   }
   return text;
 }
@@ -351,7 +354,7 @@ uint64_t charsPerMinute(int64_t typedChars, uint32_t elapsed) {
 
 std::string speedText(int64_t typedChars, uint32_t elapsed) {
   const uint64_t cpm = charsPerMinute(typedChars, elapsed);
-  return win1251("Скорость: ") + number(cpm) + " " + plural(cpm, "знак", "знака", "знаков") +
+  return win1251("Скорость: ") + numeral(cpm) + " " + plural(cpm, "знак", "знака", "знаков") +
          win1251(" в минуту");
 }
 

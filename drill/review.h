@@ -2,11 +2,11 @@
 // characters most often missed, and the run's figures. All Windows-1251.
 //
 // A window shows a wrong answer i of a MistakeLog as
-//   shown  = log.Shown(lines, i), typed = log.Typed(i),
-//   diff   = DiffLine(shown, typed)   (the marks: diff.changes' ranges),
-//   review = DescribeAnswer(shown, typed, diff)   (the words),
-// and below the rows TallyMissed(log, lines).Line(), SpeedText and
-// RightLinesText, or NoMistakesText when the log is empty.
+//   shown  = log.shown(lines, i), typed = log.typed(i),
+//   diff   = diffLine(shown, typed)   (the marks: diff.changes' ranges),
+//   review = describeAnswer(shown, typed, diff)   (the words),
+// and below the rows tallyMissed(log, lines).line(), speedText and
+// rightLinesText, or noMistakesText when the log is empty.
 #pragma once
 
 #include <array>
@@ -67,7 +67,7 @@ class MissedChars {
   std::vector<Entry> mostMissed(size_t top = 5) const;
   // «ё — 3, щ — 2, пробел — 1» of mostMissed(top); empty when nothing was missed.
   std::string text(size_t top = 5) const;
-  // «Чаще всего ошибки в символах: » + Text(top); empty when nothing was
+  // «Чаще всего ошибки в символах: » + text(top); empty when nothing was
   // missed.
   std::string line(size_t top = 5) const;
 

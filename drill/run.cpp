@@ -1,12 +1,13 @@
+// The drill run: Start, Stop, Next and the clock on the display, and the
+// figures they keep.
 #include "drill/run.h"
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <new>
 #include <stdexcept>
 
 #include "drill/cp1251.h"
+#include "drill/diskpath.h"
 #include "drill/linesfile.h"
 
 namespace drill {
@@ -22,9 +23,10 @@ struct Texts {
   std::string count = cp1251::fromUtf8("Всего строк в базе: ");
   std::string file = cp1251::fromUtf8("Бд строк: ");
   std::string grade = cp1251::fromUtf8("Оценка: ");
-  std::string stopped = cp1251::fromUtf8(" << ввод прерван >> ");
-  std::string finished = cp1251::fromUtf8(" << ввод закончен >> ");
-  std::string timeUp = cp1251::fromUtf8(" << время истекло >> ");
+  // The banners' words; eWord shows them as « << ввод прерван >> ».
+  std::string stopped = cp1251::fromUtf8("ввод прерван");
+  std::string finished = cp1251::fromUtf8("ввод закончен");
+  std::string timeUp = cp1251::fromUtf8("время истекло");
   std::string emptyInput = cp1251::fromUtf8("Чтобы продолжить, нужно ввести текст!");
   std::string attention = cp1251::fromUtf8("Внимание!");
 };
@@ -66,6 +68,10 @@ int64_t grade(int64_t p, uint64_t n) {
   return g == 0 ? 1 : g;
 }
 
+std::string errorsCaption(uint32_t errors) { return runTexts().errors + std::to_string(errors); }
+
+std::string gradeCaption(int64_t grade) { return runTexts().grade + std::to_string(grade); }
+
 DrillRun::DrillRun(Display& display, const DrillSettings& settings, std::string folder)
     : DrillRun(display, settings, std::vector<std::string>{std::move(folder)}) {}
 
@@ -73,18 +79,6 @@ DrillRun::DrillRun(Display& display, const DrillSettings& settings,
                    std::vector<std::string> folders)
     : display_(display), settings_(settings), folders_(std::move(folders)), seeds_(clockSeed) {
   if (folders_.empty()) folders_.emplace_back();
-}
-
-const std::string& folderHolding(const std::vector<std::string>& folders,
-                                 std::string_view wordsFile) {
-  if (folders.size() > 1 && !wordsFile.empty() && wordsFile.find('\0') == std::string_view::npos) {
-    const std::string name = cp1251::toUtf8(wordsFile);
-    for (const std::string& folder : folders) {
-      struct stat st;
-      if (::stat((folder + name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return folder;
-    }
-  }
-  return folders.front();
 }
 
 bool DrillRun::active() const { return display_.caption(Element::bbStart) != runTexts().start; }
@@ -98,6 +92,7 @@ void DrillRun::startOrStop() {
 
 void DrillRun::start() {
   const Texts& t = runTexts();
+  news_ = StepNews{};
   display_.setVisible(Element::lblOcenka, false);
   lines_.Clear();
   counters_ = RunCounters{};
@@ -118,10 +113,11 @@ void DrillRun::start() {
     load(nullptr);
   const size_t n = lines_.Count();
   if (n == 0) throw std::runtime_error("List index out of bounds (0)");
-  show(Element::eWord, shownLine(lines_, counters_.LinePos));
+  news_.nextLine = shownLine(lines_, counters_.LinePos);
+  show(Element::eWord, *news_.nextLine);
   show(Element::lblCount, t.count + std::to_string(n));
   display_.setVisible(Element::sbStats, false);
-  show(Element::lblErrors, t.errors + "0");
+  show(Element::lblErrors, errorsCaption(0));
   show(Element::lblCorrect, t.correct + "0");
   show(Element::lblElapsed, t.left + std::to_string(n));
   show(Element::lblTime, "00:00");
@@ -133,6 +129,7 @@ void DrillRun::start() {
 }
 
 void DrillRun::stop() {
+  news_ = StepNews{};
   endRun(runTexts().stopped, int64_t{counters_.Attempts} - counters_.ErrorCount);
 }
 
@@ -140,29 +137,37 @@ void DrillRun::stop() {
 // run idle with its clock off, the banner, the grade and the statistics.
 void DrillRun::endRun(std::string_view banner, int64_t answeredRight) {
   const Texts& t = runTexts();
+  news_.ended = true;
+  news_.banner = banner;
+  news_.grade = grade(answeredRight, lines_.Count());
   display_.setEnabled(Element::Timer, false);
-  show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
+  show(Element::lblErrors, errorsCaption(counters_.ErrorCount));
   show(Element::eInput, "");
   display_.setEnabled(Element::bbNext, false);
   show(Element::bbStart, t.start);
-  show(Element::eWord, banner);
+  show(Element::eWord, " << " + std::string(banner) + " >> ");
   display_.setVisible(Element::sbStats, true);
   display_.setVisible(Element::lblOcenka, true);
-  show(Element::lblOcenka, t.grade + std::to_string(grade(answeredRight, lines_.Count())));
+  show(Element::lblOcenka, gradeCaption(news_.grade));
 }
 
 void DrillRun::next() {
   const Texts& t = runTexts();
   const std::string input = display_.caption(Element::eInput);
   if (input.empty()) {
-    // An empty press answers nothing and counts nothing.
+    // An empty press answers nothing and counts nothing. A tick while the
+    // warning is open may end the run: that tick told its own news.
     display_.showWarning(t.emptyInput, t.attention);
+    news_ = StepNews{};
     display_.setFocus(Element::eInput);
     return;
   }
+  news_ = StepNews{};
+  news_.answered = true;
   counters_.Attempts += 1;
   counters_.TypedChars += static_cast<int64_t>(input.size());
-  if (input != display_.caption(Element::eWord)) {
+  news_.right = input == display_.caption(Element::eWord);
+  if (!news_.right) {
     counters_.ErrorCount += 1;
     try {
       mistakes_.Add(counters_.LinePos, input);
@@ -175,10 +180,12 @@ void DrillRun::next() {
   const int64_t pos = counters_.LinePos;
   show(Element::lblElapsed, t.left + std::to_string(n - pos - 1));
   show(Element::lblCorrect, t.correct + std::to_string(pos - counters_.ErrorCount + 1));
+  news_.errors = counters_.ErrorCount;
   if (pos < n - 1) {
     counters_.LinePos += 1;
-    show(Element::eWord, shownLine(lines_, counters_.LinePos));
-    show(Element::lblErrors, t.errors + std::to_string(counters_.ErrorCount));
+    news_.nextLine = shownLine(lines_, counters_.LinePos);
+    show(Element::eWord, *news_.nextLine);
+    show(Element::lblErrors, errorsCaption(counters_.ErrorCount));
     show(Element::eInput, "");
   } else {
     // The last line: the grade counts the whole list less the errors.
@@ -189,6 +196,7 @@ void DrillRun::next() {
 
 void DrillRun::tick() {
   const Texts& t = runTexts();
+  news_ = StepNews{};
   counters_.Elapsed += 1;
   show(Element::lblTime, SecondsToClock(counters_.Elapsed));
   if (counters_.Elapsed < counters_.TimeLimit) return;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,29 @@ std::string SecondsToClock(uint32_t t);
 // precision, rounded to nearest with ties to even, 0 raised to 1.
 int64_t grade(int64_t p, uint64_t n);
 
-// The folder of `folders` (each ending in '/') that Start reads `wordsFile`
-// from: the first in which the name is something other than a folder (an
-// unreadable file counts: its error is the one to show), else the first.
-const std::string& folderHolding(const std::vector<std::string>& folders,
-                                 std::string_view wordsFile);
+// The text of the error counter, «Ошибок: 3», and of the grade, «Оценка: 4».
+std::string errorsCaption(uint32_t errors);
+std::string gradeCaption(int64_t grade);
+
+// What a step of the run (Start, an answer, Stop, a tick) changed that the
+// user needs to hear, for a screen reader to be told once the step is done.
+// A step that changed none of it (a tick short of the limit, an empty
+// answer, a Start that failed) has all of it empty.
+struct StepNews {
+  // Next took an answer: whether it was the line shown, and the wrong
+  // answers counted with it.
+  bool answered = false;
+  bool right = false;
+  uint32_t errors = 0;
+  // The line to type next, after Start and after an answer that was not the
+  // last; a view into the run's lines, good until the next Start.
+  std::optional<std::string_view> nextLine;
+  // The step ended the run: how, in the banner's words without its «<<» and
+  // «>>» («ввод закончен»), and the grade.
+  bool ended = false;
+  std::string_view banner;
+  int64_t grade = 0;
+};
 
 class DrillRun {
  public:
@@ -69,8 +88,14 @@ class DrillRun {
 
   bool active() const;
   const LineList& lines() const { return lines_; }
-  void releaseLines() { lines_ = LineList(); }
+  void releaseLines() {
+    news_ = StepNews{};
+    lines_ = LineList();
+  }
   const RunCounters& counters() const { return counters_; }
+  // What the last step changed; the display is told of the end of a run
+  // after the news is made.
+  const StepNews& news() const { return news_; }
   // The run's wrong answers, for the mistakes review; emptied at Start.
   const MistakeLog& mistakes() const { return mistakes_; }
 
@@ -93,6 +118,7 @@ class DrillRun {
   std::vector<std::string> folders_;
   LineList lines_;
   RunCounters counters_;
+  StepNews news_;
   MistakeLog mistakes_;
   std::function<uint64_t()> seeds_;
   Loader loader_;

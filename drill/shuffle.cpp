@@ -1,54 +1,16 @@
+// The fixed shuffle of a list's entry starts, and the clock's seeds.
 #include "drill/shuffle.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <utility>
 
-#include "drill/linesfile.h"
+#include "drill/loadcontrol.h"
+#include "drill/shufflerandom.h"
 
 namespace drill {
 
 namespace {
-
-// xoshiro256**, seeded through splitmix64: fast, and the same order for the
-// same seed everywhere, whatever the standard library.
-class Random {
- public:
-  explicit Random(uint64_t seed) {
-    for (uint64_t& word : s_) {
-      seed += 0x9E3779B97F4A7C15ull;
-      uint64_t z = seed;
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-      word = z ^ (z >> 31);
-    }
-  }
-  uint64_t operator()() {
-    const uint64_t result = std::rotl(s_[1] * 5, 7) * 9;
-    const uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = std::rotl(s_[3], 45);
-    return result;
-  }
-  // Uniform in 0 .. bound - 1 (bound > 0), without bias (Lemire's method).
-  uint64_t below(uint64_t bound) {
-    __extension__ typedef unsigned __int128 Wide;
-    Wide m = Wide{(*this)()} * bound;
-    if (static_cast<uint64_t>(m) < bound) {
-      const uint64_t threshold = (0 - bound) % bound;
-      while (static_cast<uint64_t>(m) < threshold) m = Wide{(*this)()} * bound;
-    }
-    return static_cast<uint64_t>(m >> 64);
-  }
-
- private:
-  uint64_t s_[4];
-};
 
 // How far ahead the shuffle draws and prefetches: enough misses in flight
 // to hide the memory's latency (64 measured best on a million lines; 1 is
@@ -64,10 +26,8 @@ void reach(LoadControl* control, LoadControl::Step step, double part) {
 void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* control) {
   if (n == 0) return;
   reach(control, LoadControl::Step::Shuffling, 0);
-  Random random(seed);
-  // The draw's upper bound is N - 2, not N - 1: the last entry is never
-  // drawn before the last step, which then moves it away from the end.
-  const uint64_t bound = n == 1 ? 1 : n - 1;
+  ShuffleRandom random(seed);
+  const uint64_t bound = drawBound(n);
   // For i = 0 .. N-1: exchange entries i and a draw. The draws are made in
   // their order, kAhead of them ahead of their exchange.
   size_t draws[kAhead];
@@ -94,12 +54,6 @@ void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* contr
     }
   }
   reach(control, LoadControl::Step::Shuffling, 1);
-}
-
-void shuffleDraws(uint32_t* draws, size_t n, uint64_t seed) {
-  Random random(seed);
-  const uint64_t bound = n <= 1 ? 1 : n - 1;
-  for (size_t i = 0; i < n; ++i) draws[i] = static_cast<uint32_t>(random.below(bound));
 }
 
 uint64_t clockSeed() {

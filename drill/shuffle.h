@@ -15,11 +15,6 @@ class LoadControl;
 // when asked to stop.
 void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* control);
 
-// The draws shuffleStarts makes for `n` entries with `seed`, in their order,
-// into `draws` (n of them): for the benchmark that times the exchanges
-// without their draws, the floor of the shuffle.
-void shuffleDraws(uint32_t* draws, size_t n, uint64_t seed);
-
 // A seed taken from the clock, new at every call.
 uint64_t clockSeed();
 

@@ -29,6 +29,7 @@
 
 #include "drill/drillsettings.h"
 #include "fuzz/check.h"
+#include "settings/durablefile_posix.h"
 #include "settings/settingsfile.h"
 #include "tests/support/tempfolder.h"
 
@@ -74,8 +75,24 @@ std::vector<std::string> names(const fs::path& top = folder()) {
   return all;
 }
 
-enum Shape { File, NoFile, HardLinked, Link, Dangling, Chain, Loop, Folder, kShapes };
-enum Step { None, Open, Write, Reserve, Chown, Chmod, Truncate, Sync, Rename, Lock, kSteps };
+// What stands at the settings file's name, and the save's call that
+// fails; the last of each is their count.
+enum class Shape { File, NoFile, HardLinked, Link, Dangling, Chain, Loop, Folder, ShapeCount };
+enum class Step {
+  None,
+  Open,
+  Write,
+  Reserve,
+  Chown,
+  Chmod,
+  Truncate,
+  Sync,
+  Rename,
+  Lock,
+  StepCount
+};
+using enum Shape;
+using enum Step;
 
 // The fault: the `nth` call of `step` fails once with `error`.
 struct Fault {
@@ -94,9 +111,11 @@ struct Fault {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const auto shape = static_cast<Shape>(in.ConsumeIntegralInRange<int>(0, kShapes - 1));
+  const auto shape =
+      static_cast<Shape>(in.ConsumeIntegralInRange<int>(0, static_cast<int>(ShapeCount) - 1));
   Fault fault;
-  fault.step = static_cast<Step>(in.ConsumeIntegralInRange<int>(0, kSteps - 1));
+  fault.step =
+      static_cast<Step>(in.ConsumeIntegralInRange<int>(0, static_cast<int>(StepCount) - 1));
   fault.nth = in.ConsumeIntegralInRange(1, 4);
   const int errors[] = {ENOSPC, EACCES, EIO, EPERM, EINTR, EWOULDBLOCK};
   fault.error = errors[in.ConsumeIntegralInRange<size_t>(0, std::size(errors) - 1)];
@@ -141,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Folder:
       fs::create_directory(f / "brisklet.ini");
       break;
-    case kShapes:
+    case ShapeCount:
       break;
   }
   const bool existed = shape != NoFile && shape != Dangling && shape != Loop && shape != Folder;

@@ -1,12 +1,8 @@
+// Where the program's files are in a folder install and in a system
+// install, and which of the two this program is.
 #include "settings/folders.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-
+#include "drill/file.h"
 #include "settings/settingsfile.h"
 
 namespace settings {
@@ -14,11 +10,6 @@ namespace settings {
 namespace {
 
 constexpr const char* kName = "brisklet";
-
-bool isFolder(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string withSlash(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
@@ -31,11 +22,6 @@ std::string baseFolder(const std::string& value, const std::string& home, const 
   if (!value.empty() && value.front() == '/') return withSlash(value);
   if (home.empty()) return {};
   return withSlash(home) + fallback;
-}
-
-std::string absoluteOrEmpty(const char* value) {
-  if (value == nullptr || value[0] != '/') return {};
-  return value;
 }
 
 }  // namespace
@@ -87,7 +73,7 @@ std::string installedDataFolder(const std::string& programFolder) {
     return {};
   const std::string data =
       programFolder.substr(0, programFolder.size() - bin.size()) + "/share/" + kName + '/';
-  return isFolder(data) ? data : std::string();
+  return drill::isFolder(data) ? data : std::string();
 }
 
 Folders foldersFor(const std::string& programFolder, const UserEnvironment& env) {
@@ -95,47 +81,6 @@ Folders foldersFor(const std::string& programFolder, const UserEnvironment& env)
   return data.empty() ? folderInstall(programFolder) : systemInstall(data, env);
 }
 
-UserEnvironment currentUserEnvironment() {
-  UserEnvironment env;
-  env.home = absoluteOrEmpty(std::getenv("HOME"));
-  if (env.home.empty()) {
-    if (const passwd* pw = ::getpwuid(::getuid())) env.home = absoluteOrEmpty(pw->pw_dir);
-  }
-  env.configHome = absoluteOrEmpty(std::getenv("XDG_CONFIG_HOME"));
-  env.dataHome = absoluteOrEmpty(std::getenv("XDG_DATA_HOME"));
-  return env;
-}
-
-const std::string& ProgramFolder() {
-  // Without /proc there is no telling; the current folder stands in.
-  static const std::string folder = [] {
-    std::string path(256, '\0');
-    for (;;) {
-      const ssize_t got = ::readlink("/proc/self/exe", path.data(), path.size());
-      if (got < 0) return std::string("./");
-      if (static_cast<size_t>(got) < path.size()) {
-        path.resize(static_cast<size_t>(got));
-        break;
-      }
-      path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.rfind('/') + 1);
-  }();
-  return folder;
-}
-
 Folders thisProgramsFolders() { return foldersFor(ProgramFolder(), currentUserEnvironment()); }
-
-bool makeFolder(const std::string& folder) {
-  if (folder.empty()) return false;
-  if (isFolder(folder)) return true;
-  // Each missing parent in turn, from the top.
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  return isFolder(folder);
-}
 
 }  // namespace settings

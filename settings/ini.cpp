@@ -1,3 +1,5 @@
+// The INI format on a file's bytes: its lines parsed, a value looked up,
+// a key set, and the bytes written back.
 #include "settings/ini.h"
 
 #include <algorithm>
@@ -55,14 +57,14 @@ Document::Line::Line(std::string_view lineText, End lineEnd) : text(lineText), e
   const size_t close = trimmed.rfind(']');
   const size_t eq = trimmed.find('=');
   if (trimmed.front() == '[' && close != std::string_view::npos && close > 0) {
-    kind = Section;
+    kind = Kind::Section;
     std::tie(nameBegin, nameSize) = trimmedPart(s, begin + 1, begin + close);
   } else if (eq != std::string_view::npos) {
-    kind = Key;
+    kind = Kind::Key;
     std::tie(nameBegin, nameSize) = trimmedPart(s, begin, begin + eq);
     std::tie(valueBegin, valueSize) = trimmedPart(s, begin + eq + 1, begin + size);
   } else {
-    kind = Other;
+    kind = Kind::Other;
   }
 }
 
@@ -99,20 +101,22 @@ Document::Document(std::string_view file) {
   if (lines_.front().end != End::None) newEnd_ = lines_.front().end;
 }
 
-std::string_view Document::keep(std::string text) { return added_.emplace_back(std::move(text)); }
+std::string_view Document::holdText(std::string text) {
+  return added_.emplace_back(std::move(text));
+}
 
 Document::Place Document::locate(std::string_view section, std::string_view key) const {
   Place place;
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Line& line = lines_[i];
     if (!place.section) {
-      if (line.kind == Line::Section && sameName(line.name(), section))
+      if (line.kind == Line::Kind::Section && sameName(line.name(), section))
         place.section = place.lastFilled = i;
       continue;
     }
-    if (line.kind == Line::Section) break;
-    if (line.kind != Line::Blank) place.lastFilled = i;
-    if (line.kind == Line::Key && sameName(line.name(), key)) {
+    if (line.kind == Line::Kind::Section) break;
+    if (line.kind != Line::Kind::Blank) place.lastFilled = i;
+    if (line.kind == Line::Kind::Key && sameName(line.name(), key)) {
       place.key = i;
       break;
     }
@@ -147,13 +151,13 @@ void Document::setValue(std::string_view section, std::string_view key, std::str
   const Place place = locate(section, key);
   if (place.key) {
     Line& line = lines_[*place.key];
-    line = Line(keep(std::move(keyLine)), line.end);
+    line = Line(holdText(std::move(keyLine)), line.end);
   } else if (place.section) {
-    insertAfter(place.lastFilled, {keep(std::move(keyLine))});
+    insertAfter(place.lastFilled, {holdText(std::move(keyLine))});
   } else {
     std::string header;
     header.append("[").append(section).append("]");
-    insertAfter(lines_.size() - 1, {keep(std::move(header)), keep(std::move(keyLine))});
+    insertAfter(lines_.size() - 1, {holdText(std::move(header)), holdText(std::move(keyLine))});
   }
 }
 

@@ -46,7 +46,7 @@ class Document {
   // none.
   void setValue(std::string_view section, std::string_view key, std::string_view value);
 
-  // What to write so that Value gives `value` back: `value` itself, or
+  // What to write so that value() gives `value` back: `value` itself, or
   // `value` in double quotes when its ends would otherwise be trimmed or
   // taken for quotes. nullopt when `value` holds a line end of this file (an
   // LF; in a file of CR line ends also a CR), which no line can.
@@ -60,10 +60,10 @@ class Document {
   enum class End : unsigned char { None, Lf, CrLf, Cr };
   static std::string_view endText(End end);
   struct Line {
-    enum Kind : unsigned char { Blank, Section, Key, Other };
+    enum class Kind : unsigned char { Blank, Section, Key, Other };
     std::string_view text;  // without its line end; in bytes_ or added_
     End end;                // None only for the file's last line
-    Kind kind = Blank;
+    Kind kind = Kind::Blank;
     // Where the name (of a section or a key) and the value (of a key, quotes
     // still on) lie in `text`, trimmed.
     size_t nameBegin = 0, nameSize = 0, valueBegin = 0, valueSize = 0;
@@ -80,7 +80,8 @@ class Document {
     size_t lastFilled = 0;          // the section's last non-blank line
   };
   Place locate(std::string_view section, std::string_view key) const;
-  std::string_view keep(std::string text);
+  // Holds `text`, a line written here, for as long as the document lives.
+  std::string_view holdText(std::string text);
   void insertAfter(size_t index, std::initializer_list<std::string_view> texts);
 
   std::string bom_;

@@ -2,10 +2,7 @@
 // TimeLimit_Min, TimeLimit_Sec and Words_File.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +24,7 @@ std::optional<uint32_t> parseInt(std::string_view text);
 // Fills the three settings from the file at `path`; a missing file, section,
 // key or a value that does not convert gives that setting's default. A file
 // that a killed save left part written is read (and, where it may be, put
-// back) as it was before that save; see Save.
+// back) as it was before that save; see save.
 void load(drill::DrillSettings& s, const std::string& path);
 
 // Writes the three settings into the file at `path`, keeping everything else
@@ -48,6 +45,7 @@ void load(drill::DrillSettings& s, const std::string& path);
 // load or a save also removes the copies whose file is gone or was
 // replaced, and a save the temporary files that killed saves left in the
 // file's folder and the cache folder.
+//
 // What a save came to: the system's error number (errno) of the step that
 // failed, 0 when the file was saved.
 struct SaveResult {
@@ -61,7 +59,7 @@ SaveResult save(const drill::DrillSettings& s, const std::string& path);
 // reason in the user's words.
 std::string saveFailureText(const std::string& path, int error);
 
-// Load on the bytes of a settings file. A Words_File value that is valid
+// The load on the bytes of a settings file. A Words_File value that is valid
 // UTF-8 with a byte above 0x7F (the file was edited in a UTF-8 editor) is
 // converted to Windows-1251; any other is taken byte for byte. Every text
 // value is cut to its first 2047 bytes, as the Windows program read them.
@@ -73,36 +71,12 @@ std::optional<std::string> saveToBytes(const drill::DrillSettings& s, std::strin
 
 namespace detail {
 
-// The system calls through which Save changes files, each replaceable so
-// that tests can make it fail. Each answers as its POSIX namesake: -1 with
-// errno set on failure; `reserve` too, where posix_fallocate returns the
-// error instead. They start as the real calls.
-struct FileOps {
-  FileOps();
-  std::function<int(const char* path, int flags, mode_t mode)> open;
-  std::function<ssize_t(int fd, const void* data, size_t size)> write;
-  // Makes sure that the first `size` bytes of the file have room on the
-  // disk, changing none of its bytes.
-  std::function<int(int fd, off_t size)> reserve;
-  std::function<int(int fd, uid_t owner, gid_t group)> chown;
-  std::function<int(int fd, mode_t mode)> chmod;
-  std::function<int(int fd, off_t size)> truncate;
-  std::function<int(int fd)> sync;
-  std::function<int(const char* from, const char* to)> rename;
-  // Takes flock's lock `operation` (LOCK_SH or LOCK_EX) on the open file,
-  // waiting while another process holds it, for some seconds at most: then
-  // -1 with EWOULDBLOCK. Any other failure says that the file system keeps
-  // no locks.
-  std::function<int(int fd, int operation)> lock;
-};
+// The system calls of a save, replaceable so that tests can make them fail
+// (settings/durablefile_posix.h).
+struct FileOps;
 
+// Save, through `ops`; false when the file keeps its old bytes.
 bool saveWith(const drill::DrillSettings& s, const std::string& path, const FileOps& ops);
-
-// Writes to an open file as POSIX write() does; tests pass one that fails.
-using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
-
-// Save, with every write of the file's bytes going through `write`.
-bool saveWith(const drill::DrillSettings& s, const std::string& path, const WriteFunction& write);
 
 }  // namespace detail
 

@@ -19,11 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/shuffledraws.h"
 #include "drill/cp1251.h"
 #include "drill/errortext.h"
 #include "drill/lines.h"
 #include "drill/linesfile.h"
 #include "drill/shuffle.h"
+#include "support/readlines.h"
 #include "support/tempfolder.h"
 #include "support/unprivileged.h"
 
@@ -359,7 +361,7 @@ TEST(LinesRead, PipeLongerThanFirstBuffer) {
     ::close(fds[1]);
   });
   drill::LineList lines;
-  drill::readLines(fds[0], lines);
+  testing_support::readLines(fds[0], lines);
   writer.join();
   ::close(fds[0]);
   EXPECT_EQ(entriesOf(lines), entries);
@@ -377,7 +379,7 @@ TEST(LinesRead, FailedReadKeepsCompleteLines) {
   drill::LineList lines;
   lines.Add("before");
   try {
-    drill::readLines(s[0], lines);
+    testing_support::readLines(s[0], lines);
     ADD_FAILURE() << "the read did not fail";
   } catch (const drill::IoError& e) {
     EXPECT_EQ(e.code(), drill::ioCodeFromErrno(ECONNRESET));
@@ -395,7 +397,7 @@ TEST(LinesRead, RegularFileOfNoSizeReadToItsEnd) {
   ASSERT_EQ(::fstat(fd, &st), 0);
   ASSERT_TRUE(S_ISREG(st.st_mode) && st.st_size == 0) << "a regular file of no size is wanted";
   drill::LineList lines;
-  drill::readLines(fd, lines);
+  testing_support::readLines(fd, lines);
   ::close(fd);
   EXPECT_EQ(entriesOf(lines), Entries{"Linux"});
 }
@@ -811,7 +813,7 @@ TEST(LinesShuffle, DrawsGiveTheShufflesOrder) {
   for (const size_t n : {1u, 2u, 65u, 100003u}) {
     std::vector<uint32_t> draws(n), exchanged(n), shuffled(n);
     for (size_t i = 0; i < n; ++i) exchanged[i] = shuffled[i] = static_cast<uint32_t>(i);
-    drill::shuffleDraws(draws.data(), n, 9);
+    bench::shuffleDraws(draws.data(), n, 9);
     for (size_t i = 0; i < n; ++i) std::swap(exchanged[i], exchanged[draws[i]]);
     drill::shuffleStarts(shuffled.data(), n, 9, nullptr);
     EXPECT_EQ(exchanged, shuffled) << n << " entries";

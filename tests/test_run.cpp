@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "drill/linesfile.h"
 #include "drill/run.h"
@@ -200,6 +203,97 @@ TEST_F(Run, TickWhileTheWarningIsOpenMayEndTheRun) {
   EXPECT_EQ(caption(Element::eWord), win1251(" << время истекло >> "));
   EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
   EXPECT_EQ(display_.focus, Element::eInput);
+}
+
+// What each step tells a screen reader comes from the run itself: the
+// answer's verdict and the errors, the line to type next, or how the run
+// ended, in the banner's words, and its grade. Steps that change none of
+// it tell nothing.
+TEST_F(Run, EachStepMakesItsNews) {
+  writeLines("one\ntwo\nthree\n");
+  settings_.LimitMin = 0;
+  settings_.LimitSec = 2;
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool answered;
+    bool right;
+    uint32_t errors;
+    bool nextLine;
+    const char* banner;  // UTF-8; "" while the run goes on
+    int64_t grade;
+  };
+  const auto type = [&](const char* text) {
+    return [this, text] {
+      display_.type(text);
+      run_->next();
+    };
+  };
+  const Step steps[] = {
+      {"Start", [&] { run_->startOrStop(); }, false, false, 0, true, "", 0},
+      {"right", [&] { answer(true); }, true, true, 0, true, "", 0},
+      {"wrong", [&] { answer(false); }, true, false, 1, true, "", 0},
+      {"tick short of the limit", [&] { run_->tick(); }, false, false, 0, false, "", 0},
+      {"empty answer", type(""), false, false, 0, false, "", 0},
+      {"the last line right", [&] { answer(true); }, true, true, 1, false, "ввод закончен", 3},
+      {"Start again", [&] { run_->startOrStop(); }, false, false, 0, true, "", 0},
+      {"Stop", [&] { run_->startOrStop(); }, false, false, 0, false, "ввод прерван", 1},
+      {"Start once more", [&] { run_->startOrStop(); }, false, false, 0, true, "", 0},
+      {"tick", [&] { run_->tick(); }, false, false, 0, false, "", 0},
+      {"tick at the limit", [&] { run_->tick(); }, false, false, 0, false, "время истекло", 1},
+      {"failed Start",
+       [&] {
+         fs::remove(folder_ / "words.txt");
+         EXPECT_THROW(run_->startOrStop(), drill::IoError);
+       },
+       false, false, 0, false, "", 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    const drill::StepNews& news = run_->news();
+    EXPECT_EQ(news.answered, step.answered);
+    EXPECT_EQ(news.right, step.right);
+    EXPECT_EQ(news.errors, step.errors);
+    ASSERT_EQ(news.nextLine.has_value(), step.nextLine);
+    if (news.nextLine) {
+      EXPECT_EQ(*news.nextLine, caption(Element::eWord));
+    }
+    EXPECT_EQ(news.ended, *step.banner != '\0');
+    EXPECT_EQ(news.banner, win1251(step.banner));
+    EXPECT_EQ(news.grade, step.grade);
+    if (news.ended) {
+      EXPECT_EQ(caption(Element::lblOcenka), drill::gradeCaption(step.grade));
+    }
+  }
+}
+
+// The window tells the end of a run as the grade is written: the run's
+// news says how it ended by then. A tick that ends the run behind the
+// empty answer's warning tells its own news, and the empty answer none.
+TEST_F(Run, NewsOfTheEndIsThereWhenTheGradeIsWritten) {
+  struct GradeWatch : PlainDisplay {
+    const drill::DrillRun* run = nullptr;
+    std::vector<std::string> bannersAtGrade;
+    void setCaption(Element e, std::string_view text) override {
+      if (e == Element::lblOcenka) bannersAtGrade.emplace_back(run->news().banner);
+      PlainDisplay::setCaption(e, text);
+    }
+  } display;
+  writeLines("a\nb\n");
+  settings_.LimitMin = 0;
+  settings_.LimitSec = 1;
+  drill::DrillRun run(display, settings_, folder_.string() + "/");
+  display.run = &run;
+  run.startOrStop();
+  display.whileWarningOpen = [&] {
+    run.tick();
+    EXPECT_TRUE(run.news().ended);
+  };
+  display.type("");
+  run.next();
+  EXPECT_EQ(display.bannersAtGrade, std::vector<std::string>{win1251("время истекло")});
+  EXPECT_FALSE(run.news().ended);
 }
 
 TEST_F(Run, ShownLineEndsAtNul) {

@@ -20,7 +20,9 @@
 #include "drill/cp1251.h"
 #include "drill/descriptor.h"
 #include "drill/drillsettings.h"
+#include "settings/durablefile_posix.h"
 #include "settings/settingsfile.h"
+#include "support/savefaults.h"
 #include "support/settingsfixture.h"
 #include "support/unprivileged.h"
 
@@ -633,7 +635,7 @@ TEST_F(SettingsFile, OwnerNotGivenWritesFileOver) {
 TEST_F(SettingsFile, ShortWritesAreCompleted) {
   writeIni("[Other]\nk=v\n");
   const auto oneByte = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
-  ASSERT_TRUE(settings::detail::saveWith({3, 4, "w"}, ini_, oneByte));
+  ASSERT_TRUE(testing_support::saveWritingWith({3, 4, "w"}, ini_, oneByte));
   EXPECT_EQ(readIni(), "[Other]\nk=v\n[Dravik]\nTimeLimit_Min=3\nTimeLimit_Sec=4\nWords_File=w\n");
 }
 
@@ -647,7 +649,7 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
     errno = ENOSPC;
     return -1;
   };
-  EXPECT_FALSE(settings::detail::saveWith({3, 4, "w"}, ini_, failing));
+  EXPECT_FALSE(testing_support::saveWritingWith({3, 4, "w"}, ini_, failing));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(readIni(), old);
   EXPECT_EQ(names(), std::vector<std::string>{"brisklet.ini"});
@@ -655,7 +657,7 @@ TEST_F(SettingsFile, WriteFailingPartWayKeepsOldFile) {
   // With no old file, none is left behind.
   fs::remove(ini_);
   calls = 0;
-  EXPECT_FALSE(settings::detail::saveWith({3, 4, "w"}, ini_, failing));
+  EXPECT_FALSE(testing_support::saveWritingWith({3, 4, "w"}, ini_, failing));
   EXPECT_TRUE(names().empty());
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "drill/drillsettings.h"
+#include "settings/durablefile_posix.h"
 #include "settings/settingsfile.h"
 #include "support/settingsfixture.h"
 #include "support/syscallkill.h"

@@ -162,10 +162,11 @@ void TfMain::setUpReadability() {
 void TfMain::eInputChange(const QString& text) {
   if (!run_.active()) return;
   const drill::WrongLayout before = layoutHint_.shown();
+  // The hint reads the length and the last character, converted alone
+  // rather than the whole text at each key.
   const auto n = static_cast<size_t>(text.size());
-  hintInput_.resize(n);
-  if (n > 0) hintInput_.back() = fromQt(text.right(1)).back();
-  const drill::WrongLayout now = layoutHint_.update(eWordText_, hintInput_);
+  const char last = n > 0 ? fromQt(text.right(1)).back() : '\0';
+  const drill::WrongLayout now = layoutHint_.update(eWordText_, n, last);
   if (now == before) return;
   if (now == drill::WrongLayout::None)
     hideLayoutHint();
@@ -304,7 +305,7 @@ bool TfMain::loading() const { return loads_.running(); }
 
 void TfMain::bbStartClick() {
   if (loading()) return;
-  const BeforeStep before = beforeStep(false);
+  const BeforeStep before = beforeStep();
   guarded([this] { run_.startOrStop(); });
   tellStep(before);
 }
@@ -314,14 +315,14 @@ void TfMain::bbNextClick() {
   // An empty input only gets the warning box, which speaks for itself; a
   // tick may end the run while the box is open, and tells that itself.
   const bool answering = run_.active() && !eInput->text().isEmpty();
-  const BeforeStep before = beforeStep(answering);
+  const BeforeStep before = beforeStep();
   guarded([this] { run_.next(); });
   if (answering) tellStep(before);
 }
 
 void TfMain::TimerTimer() {
   if (loading()) return;
-  const BeforeStep before = beforeStep(false);
+  const BeforeStep before = beforeStep();
   guarded([this] { run_.tick(); });
   tellStep(before);
 }
@@ -489,32 +490,33 @@ void TfMain::arrangeClockRows() {
   lblBdWords->fitWidth(lblTimeText->x() - kGap + 1 - lblBdWords->x());
 }
 
-// The current line as a screen reader is told it: of a huge line, as much
-// as anyone listens to.
-QString TfMain::toldLine() const {
+// A line as a screen reader is told it: of a huge line, as much as anyone
+// listens to.
+QString TfMain::toldLine(std::string_view line) {
   constexpr size_t kMostTold = 10000;
-  const std::string_view line = eWordText_;
   return line.size() <= kMostTold ? toQt(line) : toQt(line.substr(0, kMostTold)) + QChar(0x2026);
 }
 
 // The input box describes what to type, so a screen reader reads the line
 // when the focus comes into the box.
-void TfMain::describeCurrentLine() { eInput->setAccessibleDescription(toldLine()); }
+void TfMain::describeCurrentLine() { eInput->setAccessibleDescription(toldLine(eWordText_)); }
+
+// How a run ended and its grade, as a sentence: «Ввод закончен. Оценка: 3».
+QString TfMain::toldResult(const drill::StepNews& news) {
+  QString banner = toQt(news.banner);
+  if (!banner.isEmpty()) banner[0] = banner[0].toUpper();
+  return banner + QStringLiteral(". ") + toQt(drill::gradeCaption(news.grade));
+}
 
 // The end of a run and its grade, told once as an alert when the grade is
-// written: the banner of eWord and the grade's text.
+// written, which the run does once the step's news is made.
 void TfMain::announceResult() {
-  QString banner = eWord->text().trimmed();
-  banner.remove(QStringLiteral("<<")).remove(QStringLiteral(">>"));
-  banner = banner.trimmed();
-  if (!banner.isEmpty()) banner[0] = banner[0].toUpper();
-  lblOcenka->setAccessibleName(banner + QStringLiteral(". ") + lblOcenka->text());
+  lblOcenka->setAccessibleName(toldResult(run_.news()));
   a11y::announce(lblOcenka);
 }
 
-TfMain::BeforeStep TfMain::beforeStep(bool answering) const {
-  return {run_.active(), answering, run_.counters().ErrorCount, bbStart->hasFocus(),
-          bbStart->text()};
+TfMain::BeforeStep TfMain::beforeStep() const {
+  return {run_.active(), bbStart->hasFocus(), bbStart->text()};
 }
 
 // Once the step is done, so that nothing the step does after it cuts the
@@ -525,20 +527,19 @@ TfMain::BeforeStep TfMain::beforeStep(bool answering) const {
 // grade.
 void TfMain::tellStep(const BeforeStep& before) {
   if (closing_) return;
-  const bool active = run_.active();
+  const drill::StepNews& news = run_.news();
   QStringList told;
   if (before.startFocused && bbStart->text() != before.startCaption) told << bbStart->text();
-  if (before.answering) {
+  if (news.answered) {
     static const QString right = brisklet::fromUtf8Literal("Верно");
     static const QString wrong = brisklet::fromUtf8Literal("Неверно");
-    told << (run_.counters().ErrorCount != before.errors
-                 ? wrong + QStringLiteral(". ") + lblErrors->text()
-                 : right);
+    told << (news.right ? right
+                        : wrong + QStringLiteral(". ") + toQt(drill::errorsCaption(news.errors)));
   }
-  if (active && (before.answering || !before.active))
-    told << lblCurWord->text() + QLatin1Char(' ') + toldLine();
-  else if (!active && before.active)
-    told << lblOcenka->accessibleName();
+  if (news.nextLine)
+    told << lblCurWord->text() + QLatin1Char(' ') + toldLine(*news.nextLine);
+  else if (news.ended && before.active)
+    told << toldResult(news);
   a11y::announce(this, told.join(QStringLiteral(". ")));
 }
 
@@ -561,8 +562,6 @@ void TfMain::setCaption(Element e, std::string_view text) {
     eWordText_ = std::string(text);
     // A new line: the hint goes and may show once for it.
     layoutHint_.newLine();
-    hintInput_.clear();
-    hintInput_.shrink_to_fit();
     hideLayoutHint();
     const QFontMetrics fm = eWord->fontMetrics();
     eWord->setText(brisklet::firstRowsOf(text, fm, eWord->width(), eWord->font()));

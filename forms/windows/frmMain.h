@@ -96,19 +96,18 @@ class TfMain : public QWidget,
   void fitLabel(QLabel* label);
   void arrangeClockRows();
   void arrangeGrade();
-  QString toldLine() const;
+  static QString toldLine(std::string_view line);
   void describeCurrentLine();
+  static QString toldResult(const drill::StepNews& news);
   void announceResult();
   // What a screen reader is told after Start, an answer, Stop and the tick
-  // that ends a run: the state before the step, and the step's news.
+  // that ends a run: the window before the step, and the run's news.
   struct BeforeStep {
     bool active;
-    bool answering;  // Next with text to answer
-    uint32_t errors;
     bool startFocused;
     QString startCaption;
   };
-  BeforeStep beforeStep(bool answering) const;
+  BeforeStep beforeStep() const;
   void tellStep(const BeforeStep& before);
   void centreOnScreen();
   // Runs a handler; an error is shown in the standard error box, never
@@ -126,10 +125,6 @@ class TfMain : public QWidget,
   std::string eWordText_;
   drill::LayoutHint layoutHint_;
   QLabel* lblLayoutHint_ = nullptr;
-  // As long as the input box's text, ending in its last character: all
-  // that the hint reads of it, kept without converting the whole text at
-  // each key.
-  std::string hintInput_;
   bool closing_ = false;
   bool centred_ = false;
   bool frameAwaited_ = false;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "drill/diskpath.h"
 #include "drill/run.h"
 #include "forms/desktop/desktop.h"
 #include "forms/desktop/svgicon.h"
@@ -262,11 +263,11 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
   struct stat st;
   // A name that belongs to no file yet is taken as it is: Start looks for it.
   if (::stat(from.c_str(), &st) != 0) return true;
-  const std::string onDisk = QFile::encodeName(name).toStdString();
+  const std::string wordsFile = fromQt(name);
   // Already what Start reads by that name, or the same bytes where it will.
-  if (settings::sameFile(from, drill::folderHolding(folders_.linesFolders, fromQt(name)) + onDisk))
-    return true;
-  const std::string to = folders_.ownLinesFolder + onDisk;
+  const std::string& read = drill::folderHolding(folders_.linesFolders, wordsFile);
+  if (settings::sameFile(from, drill::diskPath(read, wordsFile))) return true;
+  const std::string to = drill::diskPath(folders_.ownLinesFolder, wordsFile);
   if (settings::sameBytes(from, to)) return true;
 
   const QString folder = shownLinesFolder();

@@ -1,5 +1,5 @@
-// The page allocator under the line list's buffers: anonymous memory that
-// grows by moving its pages and gives back what a smaller file left unused.
+// PageBlock on POSIX: anonymous memory that grows by moving its pages and
+// gives back what a smaller file left unused.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "drill/lines.h"
+#include "drill/pageblock.h"
 
 namespace drill {
 
@@ -55,10 +55,10 @@ PageBlock::~PageBlock() {
   if (data_) ::munmap(data_, capacity_);
 }
 
-void PageBlock::reserve(size_t bytes, size_t keep, size_t most) {
+void PageBlock::reserve(size_t bytes, size_t inUse, size_t most) {
   if (bytes <= capacity_) return;
   const size_t page = pageSize();
-  if (keep == 0) {
+  if (inUse == 0) {
     // Nothing to keep: what is asked, fresh; up to a whole huge page when
     // that wastes at most half of one, so that the last part of a big file
     // takes one fault, not hundreds.
