@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "drill/cp1251.h"
+#include "drill/syserror.h"
 #include "forms/desktop/announcements.h"
 #include "forms/desktop/contrast.h"
 #include "forms/desktop/svgicon.h"
@@ -238,11 +239,11 @@ void TfMain::saveAtClose() {
   try {
     errno = 0;
     if (!folders_.prepareSettingsFolder())
-      error = errno != 0 ? errno : EACCES;
+      error = errno != 0 ? errno : drill::systemErrorNumber(drill::SystemError::Denied);
     else
       error = settings::save(*this, settingsPath()).error;
   } catch (const std::bad_alloc&) {
-    error = ENOMEM;
+    error = drill::systemErrorNumber(drill::SystemError::NoMemory);
   }
   if (error != 0) brisklet::showErrorBox(this, settings::saveFailureText(settingsPath(), error));
 }
@@ -339,7 +340,7 @@ void TfMain::sbSettingsClick() {
 }
 
 void TfMain::sbHelpClick() {
-  guarded([this] { desktop::openHelp(QFile::decodeName(folders_.helpFile.c_str()), this); });
+  guarded([this] { desktop::openHelp(brisklet::fromDiskName(folders_.helpFile), this); });
 }
 
 void TfMain::sbAboutClick() {
