@@ -102,6 +102,10 @@ void TfMain::setUpWindow() {
   // captions keep their place unless the clock needs it.
   captionRight_ = lblLimitStr->geometry().right();
   gradeHome_ = lblOcenka->pos();
+  // The counters' first texts are the layout's, in boxes drawn for them in
+  // Liberation Sans; another system's rendering of the font may need a
+  // pixel more.
+  for (QLabel* counter : {lblCount, lblErrors, lblCorrect, lblElapsed}) fitLabel(counter);
 }
 
 void TfMain::setUpIcons() {
