@@ -57,6 +57,7 @@ void setUpApplication(QApplication& app) {
   setApplicationTitle("Brisklet 1.0.0");
   // The desktop entry, for the icon a Wayland desktop shows for the window.
   QGuiApplication::setDesktopFileName("brisklet");
+  desktop::substituteFonts();
   // The standard buttons and the file dialog speak Russian like the rest.
   desktop::installTranslations(app);
   // The focus is drawn apart from the default button, over the system's

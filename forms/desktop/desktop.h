@@ -49,6 +49,12 @@ bool installTranslations(QApplication& app);
 // which Qt chooses there. Null when there is none.
 QStyle* createStyle();
 
+// The font families the layouts name, where the system calls them
+// otherwise: Liberation Sans stands in on Linux for the "MS Sans Serif" the
+// windows were drawn in, which Windows has (and draws as Microsoft Sans
+// Serif). Called before the first window is made.
+void substituteFonts();
+
 // False, with the reason in `why`, when there is no display to show the
 // window on and Qt would abort.
 bool displayAvailable(QString* why);

@@ -194,6 +194,8 @@ QString qtCatalogueFolder() { return QLibraryInfo::path(QLibraryInfo::Translatio
 
 QStyle* createStyle() { return QStyleFactory::create("Fusion"); }
 
+void substituteFonts() {}  // the layouts' own families are installed
+
 bool displayAvailable(QString* why) {
   const auto set = [](const char* name) {
     const char* v = std::getenv(name);

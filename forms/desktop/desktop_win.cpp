@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QUrl>
@@ -85,6 +86,11 @@ void systemBeep() { MessageBeep(MB_OK); }
 QString qtCatalogueFolder() { return QStringLiteral(":/translations"); }
 
 QStyle* createStyle() { return QStyleFactory::create(QApplication::style()->name()); }
+
+// Only where the system has no Liberation Sans of its own.
+void substituteFonts() {
+  QFont::insertSubstitution(QStringLiteral("Liberation Sans"), QStringLiteral("MS Sans Serif"));
+}
 
 bool displayAvailable(QString*) { return true; }
 
