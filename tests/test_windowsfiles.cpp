@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -265,4 +266,75 @@ TEST(WindowsFolders, AnInstalledProgramKeepsEachUsersFilesInAppData) {
   EXPECT_EQ(f.ownLinesFolder, "C:/Users/u/AppData/Roaming/Brisklet/");
   EXPECT_EQ(f.openFolder, f.ownLinesFolder);
   EXPECT_EQ(f.helpFile, "C:/Program Files/Brisklet/brisklet.chm");
+}
+
+namespace {
+
+// What the saving child of SaveKilledAtAnyPointLeavesAWholeFile writes,
+// alternately: the same settings file, two time limits.
+constexpr uint32_t kChildLimits[2] = {11, 22};
+constexpr const wchar_t* kChildIni = L"BRISKLET_TEST_SAVE_LOOP";
+
+}  // namespace
+
+// Run only as the child of the test below, which names the file in the
+// environment: saves the settings, this limit and that, until it is killed.
+TEST(WindowsSaveChild, DISABLED_SavesUntilKilled) {
+  // Wide: the name is Cyrillic, whatever the code page.
+  const wchar_t* named = _wgetenv(kChildIni);
+  ASSERT_NE(named, nullptr);
+  const std::string ini = utf8Name(fs::path(named));
+  drill::DrillSettings s;
+  for (unsigned n = 0;; ++n) {
+    s.LimitMin = kChildLimits[n % 2];
+    s.WordsFile = std::string(1 + n % 300, 'w');  // a size that changes
+    ASSERT_TRUE(settings::save(s, ini));
+  }
+}
+
+// A process killed while it saves a file of two names, which is written in
+// place: wherever the kill falls, the next load reads one of its saves
+// whole, puts it back into the file if the kill left it part written, and
+// leaves no journal behind.
+TEST_F(WindowsFiles, SaveKilledAtAnyPointLeavesAWholeFile) {
+  const fs::path ini = folder_ / "brisklet.ini";
+  const fs::path other = folder_ / "other.ini";
+  writeFile(ini, "[Dravik]\r\nTimeLimit_Min=11\r\n");
+  ASSERT_TRUE(CreateHardLinkW(other.wstring().c_str(), ini.wstring().c_str(), nullptr));
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  SetEnvironmentVariableW(kChildIni, ini.wstring().c_str());
+  for (int round = 0; round < 5; ++round) {
+    std::wstring command = L"\"" + std::wstring(self) +
+                           L"\" --gtest_filter=WindowsSaveChild.DISABLED_SavesUntilKilled "
+                           L"--gtest_also_run_disabled_tests";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // its output goes nowhere
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &child));
+    // Killed once it has saved a few times, each round at another point.
+    const std::string before = readFile(ini);
+    for (int changes = 0; changes < 3 + round;) {
+      const std::string now = readFile(ini);
+      if (now != before) ++changes;
+      ASSERT_EQ(WaitForSingleObject(child.hProcess, 0), WAIT_TIMEOUT) << "the child ended";
+    }
+    TerminateProcess(child.hProcess, 9);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+
+    drill::DrillSettings loaded;
+    settings::load(loaded, utf8Name(ini));
+    EXPECT_TRUE(loaded.LimitMin == kChildLimits[0] || loaded.LimitMin == kChildLimits[1])
+        << loaded.LimitMin;
+    EXPECT_EQ(loaded.WordsFile.find_first_not_of('w'), std::string::npos);
+    EXPECT_EQ(readFile(other), readFile(ini));
+    std::vector<std::string> left = leftovers(folder_);
+    std::erase_if(left, [](const std::string& name) { return name.ends_with(".tmp"); });
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+  SetEnvironmentVariableW(kChildIni, nullptr);
 }
