@@ -1,3 +1,4 @@
+// The keyboard layouts' keys, and the hint that the other layout is on.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The log of a run's wrong answers, as the run writes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

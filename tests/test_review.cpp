@@ -1,3 +1,5 @@
+// The mistakes review's words for each difference, the tally and the
+// figures.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// A whole run without a window: Start, Next, Stop and the clock, read
+// back from every display element.
 #include <gtest/gtest.h>
 
 #include <filesystem>
