@@ -67,16 +67,11 @@ QString shownAddress(const QUrl& url) {
   return url.toString();
 }
 
-void showAddressBox(const QUrl& url, QWidget* owner) {
-  QMessageBox box(QMessageBox::Information, brisklet::applicationTitle(),
-                  QString::fromUtf8("Не удалось открыть адрес: на этом компьютере нет программы "
-                                    "для него. Адрес можно выделить и скопировать:\n\n") +
-                      shownAddress(url),
-                  QMessageBox::Ok, boxOwner(owner));
-  box.setObjectName("AddressBox");
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  brisklet::fitTitle(box);
-  box.exec();
+void tellNothingOpens(const QUrl& url, QWidget* owner) {
+  brisklet::showAddressBox(boxOwner(owner),
+                           QString::fromUtf8("Не удалось открыть адрес: на этом компьютере нет "
+                                             "программы для него.\nАдрес можно скопировать:"),
+                           shownAddress(url));
 }
 
 // Asks xdg-mime, one type after another, for the desktop's default
@@ -212,13 +207,13 @@ bool openUrl(const QUrl& url, QWidget* owner) {
       QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
     if (launch(url)) return true;
-    showAddressBox(url, owner);
+    tellNothingOpens(url, owner);
     return false;
   }
   const QPointer<QWidget> guard(owner);
   DefaultApplicationQuery::ask(owner, types, [url, guard](bool found) {
     if (found && launch(url)) return;
-    showAddressBox(url, guard.data());
+    tellNothingOpens(url, guard.data());
   });
   return true;
 }
