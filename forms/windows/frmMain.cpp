@@ -162,11 +162,13 @@ void TfMain::setUpReadability() {
 void TfMain::eInputChange(const QString& text) {
   if (!run_.active()) return;
   const drill::WrongLayout before = layoutHint_.shown();
-  // The hint reads the length and the last character, converted alone
+  // The hint reads the characters just before the caret, converted alone
   // rather than the whole text at each key.
-  const auto n = static_cast<size_t>(text.size());
-  const char last = n > 0 ? fromQt(text.right(1)).back() : '\0';
-  const drill::WrongLayout now = layoutHint_.update(eWordText_, n, last);
+  const qsizetype caret = eInput->cursorPosition();
+  const qsizetype from = qMax<qsizetype>(0, caret - qsizetype{drill::kHintContext});
+  const std::string beforeCaret = fromQt(text.mid(from, caret - from));
+  const drill::WrongLayout now = layoutHint_.update(
+      eWordText_, {static_cast<size_t>(text.size()), static_cast<size_t>(caret), beforeCaret});
   if (now == before) return;
   if (now == drill::WrongLayout::None)
     hideLayoutHint();
