@@ -55,17 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const drill::MissedChars::Entry& e : tally.mostMissed(256)) counted += e.count;
   CHECK(counted == shown.size() - kept);
 
-  // Typed a character at a time: the hint shows at most
-  // once, and only after a character the other layout gives.
+  // Typed a character at a time: the hint shows at most once, and only
+  // where the letters before the caret say the other layout.
   drill::LayoutHint hint;
   int shows = 0;
   drill::WrongLayout before = drill::WrongLayout::None;
   for (size_t n = 0; n <= std::min<size_t>(typed.size(), 256); ++n) {
-    const drill::WrongLayout now = hint.update(shown, typed.substr(0, n));
+    const drill::TypedText sofar = drill::typedText(typed.substr(0, n), n);
+    const drill::WrongLayout now = hint.update(shown, sofar);
     CHECK(now == hint.shown());
     if (now != drill::WrongLayout::None && before == drill::WrongLayout::None) {
       ++shows;
-      CHECK(n <= shown.size() && drill::layoutOf(shown[n - 1], typed[n - 1]) == now);
+      CHECK(drill::layoutAtCaret(shown, sofar) == now);
     }
     before = now;
   }

@@ -31,6 +31,15 @@ QString marked(const QString& text, const std::vector<std::pair<int, int>>& mark
   return out;
 }
 
+// Stops the screen reader's news going to a test's list when the test
+// ends, however it ends.
+struct ObserverReset {
+  ObserverReset() = default;
+  ObserverReset(const ObserverReset&) = delete;
+  ObserverReset& operator=(const ObserverReset&) = delete;
+  ~ObserverReset() { a11y::setAnnouncementObserver({}); }
+};
+
 }  // namespace
 
 class TestMistakesWindow : public MainWindowTest {
@@ -225,7 +234,7 @@ class TestMistakesWindow : public MainWindowTest {
   }
 
   // A character of the other layout where a letter is expected: the hint
-  // shows under the input box and is told, goes at the next right
+  // shows and is told, goes at the next right
   // character, shows once a line at most, and changes nothing typed or
   // counted.
   void layoutHint_data() {
@@ -247,6 +256,7 @@ class TestMistakesWindow : public MainWindowTest {
     words(line, 3);
     open();
     QStringList told;
+    const ObserverReset reset;
     a11y::setAnnouncementObserver([&](QWidget*, const QString& text) { told << text; });
     typeText(w_->eInput, slip);  // before the run: no line to compare with
     QVERIFY(!w_->layoutHint());
@@ -257,12 +267,10 @@ class TestMistakesWindow : public MainWindowTest {
     typeText(w_->eInput, slip);
     QLabel* label = w_->layoutHint();
     QVERIFY(label && label->isVisible());
-    QCOMPARE(label->text(), hint);
+    // In two rows; a screen reader gets the sentence whole.
+    QCOMPARE(label->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), hint);
+    QCOMPARE(label->accessibleName(), hint);
     QCOMPARE(told, QStringList{hint});
-    // Under the input box, over no other control but the line under it.
-    QVERIFY(label->geometry().top() > w_->eInput->geometry().bottom());
-    QVERIFY(label->geometry().bottom() < w_->grpInfo->geometry().top());
-    QVERIFY(label->geometry().right() <= w_->rect().right());
     typeText(w_->eInput, right);
     QVERIFY(!w_->layoutHint());
     // Once a line: a second slip on the same line shows nothing.
@@ -281,7 +289,66 @@ class TestMistakesWindow : public MainWindowTest {
     QCOMPARE(told.last(), hint);
     QTest::mouseClick(w_->bbStart, Qt::LeftButton);  // Stop
     QVERIFY(!w_->layoutHint());
-    a11y::setAnnouncementObserver({});
+  }
+
+  // Typed with real keys: the hint follows the letters before the caret,
+  // stays over what both layouts type, and is told once while it stays.
+  void layoutHintFollowsTheLetters_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("hints");  // after each key: '-' none, 'L' Latin, 'R' Russian
+    QTest::newRow("the Latin layout")
+        << utf8("Привет, как у тебя дела?") << "Ghbdtn, rfr e nt,z ltkf&" << QString(24, 'L');
+    QTest::newRow("the Russian layout")
+        << "See you at 5, ok?" << utf8("Ыуу нщг фе 5б щл,") << QString(17, 'R');
+    QTest::newRow("punctuation slips")
+        << utf8("Привет, мир.") << utf8("Приветб мирю") << QString(12, '-');
+  }
+
+  void layoutHintFollowsTheLetters() {
+    QFETCH(QString, line);
+    QFETCH(QString, typed);
+    QFETCH(QString, hints);
+    words(line);
+    open();
+    start();
+    QStringList told;
+    const ObserverReset reset;
+    a11y::setAnnouncementObserver([&](QWidget*, const QString& text) { told << text; });
+    QString got;
+    for (QChar c : typed) {
+      typeText(w_->eInput, QString(c));
+      const QLabel* label = w_->layoutHint();
+      got += !label                                                ? QLatin1Char('-')
+             : label->accessibleName().contains(utf8("латинская")) ? QLatin1Char('L')
+                                                                   : QLatin1Char('R');
+      QVERIFY(!label || label->isVisible());
+    }
+    QCOMPARE(got, hints);
+    if (hints.contains('-'))
+      QCOMPARE(told, QStringList{});
+    else
+      QCOMPARE(told, QStringList{w_->layoutHint()->accessibleName()});
+  }
+
+  // An edit in the middle of the line is read where the caret is: a Latin
+  // letter there shows the hint, a right one takes it away, whatever the
+  // end of the line holds.
+  void layoutHintReadsAtTheCaret() {
+    words(utf8("Привет"));
+    open();
+    start();
+    typeText(w_->eInput, utf8("Пвет"));
+    QVERIFY(!w_->layoutHint());
+    QTest::keyClick(w_->eInput, Qt::Key_Home);
+    QTest::keyClick(w_->eInput, Qt::Key_Right);
+    typeText(w_->eInput, "h");
+    QVERIFY(w_->layoutHint() && w_->layoutHint()->isVisible());
+    QTest::keyClick(w_->eInput, Qt::Key_Backspace);  // removing says nothing new
+    QVERIFY(w_->layoutHint());
+    typeText(w_->eInput, utf8("р"));
+    QVERIFY(!w_->layoutHint());
+    QCOMPARE(w_->eInput->text(), utf8("Првет"));
   }
 };
 

@@ -162,11 +162,13 @@ void TfMain::setUpReadability() {
 void TfMain::eInputChange(const QString& text) {
   if (!run_.active()) return;
   const drill::WrongLayout before = layoutHint_.shown();
-  // The hint reads the length and the last character, converted alone
+  // The hint reads the characters just before the caret, converted alone
   // rather than the whole text at each key.
-  const auto n = static_cast<size_t>(text.size());
-  const char last = n > 0 ? fromQt(text.right(1)).back() : '\0';
-  const drill::WrongLayout now = layoutHint_.update(eWordText_, n, last);
+  const qsizetype caret = eInput->cursorPosition();
+  const qsizetype from = qMax<qsizetype>(0, caret - qsizetype{drill::kHintContext});
+  const std::string beforeCaret = fromQt(text.mid(from, caret - from));
+  const drill::WrongLayout now = layoutHint_.update(
+      eWordText_, {static_cast<size_t>(text.size()), static_cast<size_t>(caret), beforeCaret});
   if (now == before) return;
   if (now == drill::WrongLayout::None)
     hideLayoutHint();
@@ -174,23 +176,40 @@ void TfMain::eInputChange(const QString& text) {
     showLayoutHint(toQt(drill::layoutHintText(now)));
 }
 
-// Over the strip under the input box, down to the group box: while it
-// shows it hides the line between them, and nothing else. It is made for
+// In the statistics box, in two rows beside the counters of errors and
+// right answers, ending where the clocks end: during a run the grade and
+// the statistics button, which take that corner after it, are hidden, and
+// those two counters stay short, unlike the line count above them. The
+// window has no free strip as wide as the hint in one row. It is made for
 // each showing and goes when the hint goes, so that the window holds no
 // label without text.
 void TfMain::showLayoutHint(const QString& hint) {
   if (!lblLayoutHint_) {
-    lblLayoutHint_ = new QLabel(this);
+    lblLayoutHint_ = new QLabel(grpInfo);
     lblLayoutHint_->setObjectName("lblLayoutHint");
     lblLayoutHint_->setTextFormat(Qt::PlainText);
-    lblLayoutHint_->setAutoFillBackground(true);
+    lblLayoutHint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Bold, to stand apart from the counters beside it.
+    QFont bold = lblLayoutHint_->font();
+    bold.setBold(true);
+    lblLayoutHint_->setFont(bold);
   }
-  lblLayoutHint_->setText(hint);
-  const int top = eInput->geometry().bottom() + 1;
-  lblLayoutHint_->setGeometry(
-      eInput->x(), top,
-      qMin(eInput->width(), lblLayoutHint_->fontMetrics().horizontalAdvance(hint)),
-      grpInfo->y() - top);
+  // The two rows about as long, broken at the space nearest the middle;
+  // a screen reader gets the sentence whole.
+  QString rows = hint;
+  const qsizetype middle = hint.size() / 2;
+  const qsizetype before = hint.lastIndexOf(QLatin1Char(' '), middle);
+  const qsizetype after = hint.indexOf(QLatin1Char(' '), middle);
+  const qsizetype at =
+      before < 0 || (after >= 0 && after - middle < middle - before) ? after : before;
+  if (at >= 0) rows[at] = QLatin1Char('\n');
+  lblLayoutHint_->setText(rows);
+  lblLayoutHint_->setAccessibleName(hint);
+  const QSize size = lblLayoutHint_->sizeHint();
+  const int top = lblErrors->y();
+  const int height = lblCorrect->geometry().bottom() + 1 - top;
+  lblLayoutHint_->setGeometry(lblTime->geometry().right() + 1 - size.width(),
+                              top + (height - size.height()) / 2, size.width(), size.height());
   lblLayoutHint_->show();
   a11y::announce(this, hint);
 }

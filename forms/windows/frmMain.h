@@ -38,7 +38,7 @@ class TfMain : public QWidget,
   QMenu* PopupMenu = nullptr;
   QAction* N1 = nullptr;
   QTimer* Timer = nullptr;
-  // Outside the stored layout too: the label under the input box that
+  // Outside the stored layout too: the label in the statistics box that
   // exists only while what is typed looks like the other keyboard layout.
   QLabel* layoutHint() const { return lblLayoutHint_; }
 
