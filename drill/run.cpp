@@ -166,6 +166,7 @@ void DrillRun::next() {
   news_.answered = true;
   counters_.Attempts += 1;
   counters_.TypedChars += static_cast<int64_t>(input.size());
+  counters_.lastAnswerAt = counters_.Elapsed;
   news_.right = input == display_.caption(Element::eWord);
   if (!news_.right) {
     counters_.ErrorCount += 1;

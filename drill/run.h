@@ -26,6 +26,8 @@ struct RunCounters {
   uint32_t TimeLimit = 0;   // the limit in seconds, fixed at Start
   int32_t Attempts = 0;     // answered submissions
   int64_t TypedChars = 0;   // length of every submitted input, wrong ones included
+  // Elapsed at the last answered submission: the speed counts to it.
+  uint32_t lastAnswerAt = 0;
 };
 
 // The limit in seconds: LimitMin * 60 + LimitSec, saturating at 2^32 - 1 so

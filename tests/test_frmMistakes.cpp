@@ -80,19 +80,24 @@ class TestMistakesWindow : public MainWindowTest {
     QTest::addColumn<QString>("markedShown");
     QTest::addColumn<QString>("markedTyped");
     QTest::addColumn<QString>("tally");
+    QTest::addColumn<QString>("confused");
     const auto row = [](const char* name, const char* s, const char* t, const char* w,
-                        const char* ms, const char* mt, const char* tally) {
-      QTest::newRow(name) << utf8(s) << utf8(t) << utf8(w) << utf8(ms) << utf8(mt) << utf8(tally);
+                        const char* ms, const char* mt, const char* tally, const char* confused) {
+      QTest::newRow(name) << utf8(s) << utf8(t) << utf8(w) << utf8(ms) << utf8(mt) << utf8(tally)
+                          << utf8(confused);
     };
-    row("missed", "кот", "кт", "пропущена буква «о»", "о", "", "о — 1");
-    row("added", "кот", "коот", "лишняя буква «о»", "", "о", "");
-    row("replaced", "лес", "лис", "вместо «е» набрано «и»", "е", "и", "е — 1");
-    row("case", "Москва", "москва", "строчная «м» вместо заглавной «М»", "М", "м", "М — 1");
-    row("ё for е", "всё", "все", "вместо «ё» набрано «е»", "ё", "е", "ё — 1");
-    row("Latin look-alike", "сон", "cон", "латинская «c» вместо русской «с»", "с", "c", "с — 1");
-    row("missed space", "мама мыла", "мамамыла", "пропущен пробел", " ", "", "пробел — 1");
-    row("space for tab", "a\tb", "a b", "вместо табуляции набран пробел", "→", " ",
-        "табуляция — 1");
+    row("missed", "кот", "кт", "пропущена буква «о»", "о", "", "о — 1", "");
+    row("added", "кот", "коот", "лишняя буква «о»", "", "о", "", "");
+    row("replaced", "лес", "лис", "вместо «е» набрано «и»", "е", "и", "е — 1",
+        "«и» вместо «е» — 1");
+    row("case", "Москва", "москва", "строчная «м» вместо заглавной «М»", "М", "м", "М — 1",
+        "«м» вместо «М» — 1");
+    row("ё for е", "всё", "все", "вместо «ё» набрано «е»", "ё", "е", "ё — 1", "«е» вместо «ё» — 1");
+    row("Latin look-alike", "сон", "cон", "латинская «c» вместо русской «с»", "с", "c", "с — 1",
+        "латинская «c» вместо «с» — 1");
+    row("missed space", "мама мыла", "мамамыла", "пропущен пробел", " ", "", "пробел — 1", "");
+    row("space for tab", "a\tb", "a b", "вместо табуляции набран пробел", "→", " ", "табуляция — 1",
+        "пробел вместо табуляции — 1");
   }
 
   void rowsAndTally() {
@@ -102,6 +107,7 @@ class TestMistakesWindow : public MainWindowTest {
     QFETCH(QString, markedShown);
     QFETCH(QString, markedTyped);
     QFETCH(QString, tally);
+    QFETCH(QString, confused);
     this->words(shown, 2);
     open();
     start();
@@ -120,9 +126,11 @@ class TestMistakesWindow : public MainWindowTest {
         QVERIFY2(told.startsWith(words) && told.contains(r.shown) && told.contains(r.typed),
                  qPrintable(told));
         const QStringList summary = box->summary();
-        const int figures = tally.isEmpty() ? 0 : 1;
+        const int figures = (tally.isEmpty() ? 0 : 1) + (confused.isEmpty() ? 0 : 1);
         QCOMPARE(summary.size(), figures + 2);
-        if (figures) QCOMPARE(summary[0], utf8("Чаще всего ошибки в символах: ") + tally);
+        if (!tally.isEmpty()) QCOMPARE(summary[0], utf8("Чаще всего ошибки в символах: ") + tally);
+        if (!confused.isEmpty())
+          QCOMPARE(summary[figures - 1], utf8("Чаще всего путали: ") + confused);
         QCOMPARE(summary[figures + 1], during ? utf8("Верно набрано строк: 0 из 1 (0 %)")
                                               : utf8("Верно набрано строк: 1 из 2 (50 %)"));
         QVERIFY(summary[figures].startsWith(utf8("Скорость: ")));
@@ -140,9 +148,10 @@ class TestMistakesWindow : public MainWindowTest {
     QCOMPARE(w_->run().counters().TypedChars, typed.size() + shown.size());
   }
 
-  // No wrong answer, before any answer and after right ones: one line, and
-  // Tab leads to «Закрыть», which closes the window.
-  void noMistakesIsOneLine() {
+  // No wrong answer: before any answer one line; after right ones that none
+  // was wrong so far, the speed and the share of right lines; Tab leads to
+  // «Закрыть», which closes the window.
+  void noMistakesSaysSoWithTheFigures() {
     words(utf8("кот"), 2);
     open();
     review([](TfMistakes* box) {
@@ -153,11 +162,15 @@ class TestMistakesWindow : public MainWindowTest {
     start();
     answer(utf8("кот"));
     review([](TfMistakes* box) {
-      QCOMPARE(box->summary(), QStringList{utf8("Ошибок нет: все строки набраны верно.")});
+      const QStringList summary = box->summary();
+      QCOMPARE(summary.size(), 3);
+      QCOMPARE(summary[0], utf8("Ошибок пока нет: все набранные строки верны."));
+      QVERIFY(summary[1].startsWith(utf8("Скорость: ")));
+      QCOMPARE(summary[2], utf8("Верно набрано строк: 1 из 1 (100 %)"));
       auto* close = box->findChild<QPushButton*>("btnClose");
       QVERIFY(close);
       QCOMPARE(close->text(), utf8("Закрыть"));
-      for (int i = 0; i < 3 && QApplication::focusWidget() != close; ++i)
+      for (int i = 0; i < 6 && QApplication::focusWidget() != close; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), close);
       QTest::keyClick(close, Qt::Key_Space);

@@ -223,18 +223,20 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
     summary_ << label;
   };
   if (log.empty()) {
-    addLine(drill::noMistakesText(c.Attempts));
+    addLine(drill::noMistakesText(c.Attempts, run.active()));
   } else {
     model_ = new brisklet::MistakesModel(log, run.lines(), this);
     // The tally needs each answer's difference; the first screens' rows are
     // made from them on the way.
     constexpr size_t kFirstRows = 64;
     drill::MissedChars tally;
+    drill::Confusions confusions;
     for (size_t i = 0; i < log.Count(); ++i) {
       const std::string_view shown = log.shown(run.lines(), i);
       const std::string_view typed = log.typed(i);
       const drill::LineDiff diff = drill::diffLine(shown, typed);
-      tally.addMisses(shown, diff);
+      tally.addMisses(shown, typed, diff);
+      confusions.add(shown, typed, diff);
       if (i < kFirstRows) model_->keep(int(i), brisklet::makeReviewRow(shown, typed, diff));
     }
     rows_ = new QListView(this);
@@ -248,9 +250,10 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
     rows_->setCurrentIndex(model_->index(0));
     layout->addWidget(rows_, 1);
     if (const std::string line = tally.line(); !line.empty()) addLine(line);
+    if (const std::string line = confusions.line(); !line.empty()) addLine(line);
   }
-  if (!log.empty()) {
-    addLine(drill::speedText(c.TypedChars, c.Elapsed));
+  if (c.Attempts > 0) {
+    addLine(drill::speedText(c.TypedChars, c.lastAnswerAt));
     addLine(drill::rightLinesText(c.Attempts, c.ErrorCount));
   }
   auto* buttons = new QDialogButtonBox(this);
