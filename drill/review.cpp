@@ -288,8 +288,14 @@ std::string layoutNote(std::string_view shown, std::string_view typed) {
   if (shown.size() != typed.size()) return {};
   const WrongLayout layout = layoutOf(shown[0], typed[0]);
   if (layout == WrongLayout::None) return {};
-  for (size_t i = 1; i < shown.size(); ++i)
+  // A key that holds punctuation in one layout and a letter in the other
+  // («б» for ',') proves nothing alone: a letter must say it too.
+  bool letter = false;
+  for (size_t i = 0; i < shown.size(); ++i) {
     if (layoutOf(shown[i], typed[i]) != layout) return {};
+    letter = letter || letterLayout(shown[i], typed[i]) == layout;
+  }
+  if (!letter) return {};
   return win1251(layout == WrongLayout::Latin ? " (латинская раскладка)" : " (русская раскладка)");
 }
 

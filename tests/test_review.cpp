@@ -89,6 +89,8 @@ TEST(Review, SaysWhatDiffersInWords) {
       {"missed 5 tabs", "a\t\t\t\t\tb", "ab", "пропущено 5 табуляций"},
       {"tabs for a space", "a\t\tb", "a b", "вместо 2 табуляций набран пробел"},
       {"Latin layout", "вот", "dот", "вместо «в» набрано «d» (латинская раскладка)"},
+      {"a punctuation key of a right-layout line", "мир.", "мирю", "вместо точки набрано «ю»"},
+      {"a letter key for a comma", "Привет,", "Приветб", "вместо запятой набрано «б»"},
       {"a word in the Latin layout", "привет мир", "ghbdtn мир",
        "вместо «привет» набрано «ghbdtn» (латинская раскладка)"},
       {"added word at the end", "hello", "hello ещё", "лишнее « ещё»"},
