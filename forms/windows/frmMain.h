@@ -65,7 +65,8 @@ class TfMain : public QWidget,
   void sbAboutClick();
   void sbStatsClick();
   void N1Click();
-  // The «Разбор ошибок» window, Ctrl+Alt+X in the input box.
+  // The «Разбор ошибок» window, Ctrl+Alt+X anywhere in the window; the
+  // re-drill it asks for is started when it closes.
   void showMistakes();
 
  protected:
@@ -83,6 +84,11 @@ class TfMain : public QWidget,
   void connectHandlers();
   void setUpKeyboard();
   void setUpReadability();
+  void setUpReview();
+  // The re-drill «Разбор ошибок» asked for, run and told as a Start is.
+  void startRedrill();
+  // At the end of a run the banner's tooltip tells where the review is.
+  void tellOfReview();
   void eInputChange(const QString& text);
   void showLayoutHint(const QString& hint);
   void hideLayoutHint();
