@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "drill/display.h"
 #include "drill/drillsettings.h"
@@ -43,6 +46,9 @@ class TfMain : public QWidget,
   QLabel* layoutHint() const { return lblLayoutHint_; }
 
   const drill::DrillRun& run() const { return run_; }
+  // Fixes the shuffle of every Start, for pictures that come out the same
+  // each time.
+  void setSeedSource(std::function<uint64_t()> seeds) { run_.setSeedSource(std::move(seeds)); }
   // Runs Start's load off the window's thread.
   brisklet::LoadRunner* loads() { return &loads_; }
   const settings::Folders& folders() const { return folders_; }
