@@ -11,7 +11,7 @@ namespace {
 
 std::string win1251(std::string_view utf8) { return cp1251::fromUtf8(utf8); }
 
-// A line of the file: its control characters as «·».
+// Text for a line of the file: its control characters as «·».
 void appendShown(std::string& text, std::string_view line) {
   constexpr char kDot = '\xB7';  // «·» in Windows-1251
   for (char c : line) {
@@ -49,7 +49,10 @@ std::string reviewText(const DrillRun& run) {
     appendShown(text, shown);
     text += "\n" + typedCaption;
     appendShown(text, typed);
-    text += "\n" + wordsCaption + describeAnswer(shown, typed, diff).text() + "\n\n";
+    text += "\n" + wordsCaption;
+    // The words quote what was typed, control characters and all.
+    appendShown(text, describeAnswer(shown, typed, diff).text());
+    text += "\n\n";
   }
   for (const std::string& line : reviewSummary(run, tally)) text += line + "\n";
   return text;

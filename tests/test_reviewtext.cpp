@@ -24,21 +24,20 @@ TEST_F(ReviewText, TellsEveryWrongAnswerThenTheSummary) {
   // What is typed for each line, whatever the shuffle's order.
   const std::map<std::string, std::string> typed = {{win1251("кот"), win1251("кт")},
                                                     {win1251("лес"), win1251("лес")},
-                                                    {"a\tb", "a\tb\x01"},
+                                                    {"a\tb", "a\tb\x01\x02"},
                                                     {win1251("дом"), win1251("дам")}};
   std::string expected = cp1251::fromUtf8("Разбор ошибок\n\n");
   const std::map<std::string, std::string> words = {
       {win1251("кот"), win1251("пропущена буква «о»")},
-      {"a\tb", win1251("лишний символ с кодом 1")},
+      {"a\tb", win1251("лишнее «") + "\xB7\xB7" + win1251("»")},
       {win1251("дом"), win1251("вместо «о» набрано «а»")}};
   for (int i = 0; i < 4; ++i) {
     const std::string shown = caption(Element::eWord);
     const std::string answer = typed.at(shown);
     if (answer != shown) {
-      std::string shownInFile = answer == "a\tb\x01" ? "a\tb" : shown;
-      std::string typedInFile = answer == "a\tb\x01" ? "a\tb\xB7" : answer;
-      expected += win1251("Строка:  ") + shownInFile + "\n" + win1251("Набрано: ") + typedInFile +
-                  "\n" + win1251("Отличия: ") + words.at(shown) + "\n\n";
+      const std::string typedInFile = answer == "a\tb\x01\x02" ? "a\tb\xB7\xB7" : answer;
+      expected += win1251("Строка:  ") + shown + "\n" + win1251("Набрано: ") + typedInFile + "\n" +
+                  win1251("Отличия: ") + words.at(shown) + "\n\n";
     }
     run_->tick();
     display_.type(answer);

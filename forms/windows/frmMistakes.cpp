@@ -181,7 +181,7 @@ class RowDelegate : public QStyledItemDelegate {
         std::max(widest, drawMarked(p, option, row.typed, row.typedMarks, QPointF(textLeft, y)));
     y += fm.lineSpacing();
     const int wordsWidth = fm.horizontalAdvance(row.words);
-    p->drawText(QRect(textLeft, y, wordsWidth + 1, fm.lineSpacing()), Qt::AlignLeft, row.words);
+    p->drawText(QPointF(textLeft, y + fm.ascent()), row.words);
     if (option.state & QStyle::State_Selected) {
       QPen frame(pal.color(QPalette::Highlight), 2);
       p->setPen(frame);
