@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -381,6 +382,22 @@ class TestMistakesWindow : public MainWindowTest {
       QCOMPARE(box->rows()->horizontalScrollBar()->maximum(), 0);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
+    // A line as long as shows whole: the window opens wide enough for it,
+    // as far as the screen allows.
+    const QString whole =
+        utf8("съешь же ещё этих мягких французских булок, да выпей чаю. ").repeated(2).left(100);
+    words(whole, 2);
+    start();
+    answer(whole.left(99));
+    review([&](TfMistakes* box) {
+      QCOMPARE(box->model()->row(0).shown, whole);
+      const int room = box->screen()->availableGeometry().width() * 9 / 10;
+      QVERIFY2(box->rows()->horizontalScrollBar()->maximum() == 0 || box->width() >= room,
+               qPrintable(QString("%1 px of %2").arg(box->width()).arg(room)));
+      QVERIFY(box->width() >= 640);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);  // Stop
     // Twenty slips in a line of 60: the words name each of them.
     const QString line = QString("abcdefghij").repeated(6);
     QString typed = line;

@@ -308,12 +308,15 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
   layout->addWidget(buttons);
   if (rows_) {
     // Wide enough for the widest row of the first screens, as far as the
-    // screen allows.
+    // screen allows; a review of short lines no narrower than a 640 px
+    // window, where its buttons and summary lines have room.
+    constexpr int kLeastWidth = 640;
     const QRect screen =
         this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 800, 600);
     const QMargins m = layout->contentsMargins();
     const int frame = 2 * rows_->frameWidth() + rows_->verticalScrollBar()->sizeHint().width();
-    const int wanted = std::max(sizeHint().width(), rowWidth() + frame + m.left() + m.right());
+    const int wanted =
+        std::max({kLeastWidth, sizeHint().width(), rowWidth() + frame + m.left() + m.right()});
     resize(std::min(wanted, screen.width() * 9 / 10), std::min(480, screen.height() * 8 / 10));
     rows_->setFocus();
   } else {
