@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
                     .c_str());
   }
   TfMain w((folder.path() + '/').toStdString());
+  // The same shuffle every time, so that the pictures change only when the
+  // windows do.
+  w.setSeedSource([] { return uint64_t{1}; });
   w.show();
   bool ok = save(w, out + "/screenshot-idle.png");
 

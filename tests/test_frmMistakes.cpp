@@ -1,17 +1,27 @@
-// The mistakes review, opened by Ctrl+Alt+X in the input box, and the hint
-// under the input box when the keyboard layout is the wrong one.
+// The mistakes review, opened by Ctrl+Alt+X anywhere in the main window:
+// its rows, summary and keys, the re-drill and the saved review; and the
+// hint under the input box when the keyboard layout is the wrong one.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
+#include "drill/excerpt.h"
+#include "drill/reviewtext.h"
 #include "forms/desktop/announcements.h"
+#include "forms/desktop/contrast.h"
 #include "forms/qttext.h"
 #include "forms/windows/frmMain.h"
 #include "forms/windows/frmMistakes.h"
@@ -40,6 +50,23 @@ struct ObserverReset {
   ~ObserverReset() { a11y::setAnnouncementObserver({}); }
 };
 
+// The palettes the labels' frame is tried in: the style's own, a dark grey
+// one with light text, and black high contrast.
+QPalette testPalette(const QString& name) {
+  if (name == "light") return QApplication::style()->standardPalette();
+  const bool dark = name == "dark";
+  const QColor window = dark ? QColor(53, 53, 53) : QColor(Qt::black);
+  const QColor text = dark ? QColor(238, 238, 236) : QColor(Qt::white);
+  QPalette p(window, window);  // button, window
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Base, dark ? QColor(42, 42, 42) : window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Highlight, dark ? QColor(42, 130, 218) : QColor(Qt::yellow));
+  p.setColor(QPalette::HighlightedText, dark ? QColor(Qt::white) : QColor(Qt::black));
+  return p;
+}
+
 }  // namespace
 
 class TestMistakesWindow : public MainWindowTest {
@@ -61,12 +88,24 @@ class TestMistakesWindow : public MainWindowTest {
     QCOMPARE(w_->eInput->text(), text);
     QTest::keyClick(w_->eInput, Qt::Key_Return);
   }
-  // Ctrl+Alt+X in the input box, with `check` run while the window is open.
-  void review(const std::function<void(TfMistakes*)>& check) {
+  // Ctrl+Alt+X on `at` (the input box unless told), with `check` run while
+  // the window is open. The main window is made active first, as a window
+  // manager makes it again once a dialog closes: the key is the window's.
+  void review(const std::function<void(TfMistakes*)>& check, QWidget* at = nullptr) {
+    if (QApplication::activeWindow() != w_.get()) {
+      w_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    }
     windowtest::WhenModal<TfMistakes> when(check);
-    QTest::keyClick(w_->eInput, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(at ? at : w_->eInput, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
     QVERIFY(when.ran());
     QVERIFY2(!when.leftOpen(), "the window stayed open");
+  }
+  // Tab, from the control that has the focus, until `to` has it.
+  static void tabTo(QWidget* to) {
+    for (int i = 0; i < 10 && QApplication::focusWidget() != to; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), to);
   }
 
  private slots:
@@ -170,7 +209,9 @@ class TestMistakesWindow : public MainWindowTest {
       auto* close = box->findChild<QPushButton*>("btnClose");
       QVERIFY(close);
       QCOMPARE(close->text(), utf8("Закрыть"));
-      for (int i = 0; i < 6 && QApplication::focusWidget() != close; ++i)
+      // Nothing to re-drill.
+      QVERIFY(!box->findChild<QPushButton*>("btnRedrill")->isEnabled());
+      for (int i = 0; i < 8 && QApplication::focusWidget() != close; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), close);
       QTest::keyClick(close, Qt::Key_Space);
@@ -202,7 +243,7 @@ class TestMistakesWindow : public MainWindowTest {
     review([&](TfMistakes* box) {
       const brisklet::ReviewRow& r = box->model()->row(0);
       QCOMPARE(r.words, utf8("вместо «ж» набрано «#»"));
-      QVERIFY(r.shown.size() <= qsizetype(brisklet::kRowChars + 2));
+      QCOMPARE(r.shown.size(), qsizetype(2 * drill::kContextChars + 3));
       QVERIFY(r.shown.startsWith(QChar(0x2026)) && r.shown.endsWith(QChar(0x2026)));
       QCOMPARE(marked(r.shown, r.shownMarks), utf8("ж"));
       QCOMPARE(marked(r.typed, r.typedMarks), QString("#"));
@@ -244,6 +285,344 @@ class TestMistakesWindow : public MainWindowTest {
     const QString last = box.model()->index(kAnswers - 1).data(Qt::DisplayRole).toString();
     QVERIFY2(last.contains(QStringLiteral("wrong")), qPrintable(last));
     QCOMPARE(box.summary().last(), utf8("Верно набрано строк: 0 из 100000 (0 %)"));
+  }
+
+  // Ctrl+Alt+X opens the review wherever the focus is in the window: in
+  // the input box, where it types nothing, on «Пуск» after a click on
+  // «Стоп», on «Выход», on an icon button.
+  void opensFromAnywhereInTheWindow_data() {
+    QTest::addColumn<QString>("focus");
+    for (const char* f : {"eInput", "bbStart", "bbClose", "sbHelp"}) QTest::newRow(f) << QString(f);
+  }
+
+  void opensFromAnywhereInTheWindow() {
+    QFETCH(QString, focus);
+    words(utf8("кот"), 2);
+    open();
+    start();
+    answer(utf8("кит"));
+    typeText(w_->eInput, "ab");
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);  // Stop
+    auto* at = w_->findChild<QWidget*>(focus);
+    if (at != w_->bbStart) at->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), at);
+    if (at == w_->eInput) typeText(w_->eInput, "ab");
+    int rows = -1;
+    review(
+        [&](TfMistakes* box) {
+          rows = box->model()->rowCount();
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        },
+        at);
+    QCOMPARE(rows, 1);
+    QCOMPARE(w_->eInput->text(), at == w_->eInput ? QString("ab") : QString());
+  }
+
+  // At the end of a run, however it ends, the banner's tooltip tells where
+  // the review is; during a run the tooltip is the line.
+  void bannerTellsOfTheReview_data() {
+    QTest::addColumn<QString>("end");
+    for (const char* e : {"last line", "Stop", "time"}) QTest::newRow(e) << QString(e);
+  }
+
+  void bannerTellsOfTheReview() {
+    QFETCH(QString, end);
+    words(utf8("кот"), 2);
+    open();
+    w_->LimitMin = 0;
+    w_->LimitSec = 1;
+    start();
+    QCOMPARE(w_->eWord->toolTip(), utf8("кот"));
+    if (end == "last line") {
+      answer(utf8("кот"));
+      QCOMPARE(w_->eWord->toolTip(), utf8("кот"));
+      answer(utf8("кот"));
+    } else if (end == "Stop") {
+      QTest::mouseClick(w_->bbStart, Qt::LeftButton);
+    } else {
+      w_->TimerTimer();
+    }
+    QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
+    QCOMPARE(w_->eWord->toolTip(), w_->eWord->text() + utf8("\nCtrl+Alt+X — разбор ошибок"));
+    start();
+    QCOMPARE(w_->eWord->toolTip(), utf8("кот"));
+  }
+
+  // A short line shows whole, however late its slip; in a long one each
+  // difference shows in its own stretch, with «…» between.
+  void rowsShowEachDifference() {
+    const QString shortLine = utf8("съешь же ещё этих мягких французских булок");
+    QString shortTyped = shortLine;
+    shortTyped[38] = QLatin1Char('x');
+    std::string longLine;
+    for (int i = 0; longLine.size() < 2000; ++i) longLine += "word" + std::to_string(i) + ' ';
+    longLine.resize(2000);
+    std::string longTyped = longLine;
+    longTyped[1000] = '#';
+    longTyped[1900] = '#';
+    for (const auto& answered : {std::pair{shortLine, shortTyped},
+                                 std::pair{brisklet::toQt(longLine), brisklet::toQt(longTyped)}}) {
+      const QString& shown = answered.first;
+      const QString& typed = answered.second;
+      words(shown, 2);
+      open();
+      start();
+      w_->eInput->setText(typed);
+      QTest::keyClick(w_->eInput, Qt::Key_Return);
+      review([&](TfMistakes* box) {
+        const brisklet::ReviewRow& r = box->model()->row(0);
+        if (shown.size() < 100) {
+          QCOMPARE(r.shown, shown);
+          QCOMPARE(r.typed, typed);
+          QCOMPARE(marked(r.typed, r.typedMarks), QString("x"));
+        } else {
+          const QString ellipsis(QChar(0x2026));
+          const auto around = [&](const QString& line, int at) {
+            return ellipsis + line.mid(at - 20, 41);
+          };
+          QCOMPARE(r.shown, around(shown, 1000) + around(shown, 1900) + ellipsis);
+          QCOMPARE(r.typed, around(typed, 1000) + around(typed, 1900) + ellipsis);
+          QCOMPARE(marked(r.typed, r.typedMarks), QString("##"));
+          QCOMPARE(marked(r.shown, r.shownMarks), shown.mid(1000, 1) + shown.mid(1900, 1));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      });
+    }
+  }
+
+  // The rows are as wide as their widest text: a short review needs no
+  // horizontal scroll bar, and one whose words run long scrolls just as
+  // far as they reach, the last of them drawn.
+  void rowsAsWideAsTheirText() {
+    words(utf8("кот"), 2);
+    open();
+    start();
+    answer(utf8("кт"));
+    answer(utf8("кот"));
+    review([&](TfMistakes* box) {
+      QVERIFY(box->rowWidth() < box->rows()->viewport()->width());
+      QCOMPARE(box->rows()->horizontalScrollBar()->maximum(), 0);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    // A line as long as shows whole: the window opens wide enough for it,
+    // as far as the screen allows.
+    const QString whole =
+        utf8("съешь же ещё этих мягких французских булок, да выпей чаю. ").repeated(2).left(100);
+    words(whole, 2);
+    start();
+    answer(whole.left(99));
+    review([&](TfMistakes* box) {
+      QCOMPARE(box->model()->row(0).shown, whole);
+      const int room = box->screen()->availableGeometry().width() * 9 / 10;
+      QVERIFY2(box->rows()->horizontalScrollBar()->maximum() == 0 || box->width() >= room,
+               qPrintable(QString("%1 px of %2").arg(box->width()).arg(room)));
+      QVERIFY(box->width() >= 640);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(w_->bbStart, Qt::LeftButton);  // Stop
+    // Twenty slips in a line of 60: the words name each of them.
+    const QString line = QString("abcdefghij").repeated(6);
+    QString typed = line;
+    for (int i = 0; i < 60; i += 3) typed[i] = QLatin1Char('#');
+    words(line, 2);
+    start();
+    answer(typed);
+    review([&](TfMistakes* box) {
+      QListView* rows = box->rows();
+      const brisklet::ReviewRow& r = box->model()->row(0);
+      const int wordsWidth = rows->fontMetrics().horizontalAdvance(r.words);
+      QVERIFY2(box->rowWidth() > wordsWidth && box->rowWidth() < wordsWidth + 100,
+               qPrintable(QString("%1 for words of %2").arg(box->rowWidth()).arg(wordsWidth)));
+      QScrollBar* bar = rows->horizontalScrollBar();
+      QTRY_COMPARE(bar->maximum(), box->rowWidth() - rows->viewport()->width());
+      // Scrolled to the end, the words' last character shows, and no empty
+      // column beyond it.
+      bar->setValue(bar->maximum());
+      const QImage picture = rows->viewport()->grab().toImage();
+      const QColor base = rows->palette().color(QPalette::Base);
+      const int rowHeight = rows->visualRect(box->model()->index(0)).height();
+      const int ink = windowtest::inkWidth(
+          picture, QRect(0, rowHeight * 2 / 3, picture.width(), rowHeight / 3 - 2),
+          [&](QRgb p) { return QColor(p) != base; });
+      QVERIFY2(ink > picture.width() / 2, qPrintable(QString::number(ink)));
+      const int lastInk = [&] {
+        for (int x = picture.width() - 1; x >= 0; --x)
+          for (int y = rowHeight * 2 / 3; y < rowHeight - 2; ++y)
+            if (QColor(picture.pixel(x, y)) != base) return x;
+        return -1;
+      }();
+      QVERIFY2(lastInk >= picture.width() - 12, qPrintable(QString::number(lastInk)));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+  }
+
+  void labelsShowTheFocus_data() {
+    QTest::addColumn<QString>("palette");
+    for (const char* p : {"light", "dark", "black high contrast"}) QTest::newRow(p) << QString(p);
+  }
+
+  // Tab goes from the rows to each line of the summary and on to the
+  // buttons. A line with the focus is framed all round, 3:1 at least from
+  // the window's colour, which shows where the focus is as a button's
+  // frame does; without it there is no frame.
+  void labelsShowTheFocus() {
+    QFETCH(QString, palette);
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(testPalette(palette));
+    words(utf8("кот"), 2);
+    open();
+    start();
+    answer(utf8("кт"));
+    review([&](TfMistakes* box) {
+      QCOMPARE(QApplication::focusWidget(), box->rows());
+      const QList<QLabel*> labels = box->summaryLabels();
+      QCOMPARE(labels.size(), 3);
+      const QColor window = box->palette().color(QPalette::Window);
+      const auto sides = [&](const QImage& picture, QLabel* l) {
+        const QRect r(l->mapTo(box, QPoint(0, 0)), l->size());
+        return QList<QColor>{QColor(picture.pixel(r.center().x(), r.top())),
+                             QColor(picture.pixel(r.center().x(), r.bottom())),
+                             QColor(picture.pixel(r.left(), r.center().y())),
+                             QColor(picture.pixel(r.right(), r.center().y()))};
+      };
+      for (QLabel* l : labels) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), l);
+        const QImage picture = box->grab().toImage();
+        for (const QColor& c : sides(picture, l))
+          QVERIFY2(a11y::contrast(c, window) >= 3,
+                   qPrintable(QString("%1 on %2").arg(c.name(), window.name())));
+        for (QLabel* other : labels)
+          if (other != l)
+            for (const QColor& c : sides(picture, other)) QCOMPARE(c, window);
+      }
+      for (const char* button : {"btnRedrill", "btnSave", "btnClose"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(button));
+      }
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // «Закрыть»
+      QVERIFY(!box->isVisible());
+    });
+    QApplication::setPalette(original);
+  }
+
+  // «Повторить строки с ошибками», pressed from the keyboard, during a run
+  // or after it: the review closes and the main window runs over the lines
+  // typed wrong, each once, without reading the lines file: counted,
+  // timed, told and graded as any run. The next «Пуск» reads the file.
+  void redrillRunsTheLinesTypedWrong_data() {
+    QTest::addColumn<bool>("runEnded");
+    QTest::newRow("after the run") << true;
+    QTest::newRow("during the run") << false;
+  }
+
+  void redrillRunsTheLinesTypedWrong() {
+    QFETCH(bool, runEnded);
+    MainWindowTest::words("кот\nпёс\nдом\nлес\n");
+    open();
+    start();
+    QStringList wrong;
+    for (int i = 0; i < (runEnded ? 4 : 2); ++i) {
+      const QString line = w_->eWord->text();
+      if (i < 2) wrong << line;
+      answer(i < 2 ? line + "x" : line);
+    }
+    QCOMPARE(w_->run().active(), !runEnded);
+    QVERIFY(QFile::remove(path("words.txt")));
+    QStringList told;
+    a11y::setAnnouncementObserver([&](QWidget*, const QString& text) { told << text; });
+    review([&](TfMistakes* box) {
+      auto* redrill = box->findChild<QPushButton*>("btnRedrill");
+      QCOMPARE(redrill->text(), utf8("Повторить строки с ошибками"));
+      tabTo(redrill);
+      QTest::keyClick(redrill, Qt::Key_Space);
+      QVERIFY(!box->isVisible());
+    });
+    a11y::setAnnouncementObserver({});
+    QCOMPARE(w_->bbStart->text(), utf8("Стоп"));
+    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 2"));
+    QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: строки с ошибками"));
+    QCOMPARE(w_->lblErrors->text(), utf8("Ошибок: 0"));
+    QCOMPARE(w_->lblTime->text(), QString("00:00"));
+    QVERIFY(w_->Timer->isActive());
+    QVERIFY(wrong.contains(w_->eWord->text()));
+    QCOMPARE(told, QStringList{utf8("Текущая строка: ") + w_->eWord->text()});
+    QCOMPARE(w_->focusWidget(), w_->eInput);
+    QStringList again;
+    for (int i = 0; i < 2; ++i) {
+      again << w_->eWord->text();
+      answer(w_->eWord->text());
+    }
+    again.sort();
+    wrong.sort();
+    QCOMPARE(again, wrong);
+    QCOMPARE(w_->eWord->text(), utf8(" << ввод закончен >> "));
+    QCOMPARE(w_->lblOcenka->text(), utf8("Оценка: 5"));
+    review([](TfMistakes* box) {  // the re-drill's own review
+      QCOMPARE(box->summary().size(), 3);
+      QCOMPARE(box->summary().first(), utf8("Ошибок нет: все строки набраны верно."));
+      QCOMPARE(box->summary().last(), utf8("Верно набрано строк: 2 из 2 (100 %)"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+
+    MainWindowTest::words("один\nдва\nтри\n");
+    start();
+    QCOMPARE(w_->lblCount->text(), utf8("Всего строк в базе: 3"));
+    QCOMPARE(w_->lblBdWords->text(), utf8("Бд строк: words.txt"));
+  }
+
+  // «Сохранить…» offers «Разбор ошибок.txt» and writes the whole review
+  // there in UTF-8, the window staying open; a file there already is
+  // replaced whole. A file that cannot be written is named in an error
+  // box with the reason.
+  void saveWritesTheReview() {
+    words(utf8("кот"), 2);
+    open();
+    start();
+    answer(utf8("кт"));
+    const QString file = path(utf8("разбор.txt"));
+    {
+      QFile old(file);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write(QByteArray(100000, 'z'));
+    }
+    QString offered;
+    review([&](TfMistakes* box) {
+      auto* save = box->findChild<QPushButton*>("btnSave");
+      QCOMPARE(save->text(), utf8("Сохранить…"));
+      tabTo(save);
+      windowtest::WhenModal<QFileDialog> pick([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        offered = name->text();
+        name->setText(file);
+        // Asked whether to replace the file there.
+        windowtest::WhenModal<QMessageBox> replace(
+            [](QMessageBox* question) { question->button(QMessageBox::Yes)->click(); });
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(replace.ran());
+        QVERIFY(!dialog->isVisible());
+      });
+      QTest::keyClick(save, Qt::Key_Return);
+      QVERIFY(pick.ran());
+      QVERIFY(box->isVisible());
+
+      windowtest::BoxCloser errors;
+      const QString nowhere = path("missing/review.txt");
+      QVERIFY(!box->saveTo(nowhere));
+      QCOMPARE(errors.seen.size(), 1);
+      QCOMPARE(errors.seen[0].icon, QMessageBox::Critical);
+      QVERIFY2(errors.seen[0].text.startsWith(utf8("Не удалось сохранить разбор ошибок в файл «") +
+                                              nowhere + utf8("»: ")) &&
+                   errors.seen[0].text.size() > nowhere.size() + 50,
+               qPrintable(errors.seen[0].text));
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QCOMPARE(offered, utf8("Разбор ошибок.txt"));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(),
+             QByteArray::fromStdString(cp1251::toUtf8(drill::reviewText(w_->run()))));
+    QVERIFY(QDir(dir_->path()).entryList(QDir::Files).filter("review").isEmpty());
   }
 
   // A character of the other layout where a letter is expected: the hint

@@ -78,6 +78,7 @@ TfMain::TfMain(const settings::Folders& folders, QWidget* parent)
   connectHandlers();
   setUpKeyboard();
   setUpReadability();
+  setUpReview();
   connect(eInput, &brisklet::InputEdit::textChanged, this, &TfMain::eInputChange);
   run_.setLoader([this](const drill::DrillRun::Load& load) { loads_.run(load, WordsFile); });
   FormCreate();
@@ -148,6 +149,14 @@ void TfMain::setUpKeyboard() {
   connect(help, &QShortcut::activated, this, &TfMain::sbHelpClick);
   // The first control in tab order that can take the focus, bbNext being disabled.
   eInput->setFocus();
+}
+
+// Ctrl+Alt+X opens the review wherever the focus is in the window: after a
+// click on «Стоп» it is on «Пуск», not in the input box.
+void TfMain::setUpReview() {
+  auto* review = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X), this);
+  review->setContext(Qt::WindowShortcut);
+  connect(review, &QShortcut::activated, this, &TfMain::showMistakes);
 }
 
 // The current line's navy and the grade's red where they read on the
@@ -380,10 +389,24 @@ void TfMain::N1Click() {
 // Modal, as the line list's box is; the run's clock goes on meanwhile.
 void TfMain::showMistakes() {
   if (loading()) return;
-  guarded([this] {
+  bool redrill = false;
+  guarded([this, &redrill] {
     TfMistakes box(run_, this);
-    box.exec();
+    redrill = box.exec() == TfMistakes::kRedrill;
   });
+  if (redrill) startRedrill();
+}
+
+void TfMain::startRedrill() {
+  if (loading()) return;
+  const BeforeStep before = beforeStep();
+  guarded([this] { run_.redrill(); });
+  tellStep(before);
+}
+
+void TfMain::tellOfReview() {
+  static const QString review = brisklet::fromUtf8Literal("Ctrl+Alt+X — разбор ошибок");
+  eWord->setToolTip(eWord->toolTip() + QLatin1Char('\n') + review);
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
@@ -417,10 +440,6 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
   if (!(mods & Qt::ControlModifier)) return false;
   if (k == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier)) {
     if (!closing_) N1->trigger();  // N1 is hidden, so QAction ignores its own shortcut.
-    return true;
-  }
-  if (k == Qt::Key_X && mods == (Qt::ControlModifier | Qt::AltModifier)) {
-    showMistakes();
     return true;
   }
   // With Ctrl held nothing is typed and none of the box's Ctrl+letter
@@ -585,6 +604,7 @@ void TfMain::setCaption(Element e, std::string_view text) {
     const QFontMetrics fm = eWord->fontMetrics();
     eWord->setText(brisklet::firstRowsOf(text, fm, eWord->width(), eWord->font()));
     eWord->setToolTip(brisklet::toolTipOf(text, fm, eWord->screen()));
+    if (run_.news().ended) tellOfReview();
     describeCurrentLine();
     return;
   }

@@ -112,8 +112,11 @@ void setApplicationTitle(const QString& title) { titleStore() = title; }
 QString applicationTitle() { return titleStore(); }
 
 void showErrorBox(QWidget* parent, std::string_view message) {
-  QMessageBox box(QMessageBox::Critical, applicationTitle(), toQt(drill::errorBoxText(message)),
-                  QMessageBox::Ok, parent);
+  showUnicodeErrorBox(parent, toQt(drill::errorBoxText(message)));
+}
+
+void showUnicodeErrorBox(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, applicationTitle(), message, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   fitTitle(box);
   box.exec();

@@ -25,6 +25,9 @@ void fitTitle(QMessageBox& box);
 // The standard error box: the message with the error-box full stop rule, a
 // critical icon, one OK button, under the application title; modal.
 void showErrorBox(QWidget* parent, std::string_view message);
+// The same box for a text Windows-1251 may not hold, such as one naming a
+// file the user chose; shown as it is.
+void showUnicodeErrorBox(QWidget* parent, const QString& message);
 
 // A warning box owned by `owner`: text, caption, warning icon, one OK button.
 void showWarningBox(QWidget* owner, std::string_view text, std::string_view caption);
