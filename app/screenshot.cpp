@@ -72,10 +72,11 @@ int main(int argc, char** argv) {
   ok = save(w, out + "/screenshot-end.png") && ok;
 
   // The mistakes review of a run of slips: a letter missed, a Latin
-  // look-alike, a capital, and one line right.
+  // look-alike and a capital, each answered 14 seconds after the last.
   w.bbStart->click();
   w.Timer->stop();
   const auto slip = [&w](const std::function<QString(QString)>& change) {
+    for (int i = 0; i < 14; ++i) w.TimerTimer();
     w.eInput->setText(change(w.eWord->text()));
     w.bbNext->click();
   };
@@ -89,7 +90,6 @@ int main(int argc, char** argv) {
     line[0] = line[0].toUpper();
     return line;
   });
-  for (int i = 0; i < 42; ++i) w.TimerTimer();
   {
     TfMistakes mistakes(w.run(), &w);
     mistakes.resize(640, 360);
