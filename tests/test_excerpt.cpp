@@ -87,7 +87,7 @@ TEST(ExcerptAnswer, LongLinesShowEachDifferenceInItsOwnStretch) {
        "…" + t1000 + "…" + t1900 + "…"},
       {"at the start",
        {0},
-       "[" + line.substr(0, 1) + "]" + line.substr(1, kContextChars) + "…",
+       std::string("[") + line[0] + "]" + line.substr(1, kContextChars) + "…",
        "[#]" + line.substr(1, kContextChars) + "…"},
       {"at the end",
        {1999},
