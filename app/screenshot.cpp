@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
                     .c_str());
   }
   TfMain w((folder.path() + '/').toStdString());
+  // The same shuffle every time, so that the pictures change only when the
+  // windows do.
+  w.setSeedSource([] { return uint64_t{1}; });
   w.show();
   bool ok = save(w, out + "/screenshot-idle.png");
 
@@ -68,10 +72,11 @@ int main(int argc, char** argv) {
   ok = save(w, out + "/screenshot-end.png") && ok;
 
   // The mistakes review of a run of slips: a letter missed, a Latin
-  // look-alike, a capital, and one line right.
+  // look-alike and a capital, each answered 14 seconds after the last.
   w.bbStart->click();
   w.Timer->stop();
   const auto slip = [&w](const std::function<QString(QString)>& change) {
+    for (int i = 0; i < 14; ++i) w.TimerTimer();
     w.eInput->setText(change(w.eWord->text()));
     w.bbNext->click();
   };
@@ -85,7 +90,6 @@ int main(int argc, char** argv) {
     line[0] = line[0].toUpper();
     return line;
   });
-  for (int i = 0; i < 42; ++i) w.TimerTimer();
   {
     TfMistakes mistakes(w.run(), &w);
     mistakes.resize(640, 360);

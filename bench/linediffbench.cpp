@@ -109,6 +109,22 @@ void BM_DiffLine(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The words of one answer of 10 MB, its difference worked out beforehand:
+// the first changes told, the rest counted.
+void BM_DescribeAnswer(benchmark::State& state) {
+  const Pair& pair = pairOf(static_cast<int>(state.range(0)));
+  state.SetLabel(kKinds[state.range(0)]);
+  const drill::LineDiff diff = drill::diffLine(pair.shown, pair.typed);
+  size_t told = 0;
+  for (auto _ : state) {
+    const drill::AnswerReview review = drill::describeAnswer(pair.shown, pair.typed, diff);
+    told = review.items.size();
+    benchmark::DoNotOptimize(review.items.data());
+  }
+  state.counters["told"] = static_cast<double>(told);
+}
+BENCHMARK(BM_DescribeAnswer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // A run of 10^5 wrong answers of 200 characters, each with a slip or two:
 // the log's memory beyond the typed texts, and the tally over all of them.
 void BM_TallyOfARun(benchmark::State& state) {

@@ -1,3 +1,5 @@
+// The lines files the benchmarks load: common Russian words picked by a
+// seeded generator, so every run measures the same bytes.
 #include "bench/wordsfile.h"
 
 #include <random>

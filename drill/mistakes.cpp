@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace drill {
 
@@ -33,6 +34,16 @@ std::string_view MistakeLog::shown(const LineList& lines, size_t i) const {
   if (at >= lines.Count()) return {};
   const std::string_view entry = lines[at];
   return entry.substr(0, entry.find('\0'));
+}
+
+LineList wrongLines(const MistakeLog& log, const LineList& lines) {
+  LineList wrong;
+  std::unordered_set<std::string_view> taken;
+  for (size_t i = 0; i < log.Count(); ++i) {
+    const std::string_view shown = log.shown(lines, i);
+    if (taken.insert(shown).second) wrong.Add(shown);
+  }
+  return wrong;
 }
 
 }  // namespace drill

@@ -57,4 +57,9 @@ class MistakeLog {
   size_t count_ = 0;
 };
 
+// The lines shown for the answers of `log` (each as shown(lines, i)), each
+// text once, in the order they were first answered wrong: what a re-drill
+// runs over. Throws std::bad_alloc when memory runs out.
+LineList wrongLines(const MistakeLog& log, const LineList& lines);
+
 }  // namespace drill

@@ -1,9 +1,11 @@
 // The words of the mistakes review: each change told in Russian, the
-// tally of the characters missed, the speed and the share of right lines.
+// tallies of the characters missed and confused, the speed and the share of
+// right lines.
 #include "drill/review.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "drill/cp1251.h"
 #include "drill/keylayout.h"
@@ -30,11 +32,22 @@ std::string ending(Gender g, std::string_view m, std::string_view f, std::string
   return win1251(g == Gender::Masculine ? m : g == Gender::Feminine ? f : n);
 }
 
-bool isLetter(char c) {
-  const char32_t u = cp1251::toUnicode(static_cast<unsigned char>(c));
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0x0400 && u <= 0x045F) ||
-         u == 0x0490 || u == 0x0491;
+// Latin and Cyrillic letters, looked up by byte: the words' search asks it
+// of every character it passes.
+const std::array<bool, 256>& letterTable() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> t{};
+    for (size_t b = 0; b < t.size(); ++b) {
+      const char32_t u = cp1251::toUnicode(static_cast<unsigned char>(b));
+      t[b] = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0x0400 && u <= 0x045F) ||
+             u == 0x0490 || u == 0x0491;
+    }
+    return t;
+  }();
+  return table;
 }
+bool isLetter(char c) { return letterTable()[static_cast<unsigned char>(c)]; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 char32_t lowerOf(char c) {
   const char32_t u = cp1251::toUnicode(static_cast<unsigned char>(c));
@@ -77,7 +90,7 @@ std::string quote(std::string_view text) {
 }
 
 // One character by its name: a letter, digit or sign quoted, the blank and
-// control characters in words.
+// control characters and the signs of kNamedChars in words.
 struct Name {
   std::string nom;  // «буква «а»», «пробел»
   std::string gen;  // «буквы «а»», «пробела»
@@ -85,20 +98,63 @@ struct Name {
   bool quoted;
 };
 
+// The characters the review names rather than quotes: those hard to see
+// between quotes (blanks, stops, dashes, the quotes themselves). The same
+// names in the words and in the tallies.
+struct NamedChar {
+  std::string_view ch;  // UTF-8, one Windows-1251 character
+  std::string_view nom, gen;
+  Gender gender;
+};
+constexpr NamedChar kNamedChars[] = {
+    {" ", "пробел", "пробела", Gender::Masculine},
+    {"\t", "табуляция", "табуляции", Gender::Feminine},
+    {"\u00A0", "неразрывный пробел", "неразрывного пробела", Gender::Masculine},
+    {".", "точка", "точки", Gender::Feminine},
+    {",", "запятая", "запятой", Gender::Feminine},
+    {":", "двоеточие", "двоеточия", Gender::Neuter},
+    {";", "точка с запятой", "точки с запятой", Gender::Feminine},
+    {"…", "многоточие", "многоточия", Gender::Neuter},
+    {"-", "дефис", "дефиса", Gender::Masculine},
+    {"–", "короткое тире", "короткого тире", Gender::Neuter},
+    {"—", "тире", "тире", Gender::Neuter},
+    {"«", "открывающая кавычка", "открывающей кавычки", Gender::Feminine},
+    {"»", "закрывающая кавычка", "закрывающей кавычки", Gender::Feminine},
+    {"\"", "прямая кавычка", "прямой кавычки", Gender::Feminine},
+    {"„", "нижняя кавычка", "нижней кавычки", Gender::Feminine},
+    {"“", "левая верхняя кавычка", "левой верхней кавычки", Gender::Feminine},
+    {"”", "правая верхняя кавычка", "правой верхней кавычки", Gender::Feminine},
+    {"‘", "левая одиночная кавычка", "левой одиночной кавычки", Gender::Feminine},
+    {"’", "правая одиночная кавычка", "правой одиночной кавычки", Gender::Feminine},
+    {"'", "апостроф", "апострофа", Gender::Masculine},
+    {"`", "обратный апостроф", "обратного апострофа", Gender::Masculine},
+};
+
+// kNamedChars by Windows-1251 byte, in Windows-1251; absent ones unnamed.
+struct NamedTable {
+  std::array<std::optional<Name>, 256> names;
+  NamedTable() {
+    for (const NamedChar& n : kNamedChars) {
+      const std::string ch = win1251(n.ch);
+      names[static_cast<unsigned char>(ch.at(0))] =
+          Name{win1251(n.nom), win1251(n.gen), n.gender, false};
+    }
+  }
+};
+const std::optional<Name>& namedOf(char c) {
+  static const NamedTable table;
+  return table.names[static_cast<unsigned char>(c)];
+}
+
 Name nameOf(char c) {
   const auto b = static_cast<unsigned char>(c);
-  if (c == ' ') return {win1251("пробел"), win1251("пробела"), Gender::Masculine, false};
-  if (c == '\t') return {win1251("табуляция"), win1251("табуляции"), Gender::Feminine, false};
-  if (b == 0xA0)
-    return {win1251("неразрывный пробел"), win1251("неразрывного пробела"), Gender::Masculine,
-            false};
+  if (const std::optional<Name>& named = namedOf(c)) return *named;
   if (isControl(c))
     return {win1251("символ с кодом ") + numeral(b), win1251("символа с кодом ") + numeral(b),
             Gender::Masculine, false};
   const std::string q = quote(std::string_view(&c, 1));
   if (isLetter(c)) return {win1251("буква ") + q, win1251("буквы ") + q, Gender::Feminine, true};
-  if (c >= '0' && c <= '9')
-    return {win1251("цифра ") + q, win1251("цифры ") + q, Gender::Feminine, true};
+  if (isDigit(c)) return {win1251("цифра ") + q, win1251("цифры ") + q, Gender::Feminine, true};
   return {win1251("знак ") + q, win1251("знака ") + q, Gender::Masculine, true};
 }
 
@@ -232,8 +288,14 @@ std::string layoutNote(std::string_view shown, std::string_view typed) {
   if (shown.size() != typed.size()) return {};
   const WrongLayout layout = layoutOf(shown[0], typed[0]);
   if (layout == WrongLayout::None) return {};
-  for (size_t i = 1; i < shown.size(); ++i)
+  // A key that holds punctuation in one layout and a letter in the other
+  // («б» for ',') proves nothing alone: a letter must say it too.
+  bool letter = false;
+  for (size_t i = 0; i < shown.size(); ++i) {
     if (layoutOf(shown[i], typed[i]) != layout) return {};
+    letter = letter || letterLayout(shown[i], typed[i]) == layout;
+  }
+  if (!letter) return {};
   return win1251(layout == WrongLayout::Latin ? " (латинская раскладка)" : " (русская раскладка)");
 }
 
@@ -252,6 +314,169 @@ std::string tallyName(char c) {
   return n.quoted ? std::string(1, c) : n.nom;
 }
 
+// How the confusions' tally names one pair, the typed character first:
+// «латинская «c» вместо «с»», «русская «с» вместо «c»», «точка вместо
+// запятой», "«е» вместо «ё»".
+std::string confusionText(char shown, char typed) {
+  const std::string s = quote(std::string_view(&shown, 1)), t = quote(std::string_view(&typed, 1));
+  if (twins(typed, shown)) return win1251("латинская ") + t + win1251(" вместо ") + s;
+  if (twins(shown, typed)) return win1251("русская ") + t + win1251(" вместо ") + s;
+  const Name ns = nameOf(shown), nt = nameOf(typed);
+  return (nt.quoted ? t : nt.nom) + win1251(" вместо ") + (ns.quoted ? s : ns.gen);
+}
+
+// Two neighbours exchanged: «переставлены буквы: «те» вместо «ет»», or, when
+// one of them is named rather than quoted, «переставлены буква «т» и
+// пробел» (in the shown order).
+std::string swapText(std::string_view shown, std::string_view typed) {
+  const Name first = nameOf(shown[0]), second = nameOf(shown[1]);
+  if (!first.quoted || !second.quoted)
+    return win1251("переставлены ") + first.nom + win1251(" и ") + second.nom;
+  const char* what = isLetter(shown[0]) && isLetter(shown[1]) ? "буквы"
+                     : isDigit(shown[0]) && isDigit(shown[1]) ? "цифры"
+                                                              : "знаки";
+  return win1251("переставлены ") + win1251(what) + ": " + quote(typed) + win1251(" вместо ") +
+         quote(shown);
+}
+
+// A blank, which no word holds.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || static_cast<unsigned char>(c) == 0xA0 || isControl(c);
+}
+
+// What one item of an answer's review tells: changes [first, first + count)
+// of the difference, as one change, a swap, or two words whole.
+struct Told {
+  enum class Kind { One, Swap, Words };
+  Kind kind = Kind::One;
+  size_t first = 0, count = 1;
+  // Swap and Words: the shown and the typed text told.
+  size_t shownAt = 0, shownLen = 0, typedAt = 0, typedLen = 0;
+};
+
+// Changes i and i + 1 are two neighbours exchanged: x missed, y kept, x
+// added after it; or y added, x kept, y missed after it.
+bool swapAt(std::string_view shown, std::string_view typed, const std::vector<Change>& changes,
+            size_t i, Told& told) {
+  if (i + 1 >= changes.size()) return false;
+  const Change& a = changes[i];
+  const Change& b = changes[i + 1];
+  const bool missedFirst = a.shownLen == 1 && a.typedLen == 0 && b.shownLen == 0 &&
+                           b.typedLen == 1 && b.shownAt == a.shownAt + 2 &&
+                           b.typedAt == a.typedAt + 1 && typed[b.typedAt] == shown[a.shownAt];
+  const bool addedFirst = a.shownLen == 0 && a.typedLen == 1 && b.shownLen == 1 &&
+                          b.typedLen == 0 && b.shownAt == a.shownAt + 1 &&
+                          b.typedAt == a.typedAt + 2 && shown[b.shownAt] == typed[a.typedAt];
+  if (!missedFirst && !addedFirst) return false;
+  told = {Told::Kind::Swap, i, 2, a.shownAt, 2, a.typedAt, 2};
+  return true;
+}
+
+// The changes from i on that lie in one word pair, when most of its letters
+// changed: the stretch between the kept characters that are no letters
+// nearest around change i (or the line's ends), when no change before i lies
+// in it, neither side holds a blank or is empty or longer than kWordChars,
+// and the letters kept number fewer than half of each side's length.
+bool wordsAt(std::string_view shown, std::string_view typed, const std::vector<Change>& changes,
+             size_t i, Told& told) {
+  const Change& c = changes[i];
+  if (c.shownLen > kWordChars || c.typedLen > kWordChars) return false;
+  // Back over kept letters to the word's start.
+  const size_t before = i > 0 ? changes[i - 1].shownAt + changes[i - 1].shownLen : 0;
+  size_t from = c.shownAt;
+  while (from > before && isLetter(shown[from - 1])) {
+    if (c.shownAt + c.shownLen - from >= kWordChars) return false;
+    --from;
+  }
+  if (from == before && i > 0) return false;  // the word began at an earlier change
+  const size_t typedFrom = c.typedAt - (c.shownAt - from);
+  // On over kept letters and the changes among them to the word's end.
+  size_t last = i, changed = 0, to = 0;
+  for (;;) {
+    const Change& e = changes[last];
+    changed += e.shownLen;
+    to = e.shownAt + e.shownLen;
+    const size_t next = last + 1 < changes.size() ? changes[last + 1].shownAt : shown.size();
+    while (to < next && isLetter(shown[to])) {
+      if (to - from >= kWordChars) return false;
+      ++to;
+    }
+    if (to < next || last + 1 == changes.size()) break;
+    ++last;  // kept letters up to the next change: it is in the word too
+    if (changes[last].shownAt + changes[last].shownLen - from > kWordChars) return false;
+  }
+  const Change& e = changes[last];
+  const size_t typedTo = e.typedAt + e.typedLen + (to - e.shownAt - e.shownLen);
+  const size_t shownLen = to - from, typedLen = typedTo - typedFrom;
+  if (shownLen == 0 || typedLen == 0 || shownLen > kWordChars || typedLen > kWordChars)
+    return false;
+  const std::string_view s = shown.substr(from, shownLen), t = typed.substr(typedFrom, typedLen);
+  if (std::any_of(s.begin(), s.end(), isBlank) || std::any_of(t.begin(), t.end(), isBlank))
+    return false;
+  const size_t kept = shownLen - changed;
+  if (2 * kept >= std::min(shownLen, typedLen)) return false;
+  told = {Told::Kind::Words, i, last - i + 1, from, shownLen, typedFrom, typedLen};
+  return true;
+}
+
+// The item that tells change i and perhaps some after it.
+Told toldAt(std::string_view shown, std::string_view typed, const std::vector<Change>& changes,
+            size_t i) {
+  Told told;
+  told.first = i;
+  if (!wordsAt(shown, typed, changes, i, told)) swapAt(shown, typed, changes, i, told);
+  return told;
+}
+
+std::string toldText(std::string_view shown, std::string_view typed,
+                     const std::vector<Change>& changes, const Told& told) {
+  switch (told.kind) {
+    case Told::Kind::One:
+      break;
+    case Told::Kind::Swap:
+      return swapText(shown.substr(told.shownAt, told.shownLen),
+                      typed.substr(told.typedAt, told.typedLen));
+    case Told::Kind::Words:
+      return replacedText(shown.substr(told.shownAt, told.shownLen),
+                          typed.substr(told.typedAt, told.typedLen));
+  }
+  return describeChange(shown, typed, changes[told.first]);
+}
+
+// The other layout's character on the key of `c`, for a line typed wholly
+// in layout `layout`: the letters' from keylayout, and the signs of the keys
+// that hold no Russian letter, where the two layouts differ.
+char otherOnKey(char c, WrongLayout layout) {
+  // Each Russian layout's sign followed by the Latin layout's on its key.
+  static const std::string kSigns = win1251("\"@№#;$:^?&./,?/|");
+  if (layout == WrongLayout::Latin) {
+    if (const char latin = latinOnKey(c)) return latin;
+    for (size_t k = 0; k < kSigns.size(); k += 2)
+      if (kSigns[k] == c) return kSigns[k + 1];
+  } else {
+    if (const char russian = russianOnKey(c)) return russian;
+    for (size_t k = 0; k < kSigns.size(); k += 2)
+      if (kSigns[k + 1] == c) return kSigns[k];
+  }
+  return 0;
+}
+
+// Every letter of `shown` typed as the other layout's on its key, and every
+// other character as shown or as the other layout's on its key.
+bool typedInLayout(std::string_view shown, std::string_view typed, WrongLayout layout) {
+  bool letters = false;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const char other = otherOnKey(shown[i], layout);
+    if (isLetter(shown[i])) {
+      if (other == 0 || typed[i] != other) return false;
+      letters = true;
+    } else if (typed[i] != shown[i] && (other == 0 || typed[i] != other)) {
+      return false;
+    }
+  }
+  return letters;
+}
+
 }  // namespace
 
 std::string describeChange(std::string_view shown, std::string_view typed, const Change& change) {
@@ -268,16 +493,49 @@ std::string describeChange(std::string_view shown, std::string_view typed, const
   return replacedText(s, t);
 }
 
+WrongLayout lineLayout(std::string_view shown, std::string_view typed) {
+  if (shown.size() != typed.size()) return WrongLayout::None;
+  // The first letter tells which layout it can be.
+  const auto letter = std::find_if(shown.begin(), shown.end(), isLetter);
+  if (letter == shown.end()) return WrongLayout::None;
+  const char at = typed[static_cast<size_t>(letter - shown.begin())];
+  for (const WrongLayout layout : {WrongLayout::Latin, WrongLayout::Russian})
+    if (at == otherOnKey(*letter, layout))
+      return typedInLayout(shown, typed, layout) ? layout : WrongLayout::None;
+  return WrongLayout::None;
+}
+
+std::string characterName(char c) {
+  const Name n = nameOf(c);
+  return n.quoted ? std::string() : n.nom;
+}
+
 AnswerReview describeAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff,
                             size_t cap) {
   AnswerReview review;
-  const size_t told = std::min(cap, diff.changes.size());
-  review.items.reserve(told);
-  for (size_t i = 0; i < told; ++i)
-    review.items.push_back(describeChange(shown, typed, diff.changes[i]));
-  if (const uint64_t rest = diff.changes.size() - told)
-    review.more =
-        win1251("и ещё ") + numeral(rest) + " " + plural(rest, "отличие", "отличия", "отличий");
+  const std::vector<Change>& changes = diff.changes;
+  if (const WrongLayout layout = changes.empty() ? WrongLayout::None : lineLayout(shown, typed);
+      layout != WrongLayout::None) {
+    if (cap > 0)
+      review.items.push_back(win1251(layout == WrongLayout::Latin
+                                         ? "вся строка набрана в латинской раскладке"
+                                         : "вся строка набрана в русской раскладке"));
+    else
+      review.more = win1251("и ещё 1 отличие");
+  } else {
+    uint64_t rest = 0;
+    for (size_t i = 0; i < changes.size();) {
+      const Told told = toldAt(shown, typed, changes, i);
+      if (review.items.size() < cap)
+        review.items.push_back(toldText(shown, typed, changes, told));
+      else
+        ++rest;
+      i += told.count;
+    }
+    if (rest > 0)
+      review.more =
+          win1251("и ещё ") + numeral(rest) + " " + plural(rest, "отличие", "отличия", "отличий");
+  }
   if (diff.quality == DiffQuality::Coarse)
     review.note = win1251("отличий так много, что часть их отмечена крупно");
   return review;
@@ -296,7 +554,8 @@ std::string AnswerReview::text() const {
   return text;
 }
 
-void MissedChars::addMisses(std::string_view shown, const LineDiff& diff) {
+void MissedChars::addMisses(std::string_view shown, std::string_view typed, const LineDiff& diff) {
+  if (!diff.changes.empty() && lineLayout(shown, typed) != WrongLayout::None) return;
   for (const Change& c : diff.changes)
     for (char ch : shown.substr(c.shownAt, c.shownLen)) {
       const auto b = static_cast<unsigned char>(ch);
@@ -338,7 +597,68 @@ MissedChars tallyMissed(const MistakeLog& log, const LineList& lines) {
   MissedChars tally;
   for (size_t i = 0; i < log.Count(); ++i) {
     const std::string_view shown = log.shown(lines, i);
-    tally.addMisses(shown, diffLine(shown, log.typed(i)));
+    const std::string_view typed = log.typed(i);
+    tally.addMisses(shown, typed, diffLine(shown, typed));
+  }
+  return tally;
+}
+
+void Confusions::add(std::string_view shown, std::string_view typed, const LineDiff& diff) {
+  const std::vector<Change>& changes = diff.changes;
+  if (changes.empty() || lineLayout(shown, typed) != WrongLayout::None) return;
+  for (size_t i = 0; i < changes.size();) {
+    const Told told = toldAt(shown, typed, changes, i);
+    i += told.count;
+    const Change& c = changes[told.first];
+    if (told.kind != Told::Kind::One || c.shownLen != 1 || c.typedLen != 1) continue;
+    const auto key = static_cast<uint16_t>(static_cast<unsigned char>(shown[c.shownAt]) << 8 |
+                                           static_cast<unsigned char>(typed[c.typedAt]));
+    ++counts_.try_emplace(key, Count{0, counts_.size()}).first->second.count;
+  }
+}
+
+uint64_t Confusions::countOf(char shown, char typed) const {
+  const auto key = static_cast<uint16_t>(static_cast<unsigned char>(shown) << 8 |
+                                         static_cast<unsigned char>(typed));
+  const auto it = counts_.find(key);
+  return it == counts_.end() ? 0 : it->second.count;
+}
+
+std::vector<Confusions::Entry> Confusions::mostConfused(size_t top) const {
+  std::vector<std::pair<uint16_t, Count>> pairs(counts_.begin(), counts_.end());
+  const size_t n = std::min(top, pairs.size());
+  std::partial_sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(n), pairs.end(),
+                    [](const auto& a, const auto& b) {
+                      return a.second.count != b.second.count ? a.second.count > b.second.count
+                                                              : a.second.first < b.second.first;
+                    });
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < n; ++i)
+    entries.push_back({static_cast<char>(pairs[i].first >> 8),
+                       static_cast<char>(pairs[i].first & 0xFF), pairs[i].second.count});
+  return entries;
+}
+
+std::string Confusions::text(size_t top) const {
+  std::string text;
+  for (const Entry& e : mostConfused(top)) {
+    if (!text.empty()) text += ", ";
+    text += confusionText(e.shown, e.typed) + win1251(" — ") + numeral(e.count);
+  }
+  return text;
+}
+
+std::string Confusions::line(size_t top) const {
+  const std::string tally = text(top);
+  return tally.empty() ? tally : win1251("Чаще всего путали: ") + tally;
+}
+
+Confusions tallyConfusions(const MistakeLog& log, const LineList& lines) {
+  Confusions tally;
+  for (size_t i = 0; i < log.Count(); ++i) {
+    const std::string_view shown = log.shown(lines, i);
+    const std::string_view typed = log.typed(i);
+    tally.add(shown, typed, diffLine(shown, typed));
   }
   return tally;
 }
@@ -376,9 +696,12 @@ std::string rightLinesText(int64_t answered, int64_t wrong) {
   return text;
 }
 
-std::string noMistakesText(int64_t answered) {
-  return win1251(answered > 0 ? "Ошибок нет: все строки набраны верно."
-                              : "Ошибок нет: ещё ни одной строки не набрано.");
+std::string noMistakesText(int64_t answered, bool running) {
+  if (answered <= 0)
+    return win1251(running ? "Ошибок пока нет: ещё ни одной строки не набрано."
+                           : "Ошибок нет: ещё ни одной строки не набрано.");
+  return win1251(running ? "Ошибок пока нет: все набранные строки верны."
+                         : "Ошибок нет: все строки набраны верно.");
 }
 
 }  // namespace drill

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "drill/cp1251.h"
 #include "drill/diskpath.h"
@@ -29,6 +30,8 @@ struct Texts {
   std::string timeUp = cp1251::fromUtf8("время истекло");
   std::string emptyInput = cp1251::fromUtf8("Чтобы продолжить, нужно ввести текст!");
   std::string attention = cp1251::fromUtf8("Внимание!");
+  // What lblBdWords names during a re-drill, in place of the file.
+  std::string redrilled = cp1251::fromUtf8("строки с ошибками");
 };
 
 const Texts& runTexts() {
@@ -91,15 +94,7 @@ void DrillRun::startOrStop() {
 }
 
 void DrillRun::start() {
-  const Texts& t = runTexts();
-  news_ = StepNews{};
-  display_.setVisible(Element::lblOcenka, false);
-  lines_.Clear();
-  counters_ = RunCounters{};
-  mistakes_.Clear();
-  counters_.TimeLimit = timeLimitOf(settings_.LimitMin, settings_.LimitSec);
-  show(Element::lblBdWords, t.file + settings_.WordsFile);
-  show(Element::lblLimit, SecondsToClock(counters_.TimeLimit));
+  resetForStart(settings_.WordsFile);
   // The load may run on another thread: it gets its own copy of the name.
   const std::string wordsFile = settings_.WordsFile;
   const std::string& folder = folderHolding(folders_, wordsFile);
@@ -111,6 +106,39 @@ void DrillRun::start() {
     loader_(load);
   else
     load(nullptr);
+  showStart();
+}
+
+void DrillRun::start(LineList lines, std::string_view source) {
+  // Refused before the run it would replace is touched.
+  if (lines.Count() == 0) throw std::invalid_argument("no lines to start over");
+  resetForStart(source);
+  lines_ = std::move(lines);
+  shuffleLines(lines_, seeds_());
+  showStart();
+}
+
+void DrillRun::redrill() {
+  if (!canRedrill()) return;
+  // Made before the start forgets the answers and the lines they point into.
+  LineList wrong = wrongLines(mistakes_, lines_);
+  start(std::move(wrong), runTexts().redrilled);
+}
+
+void DrillRun::resetForStart(std::string_view source) {
+  const Texts& t = runTexts();
+  news_ = StepNews{};
+  display_.setVisible(Element::lblOcenka, false);
+  lines_.Clear();
+  counters_ = RunCounters{};
+  mistakes_.Clear();
+  counters_.TimeLimit = timeLimitOf(settings_.LimitMin, settings_.LimitSec);
+  show(Element::lblBdWords, t.file + std::string(source));
+  show(Element::lblLimit, SecondsToClock(counters_.TimeLimit));
+}
+
+void DrillRun::showStart() {
+  const Texts& t = runTexts();
   const size_t n = lines_.Count();
   if (n == 0) throw std::runtime_error("List index out of bounds (0)");
   news_.nextLine = shownLine(lines_, counters_.LinePos);
@@ -166,6 +194,7 @@ void DrillRun::next() {
   news_.answered = true;
   counters_.Attempts += 1;
   counters_.TypedChars += static_cast<int64_t>(input.size());
+  counters_.lastAnswerAt = counters_.Elapsed;
   news_.right = input == display_.caption(Element::eWord);
   if (!news_.right) {
     counters_.ErrorCount += 1;

@@ -26,6 +26,8 @@ struct RunCounters {
   uint32_t TimeLimit = 0;   // the limit in seconds, fixed at Start
   int32_t Attempts = 0;     // answered submissions
   int64_t TypedChars = 0;   // length of every submitted input, wrong ones included
+  // Elapsed at the last answered submission: the speed counts to it.
+  uint32_t lastAnswerAt = 0;
 };
 
 // The limit in seconds: LimitMin * 60 + LimitSec, saturating at 2^32 - 1 so
@@ -78,6 +80,18 @@ class DrillRun {
   // when it holds no line and LoadCancelled when its load was stopped; the
   // display then shows what the failure left.
   void start();
+  // Start over `lines` in place of the lines file's, which is not read:
+  // they are shuffled as a load shuffles the file's, and lblBdWords names
+  // `source` (Windows-1251). Everything else is as after start(), the wrong
+  // answers forgotten too. Throws std::invalid_argument, changing nothing,
+  // when `lines` is empty.
+  void start(LineList lines, std::string_view source);
+  // The re-drill: a run over the lines shown for the wrong answers so far,
+  // each once (wrongLines), started as start(lines, source) starts one;
+  // the next start() reads the lines file as always. Nothing happens when
+  // no answer was wrong.
+  void redrill();
+  bool canRedrill() const { return !mistakes_.empty(); }
   void stop();
   void next();
   void tick();
@@ -111,6 +125,9 @@ class DrillRun {
 
  private:
   void show(Element e, std::string_view text) { display_.setCaption(e, text); }
+  // Start's steps before and after its lines are there.
+  void resetForStart(std::string_view source);
+  void showStart();
   void endRun(std::string_view banner, int64_t answeredRight);
 
   Display& display_;

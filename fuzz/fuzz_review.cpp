@@ -3,7 +3,7 @@
 // difference must be a true script from the one to the other (changes in
 // order, apart, everything between them equal), minimal for short lines
 // under the usual limits (against a plain longest-common-subsequence
-// table); the words, the tally and the layout hint must follow it.
+// table); the words, the tallies and the layout hint must follow it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,28 +44,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(kept == scriptcheck::lcsLength(shown, typed));
   }
 
-  const drill::AnswerReview review = drill::describeAnswer(shown, typed, diff, 1 + mode % 4);
-  CHECK(review.items.size() == std::min<size_t>(1 + mode % 4, diff.changes.size()));
+  // At most one item a change, at least one for some change; a line typed
+  // wholly in the other layout one item.
+  const size_t cap = 1 + mode % 4;
+  const drill::AnswerReview review = drill::describeAnswer(shown, typed, diff, cap);
+  const drill::WrongLayout layout = drill::lineLayout(shown, typed);
+  CHECK(review.items.size() <= std::min(cap, diff.changes.size()));
+  CHECK(review.items.empty() == diff.changes.empty());
+  CHECK(review.more.empty() || review.items.size() == cap);
+  if (layout != drill::WrongLayout::None) CHECK(review.items.size() == 1 && review.more.empty());
   CHECK(review.text().empty() == diff.changes.empty());
   for (const std::string& item : review.items) CHECK(!item.empty());
 
+  // Every shown character not kept counts as missed, but for a line in the
+  // other layout; confusions are single characters typed for others.
   drill::MissedChars tally;
-  tally.addMisses(shown, diff);
+  tally.addMisses(shown, typed, diff);
   uint64_t counted = 0;
   for (const drill::MissedChars::Entry& e : tally.mostMissed(256)) counted += e.count;
-  CHECK(counted == shown.size() - kept);
+  CHECK(counted == (layout == drill::WrongLayout::None ? shown.size() - kept : 0));
+  drill::Confusions confusions;
+  confusions.add(shown, typed, diff);
+  uint64_t confused = 0, single = 0;
+  for (const drill::Confusions::Entry& e : confusions.mostConfused(65536)) {
+    CHECK(e.shown != e.typed && e.count == confusions.countOf(e.shown, e.typed));
+    confused += e.count;
+  }
+  for (const drill::Change& c : diff.changes) single += c.shownLen == 1 && c.typedLen == 1;
+  CHECK(confused <= single);
+  if (layout != drill::WrongLayout::None) CHECK(confused == 0);
+  CHECK(confusions.text().empty() == (confused == 0));
 
-  // Typed a character at a time: the hint shows at most
-  // once, and only after a character the other layout gives.
+  // Typed a character at a time: the hint shows at most once, and only
+  // where the letters before the caret say the other layout.
   drill::LayoutHint hint;
   int shows = 0;
   drill::WrongLayout before = drill::WrongLayout::None;
   for (size_t n = 0; n <= std::min<size_t>(typed.size(), 256); ++n) {
-    const drill::WrongLayout now = hint.update(shown, typed.substr(0, n));
+    const drill::TypedText sofar = drill::typedText(typed.substr(0, n), n);
+    const drill::WrongLayout now = hint.update(shown, sofar);
     CHECK(now == hint.shown());
     if (now != drill::WrongLayout::None && before == drill::WrongLayout::None) {
       ++shows;
-      CHECK(n <= shown.size() && drill::layoutOf(shown[n - 1], typed[n - 1]) == now);
+      CHECK(drill::layoutAtCaret(shown, sofar) == now);
     }
     before = now;
   }

@@ -271,6 +271,11 @@ class TestAccess : public QObject {
     closer.onOpen = [&](QWidget* box) {
       auto* text = box->findChild<QLabel*>("qt_msgbox_label");
       QVERIFY(text);
+      // Under a window manager the box may still be laid out and framed
+      // when it becomes the modal one: drawn then, its text is not there.
+      QVERIFY(QTest::qWaitForWindowExposed(box, kWindowSystemMs));
+      QCoreApplication::sendPostedEvents(box, QEvent::LayoutRequest);
+      QTRY_VERIFY_WITH_TIMEOUT(!text->size().isEmpty(), kWindowSystemMs);
       boxes << measure(box->grab().toImage(), areaIn(text));
     };
     w_->showWarning(cp1251::fromUtf8("Файл пуст"), cp1251::fromUtf8("Внимание"));

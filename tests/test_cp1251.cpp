@@ -1,3 +1,5 @@
+// Windows-1251 and UTF-8: the code page both ways, and which outside
+// texts are taken as UTF-8.
 #include <gtest/gtest.h>
 #include <iconv.h>
 

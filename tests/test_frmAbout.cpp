@@ -1,10 +1,13 @@
 // The About box, the help file and the desktop's "open", driven with real
 // key and mouse events.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -93,6 +96,33 @@ bool framedOutside(const QImage& before, const QImage& after, const QRect& area,
          side([&](int d) {
            return line({a.right() + d, a.top()}, {0, 1}, a.height());
          });
+}
+
+// Whether every pixel on the edge of `area` of `img` keeps `least` contrast
+// with each of `grounds`.
+bool edgeStandsOut(const QImage& img, const QRect& area, const QList<QColor>& grounds,
+                   double least) {
+  const auto keeps = [&](int x, int y) {
+    for (const QColor& ground : grounds)
+      if (a11y::contrast(QColor(img.pixel(x, y)), ground) < least) return false;
+    return true;
+  };
+  for (int x = area.left(); x <= area.right(); ++x)
+    if (!keeps(x, area.top()) || !keeps(x, area.bottom())) return false;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    if (!keeps(area.left(), y) || !keeps(area.right(), y)) return false;
+  return true;
+}
+
+// Whether every pixel on the edge of `area` differs between `before` and
+// `after`.
+bool edgeChanged(const QImage& before, const QImage& after, const QRect& area) {
+  const auto differs = [&](int x, int y) { return before.pixel(x, y) != after.pixel(x, y); };
+  for (int x = area.left(); x <= area.right(); ++x)
+    if (!differs(x, area.top()) || !differs(x, area.bottom())) return false;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    if (!differs(area.left(), y) || !differs(area.right(), y)) return false;
+  return true;
 }
 
 }  // namespace
@@ -268,6 +298,90 @@ class TestAboutBox : public QObject {
     box_->show();
     QVERIFY(QTest::qWaitForWindowActive(box_.get()));
     QTRY_COMPARE(focused(), box_->btnOk);
+    box_->close();
+  }
+
+  // When nothing opens a link, the box that says so holds the address in a
+  // field below its text that Tab reaches from OK, which has the focus
+  // first: the address is selected as the field takes the focus, Ctrl+C
+  // copies it, and the field's edge changes to a frame that stands out 3:1
+  // from the box's colour and from its own face, in every palette. Enter or
+  // Esc still closes the box from there.
+  void addressBoxCopiesFromTheKeyboard_data() {
+    QTest::addColumn<QString>("palette");
+    for (const char* p : {"light", "dark", "high contrast"}) QTest::newRow(p) << QString(p);
+  }
+
+  void addressBoxCopiesFromTheKeyboard() {
+    QFETCH(QString, palette);
+    const QPalette original = QApplication::palette();
+    struct Restore {
+      QPalette p;
+      ~Restore() { QApplication::setPalette(p); }
+    } restore{original};
+    QApplication::setPalette(makePalette(palette));
+    desktop::setUrlOpener([](const QUrl&) { return false; });
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+
+    struct Case {
+      QLabel* link;
+      Qt::Key closing;
+      QString address;
+    };
+    for (const Case& c : {Case{box_->lblUrlGo, Qt::Key_Return, "https://www.example.org/brisklet/"},
+                          Case{box_->lblTechSuppGo, Qt::Key_Escape, "support@example.org"}}) {
+      QApplication::clipboard()->setText("before");
+      QString selected, selectedAgain;
+      bool placed = false, okFirst = false, fieldAfterTab = false, okAfterBacktab = false;
+      bool framed = false, closed = false;
+      WhenModal<QMessageBox> helper([&](QMessageBox* m) {
+        auto* field = m->findChild<QLineEdit*>("address");
+        QVERIFY(field);
+        QCOMPARE(field->text(), c.address);
+        QVERIFY(field->isReadOnly());
+        // Whole, below the text and above OK.
+        const QRect text = m->findChild<QLabel*>("qt_msgbox_label")->geometry();
+        const QRect at(field->mapTo(m, QPoint()), field->size());
+        const QMargins margins = field->textMargins();
+        placed =
+            field->fontMetrics().horizontalAdvance(c.address) + margins.left() + margins.right() <=
+                field->width() &&
+            m->rect().contains(at) && at.top() > text.bottom() &&
+            at.bottom() < m->button(QMessageBox::Ok)->mapTo(m, QPoint()).y();
+        const QList<QColor> grounds{m->palette().color(QPalette::Window),
+                                    m->palette().color(QPalette::Base)};
+        QAbstractButton* ok = m->button(QMessageBox::Ok);
+        okFirst = QApplication::focusWidget() == ok;
+        const QImage unfocused = m->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        fieldAfterTab = QApplication::focusWidget() == field;
+        selected = field->selectedText();
+        const QImage focused = m->grab().toImage();
+        framed = edgeStandsOut(focused, at, grounds, a11y::kVisible) &&
+                 edgeChanged(unfocused, focused, at);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+        okAfterBacktab = QApplication::focusWidget() == ok;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        selectedAgain = field->selectedText();
+        QTest::keyClick(field, c.closing);
+        closed = !m->isVisible();
+      });
+      QTest::mouseClick(c.link, Qt::LeftButton);
+      QVERIFY(helper.ran());
+      QVERIFY(placed);
+      QVERIFY(okFirst);
+      QVERIFY(fieldAfterTab);
+      QVERIFY(okAfterBacktab);
+      QCOMPARE(selected, c.address);
+      QCOMPARE(selectedAgain, c.address);
+      QVERIFY(framed);
+      QCOMPARE(QApplication::clipboard()->text(), c.address);
+      QVERIFY(closed);
+      QVERIFY(!helper.leftOpen());
+    }
+    QVERIFY(box_->isVisible());
     box_->close();
   }
 

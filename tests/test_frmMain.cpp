@@ -57,6 +57,33 @@ class TestMainWindow : public MainWindowTest {
 
  private:
   QString caption() const { return w_->eWord->text(); }
+  // No shown control overlaps another or leaves its parent, and the
+  // statistics box's keep inside its frame, clear of its title.
+  void nothingOverlaps() {
+    for (QWidget* parent : {static_cast<QWidget*>(w_.get()), static_cast<QWidget*>(w_->grpInfo)}) {
+      QList<QWidget*> kids;
+      for (QWidget* k : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!k->isWindow() && !k->isHidden()) kids << k;
+      for (int i = 0; i < kids.size(); ++i) {
+        QVERIFY2(parent->rect().contains(kids[i]->geometry()), qPrintable(kids[i]->objectName()));
+        for (int j = i + 1; j < kids.size(); ++j)
+          QVERIFY2(!kids[i]->geometry().intersects(kids[j]->geometry()),
+                   qPrintable(kids[i]->objectName() + " / " + kids[j]->objectName()));
+      }
+    }
+    QStyleOptionGroupBox opt;
+    opt.initFrom(w_->grpInfo);
+    opt.text = w_->grpInfo->title();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect contents = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                       QStyle::SC_GroupBoxContents, w_->grpInfo);
+    const QRect title = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                    QStyle::SC_GroupBoxLabel, w_->grpInfo);
+    for (QWidget* k : w_->grpInfo->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      QVERIFY2(contents.contains(k->geometry()), qPrintable(k->objectName()));
+      QVERIFY2(!title.intersects(k->geometry()), qPrintable(k->objectName()));
+    }
+  }
   void enter() { QTest::keyClick(w_->eInput, Qt::Key_Return); }
   void answer(const QString& text) {
     typeText(w_->eInput, text);
@@ -113,7 +140,9 @@ class TestMainWindow : public MainWindowTest {
   }
 
   // Every text fits its box, with the longest texts a run writes, and no
-  // control overlaps another or the group box's title and frame.
+  // control overlaps another or the group box's title and frame: after a
+  // run, with the grade and the statistics button, and during one, with the
+  // layout hint in their corner instead.
   void textsFitAndNothingOverlaps() {
     open();
     w_->lblErrors->setText(utf8("Ошибок: 65535"));
@@ -133,28 +162,41 @@ class TestMainWindow : public MainWindowTest {
                banner);
     for (QPushButton* b : w_->findChildren<QPushButton*>())
       QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) + 12 <= b->width());
-    for (QWidget* parent : {static_cast<QWidget*>(w_.get()), static_cast<QWidget*>(w_->grpInfo)}) {
-      QList<QWidget*> kids;
-      for (QWidget* k : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!k->isWindow() && !k->isHidden()) kids << k;
-      for (int i = 0; i < kids.size(); ++i) {
-        QVERIFY2(parent->rect().contains(kids[i]->geometry()), qPrintable(kids[i]->objectName()));
-        for (int j = i + 1; j < kids.size(); ++j)
-          QVERIFY2(!kids[i]->geometry().intersects(kids[j]->geometry()),
-                   qPrintable(kids[i]->objectName() + " / " + kids[j]->objectName()));
-      }
-    }
-    QStyleOptionGroupBox opt;
-    opt.initFrom(w_->grpInfo);
-    opt.text = w_->grpInfo->title();
-    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect contents = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt,
-                                                       QStyle::SC_GroupBoxContents, w_->grpInfo);
-    const QRect title = w_->style()->subControlRect(QStyle::CC_GroupBox, &opt,
-                                                    QStyle::SC_GroupBoxLabel, w_->grpInfo);
-    for (QWidget* k : w_->grpInfo->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      QVERIFY2(contents.contains(k->geometry()), qPrintable(k->objectName()));
-      QVERIFY2(!title.intersects(k->geometry()), qPrintable(k->objectName()));
+    nothingOverlaps();
+    if (QTest::currentTestFailed()) return;
+
+    // During a run, with either hint, each on a line of its own.
+    words("привет hello\nпривет hello\n");
+    start();
+    QVERIFY(w_->lblOcenka->isHidden() && w_->sbStats->isHidden());
+    for (const char* slip : {"g", "привет р"}) {
+      for (auto [element, text] :
+           {std::pair{drill::Element::lblErrors, "Ошибок: 65535"},
+            std::pair{drill::Element::lblCorrect, "Правильно: 65535"},
+            std::pair{drill::Element::lblElapsed, "Осталось: 65535"},
+            std::pair{drill::Element::lblCount, "Всего строк в базе: 4294967295"}})
+        w_->setCaption(element, cp1251::fromUtf8(text));
+      typeText(w_->eInput, utf8(slip));
+      QLabel* hint = w_->layoutHint();
+      QVERIFY2(hint && hint->isVisible(), slip);
+      nothingOverlaps();
+      // Its text whole, and nothing of the window under it: not the line
+      // under the input box, nor the group box's title.
+      const QRect needed = hint->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000),
+                                                            int(hint->alignment()), hint->text());
+      QVERIFY2(hint->contentsRect().width() >= needed.width() &&
+                   hint->contentsRect().height() >= needed.height(),
+               qPrintable(QString("%1x%2 in %3x%4")
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(hint->width())
+                              .arg(hint->height())));
+      const QRect inWindow(hint->mapTo(w_.get(), QPoint(0, 0)), hint->size());
+      QVERIFY(w_->rect().contains(inWindow));
+      for (QWidget* k : w_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (k != w_->grpInfo && !k->isWindow() && !k->isHidden())
+          QVERIFY2(!k->geometry().intersects(inWindow), qPrintable(k->objectName()));
+      enter();  // a wrong answer: the next line
     }
   }
 

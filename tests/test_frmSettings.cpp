@@ -19,6 +19,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/startup.h"
 #include "drill/cp1251.h"
@@ -544,9 +545,11 @@ class TestSettingsDialog : public QObject {
   }
 
   // A file chosen elsewhere is what Start will not find: the dialog asks to
-  // copy it into the lines folder, naming the folder, and «Да» copies it and
-  // takes its name. A different file of that name there is replaced only
-  // after a second question; «Нет» keeps the old choice.
+  // copy it into the lines folder, naming the folder, and «Да» takes its
+  // name. A different file of that name there is replaced only after a
+  // second question; «Нет» keeps the old choice. Only OK copies (or
+  // replaces): Отмена, Esc and the title-bar button leave the folder and
+  // the old choice as they were.
   void choiceOutsideTheLinesFolder() {
     QFETCH(QString, there);
     QFETCH(bool, chosenThere);
@@ -562,27 +565,96 @@ class TestSettingsDialog : public QObject {
     const QString chosen = (chosenThere ? lines : elsewhere).filePath(name);
     if (!chosenThere) QVERIFY(writeFile(chosen, mine));
     TfSettings dlg(settings_, main_.get(), settings::folderInstall(folderName(lines)));
+    // The lines folder holds `text` by that name and nothing else, no
+    // temporary file either; no file at all for an empty text.
+    const auto holds = [&](const QString& text) {
+      return contents(lines.filePath(name)) == text.toUtf8() &&
+             QDir(lines.path()).entryList(QDir::Files | QDir::Hidden) ==
+                 (text.isEmpty() ? QStringList() : QStringList{name});
+    };
 
-    windowtest::Answers answered(answers);
-    QCOMPARE(choose(dlg, chosen), taken ? name : utf8("words.txt"));
-    QCOMPARE(answered.seen.size(), questions);
-    for (const windowtest::Answers::Box& box : answered.seen) {
-      QCOMPARE(box.buttons, (QStringList{utf8("Да"), utf8("Нет")}));
-      QVERIFY2(box.text.contains(lines.path()) && box.text.contains(utf8("«урок.txt»")),
-               qPrintable(box.text));
+    using Close = std::function<void(TfSettings*)>;
+    const QList<std::pair<QString, Close>> closings{
+        {utf8("Отмена"), [](TfSettings* d) { QTest::mouseClick(d->bbCancel, Qt::LeftButton); }},
+        {"Esc", [](TfSettings* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"title-bar button", [](TfSettings* d) { d->close(); }},
+        {"OK", [](TfSettings* d) { QTest::mouseClick(d->bbOK, Qt::LeftButton); }}};
+    for (const auto& closing : closings) {
+      const QString& how = closing.first;
+      const Close& close = closing.second;
+      const bool ok = how == "OK";
+      windowtest::Answers answered(answers);
+      QString shown;
+      bool untouchedWhileOpen = false;
+      WhenModal<TfSettings> helper([&](TfSettings* d) {
+        shown = choose(*d, chosen);
+        untouchedWhileOpen = holds(there);
+        close(d);
+      });
+      QCOMPARE(dlg.exec(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+      QVERIFY(helper.ran() && !helper.leftOpen());
+      QVERIFY2(untouchedWhileOpen, qPrintable(how));
+      QCOMPARE(shown, taken ? name : utf8("words.txt"));
+      QCOMPARE(answered.seen.size(), questions);
+      for (const windowtest::Answers::Box& box : answered.seen) {
+        QCOMPARE(box.buttons, (QStringList{utf8("Да"), utf8("Нет")}));
+        QVERIFY2(box.text.contains(lines.path()) && box.text.contains(utf8("«урок.txt»")),
+                 qPrintable(box.text));
+      }
+      if (questions > 0) QCOMPARE(answered.seen[0].defaultButton, utf8("Да"));
+      // Replacing is not what Enter does.
+      if (questions > 1) QCOMPARE(answered.seen[1].defaultButton, utf8("Нет"));
+      QVERIFY2(holds(ok ? after : there), qPrintable(how));
+      QVERIFY2(settings_.WordsFile == (ok && taken ? cp1251::fromUtf8("урок.txt") : "words.txt"),
+               qPrintable(how));
+      if (!chosenThere) QCOMPARE(contents(chosen), mine);  // the chosen file as it was
     }
-    if (questions > 0) QCOMPARE(answered.seen[0].defaultButton, utf8("Да"));
-    // Replacing is not what Enter does.
-    if (questions > 1) QCOMPARE(answered.seen[1].defaultButton, utf8("Нет"));
-    QCOMPARE(contents(lines.filePath(name)), after.toUtf8());
-    // Nothing else is left there, no temporary file either.
-    QCOMPARE(QDir(lines.path()).entryList(QDir::Files | QDir::Hidden),
-             after.isEmpty() ? QStringList() : QStringList{name});
-    if (!chosenThere) QCOMPARE(contents(chosen), mine);  // the chosen file as it was
   }
 
-  // A copy that fails leaves the old choice and whatever the lines folder
-  // held, says which file and why, and leaves no half-written file behind:
+  // A file of the chosen name that comes into the lines folder between the
+  // choice and OK is not replaced unasked: OK asks first, and «Нет» keeps
+  // that file and the old choice, with the dialog still open.
+  void fileComingInBeforeOk_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("replaced") << utf8("Да");
+    QTest::newRow("kept") << utf8("Нет");
+  }
+  void fileComingInBeforeOk() {
+    QFETCH(QString, answer);
+    const bool replaced = answer == utf8("Да");
+    QTemporaryDir lines, elsewhere;
+    QVERIFY(lines.isValid() && elsewhere.isValid());
+    const QString name = utf8("урок.txt");
+    const QString chosen = elsewhere.filePath(name);
+    QVERIFY(writeFile(chosen, "mine\r\n"));
+    TfSettings dlg(settings_, main_.get(), settings::folderInstall(folderName(lines)));
+
+    windowtest::Answers answered({utf8("Да"), answer});
+    bool openAfterOk = false;
+    QString shownAfterOk;
+    WhenModal<TfSettings> helper([&](TfSettings* d) {
+      QCOMPARE(choose(*d, chosen), name);
+      QVERIFY(writeFile(lines.filePath(name), "theirs\r\n"));
+      QTest::mouseClick(d->bbOK, Qt::LeftButton);
+      openAfterOk = d->isVisible();
+      shownAfterOk = d->lblWords->text();
+      if (openAfterOk) QTest::mouseClick(d->bbOK, Qt::LeftButton);
+    });
+    QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+    QVERIFY(helper.ran() && !helper.leftOpen());
+    QCOMPARE(answered.seen.size(), 2);
+    QVERIFY2(answered.seen[1].text.contains(utf8("уже есть другой файл «урок.txt»")),
+             qPrintable(answered.seen[1].text));
+    QCOMPARE(answered.seen[1].defaultButton, utf8("Нет"));
+    QCOMPARE(openAfterOk, !replaced);
+    if (!replaced) QCOMPARE(shownAfterOk, utf8("words.txt"));
+    QCOMPARE(contents(lines.filePath(name)), QByteArray(replaced ? "mine\r\n" : "theirs\r\n"));
+    QCOMPARE(settings_.WordsFile, replaced ? cp1251::fromUtf8("урок.txt") : "words.txt");
+  }
+
+  // A copy that fails at OK says which file and why, and leaves the dialog
+  // open with the old choice and whatever the lines folder held; the next
+  // OK stores that choice and copies nothing. No half-written file is left:
   // writing that stops part-way (here at a file-size limit) does not touch
   // the file it was to replace.
   void failedCopyKeepsEverything_data() {
@@ -610,25 +682,41 @@ class TestSettingsDialog : public QObject {
     }
     TfSettings dlg(settings_, main_.get(), systemInstall(home));
 
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    if (how == "limit") {
-      rlimit low = saved;
-      low.rlim_cur = 64 * 1024;
-      QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
-    }
     windowtest::Answers answered({utf8("Да"), utf8("Да"), utf8("OK")});
-    const QString shown = choose(dlg, chosen);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldSignal);
+    QString shown, shownAfterOk;
+    qsizetype asked = 0;  // the questions at the choice
+    bool openAfterOk = false;
+    WhenModal<TfSettings> helper([&](TfSettings* d) {
+      shown = choose(*d, chosen);
+      asked = answered.seen.size();
+      rlimit saved{};
+      QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+      const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+      if (how == "limit") {
+        rlimit low = saved;
+        low.rlim_cur = 64 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
+      }
+      QTest::mouseClick(d->bbOK, Qt::LeftButton);
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, oldSignal);
+      openAfterOk = d->isVisible();
+      shownAfterOk = d->lblWords->text();
+      QTest::mouseClick(d->bbOK, Qt::LeftButton);
+    });
+    QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+    QVERIFY(helper.ran() && !helper.leftOpen());
 
-    QCOMPARE(shown, utf8("words.txt"));
-    QVERIFY(!answered.seen.isEmpty());
+    QCOMPARE(shown, name);
+    QVERIFY(asked > 0);
+    QCOMPARE(answered.seen.size(), asked + 1);  // the failure told once, at the first OK
     const windowtest::Answers::Box& told = answered.seen.last();
     QCOMPARE(told.icon, QMessageBox::Warning);
     QVERIFY2(told.text.contains(utf8("«урок.txt»")) && told.text.contains(why),
              qPrintable(told.text));
+    QVERIFY(openAfterOk);
+    QCOMPARE(shownAfterOk, utf8("words.txt"));
+    QCOMPARE(settings_.WordsFile, std::string("words.txt"));
     if (how == "file") {
       QCOMPARE(contents(linesFolder), old);
     } else {
@@ -693,6 +781,7 @@ class TestSettingsDialog : public QObject {
     QVERIFY(writeFile(chosen, "кот\r\n"));
     windowtest::Answers answered({utf8("Да")});
     QCOMPARE(choose(dlg, chosen), utf8("урок.txt"));
+    dlg.bbOKClick();  // the copy
     qputenv("HOME", savedHome);
 
     // Nothing lost at the breaks, and a screen reader hears it in one piece.

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -252,16 +253,20 @@ class TestHelp : public QObject {
     QFETCH(QUrl, url);
     QFETCH(QString, shown);
     openerWorks_ = false;
-    bool selectable = false;
+    QString inField;
+    bool readOnly = false;
     windowtest::BoxCloser closer;
     closer.onOpen = [&](QWidget* w) {
-      if (auto* box = qobject_cast<QMessageBox*>(w))
-        selectable = box->textInteractionFlags() & Qt::TextSelectableByMouse;
+      if (auto* field = w->findChild<QLineEdit*>("address")) {
+        inField = field->text();
+        readOnly = field->isReadOnly();
+      }
     };
     QVERIFY(!desktop::openUrl(url));
     QCOMPARE(closer.seen.size(), 1);
-    QVERIFY(closer.seen[0].text.endsWith("\n\n" + shown));
-    QVERIFY(selectable);
+    QVERIFY(closer.seen[0].closedByEnter);
+    QCOMPARE(inField, shown);
+    QVERIFY(readOnly);
 
     // When the desktop takes it, nothing is shown.
     openerWorks_ = true;

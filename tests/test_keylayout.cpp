@@ -1,9 +1,24 @@
+// The keyboard layouts' keys, and the hint that the other layout is on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "drill/keylayout.h"
 #include "support/plaindisplay.h"
+
+namespace drill {
+
+void PrintTo(WrongLayout layout, std::ostream* os) {
+  *os << (layout == WrongLayout::Latin     ? "Latin"
+          : layout == WrongLayout::Russian ? "Russian"
+                                           : "None");
+}
+
+}  // namespace drill
 
 using drill::LayoutHint;
 using drill::layoutOf;
@@ -59,10 +74,97 @@ TEST(KeyLayout, WhatATypedCharacterSaysOfTheLayout) {
   EXPECT_EQ(drill::layoutHintText(WrongLayout::None), "");
 }
 
-// The input box's text after each change, and whether the hint shows then.
-TEST(LayoutHint, ShowsOnceALineAndGoesAtTheNextMatch) {
+TEST(KeyLayout, WhatATypedLetterProves) {
+  struct Case {
+    const char* expected;
+    const char* typed;
+    std::optional<WrongLayout> layout;
+  };
+  const auto L = WrongLayout::Latin, R = WrongLayout::Russian, N = WrongLayout::None;
+  const std::optional<WrongLayout> nothing;
+  const Case cases[] = {
+      {"в", "d", L},
+      {"В", "D", L},
+      {"в", "D", L},        // Shift or Caps Lock: the same key
+      {"Ё", "`", nothing},  // punctuation in the Latin layout
+      {"б", ",", nothing},
+      {"х", "[", nothing},
+      {"ж", ":", nothing},
+      {"d", "в", R},
+      {"D", "в", R},
+      {"s", "Ы", R},
+      {",", "б", nothing},  // punctuation in the Latin
+                            // layout
+      {".", "ю", nothing},
+      {":", "Ж", nothing},
+      {"\"", "Э", nothing},
+      {"в", "в", N},
+      {"в", "а", N},  // a slip, in the right layout
+      {"d", "f", N},
+      {"в", "f", nothing},  // a slip onto another key of the other layout
+      {"d", "а", nothing},
+      {"1", "!", nothing},  // no letter on either side
+      {" ", "d", nothing},
+      {",", "?", nothing},
+      {"в", "1", nothing},
+      {"d", "1", nothing},
+      {"є", "e", nothing},  // no letter of either layout
+      {"e", "є", nothing},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(drill::letterLayout(win1251Char(c.expected), win1251Char(c.typed)), c.layout)
+        << c.expected << " " << c.typed;
+}
+
+// A line typed a character at a time, each at the end: the hint after each
+// character, '-' for none, 'L' Latin, 'R' Russian.
+TEST(LayoutHint, TypedAtTheEnd) {
+  struct Case {
+    const char* name;
+    const char* expected;
+    const char* typed;
+    const char* hints;
+  };
+  const Case cases[] = {
+      {"a comma slip in the right layout", "Привет,", "Приветб", "-------"},
+      {"a full stop slip", "мир.", "мирю", "----"},
+      {"a colon slip", "Пароль:", "ПарольЖ", "-------"},
+      {"the Latin layout, kept over what both layouts type", "Привет, как у тебя дела?",
+       "Ghbdtn, rfr e nt,z ltkf&", "LLLLLLLLLLLLLLLLLLLLLLLL"},
+      {"the Russian layout on a Latin line", "See you at 5, ok?", "Ыуу нщг фе 5б щл,",
+       "RRRRRRRRRRRRRRRRR"},
+      {"Caps Lock in the Latin layout", "МОСКВА", "VJCRDF", "LLLLLL"},
+      {"the right layout, slips and all", "Привет, как у тебя дела?", "Приветб как у теья делаю",
+       "------------------------"},
+      {"a Latin line, right", "Hello, world!", "Hello, world!", "-------------"},
+      {"punctuation alone proves nothing", "хъжэбю", "[];',.", "------"},
+      {"nor other keys of the other layout", "привет", "privet", "------"},
+      {"from the first letter that proves it", "хорошо", "[jhjij", "-LLLLL"},
+      {"switched: gone, and not again on this line", "как у тебя", "rfr у nt,z", "LLLL------"},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = win1251(c.expected);
+    const std::string typed = win1251(c.typed);
+    const std::string_view hints = c.hints;
+    ASSERT_EQ(typed.size(), hints.size()) << c.name;
+    LayoutHint hint;
+    std::string got;
+    for (size_t n = 1; n <= typed.size(); ++n) {
+      const WrongLayout now = hint.update(expected, drill::typedText(typed.substr(0, n), n));
+      EXPECT_EQ(hint.shown(), now);
+      got += now == WrongLayout::Latin ? 'L' : now == WrongLayout::Russian ? 'R' : '-';
+    }
+    EXPECT_EQ(got, hints) << c.name;
+  }
+}
+
+// The input box's text and caret after each change, and whether the hint
+// shows then.
+TEST(LayoutHint, ReadsAtTheCaret) {
+  constexpr size_t kEnd = std::string::npos;
   struct Step {
     const char* input;  // UTF-8; "NEW" starts the next line
+    size_t caret;       // kEnd: after the last character
     WrongLayout shown;
   };
   struct Case {
@@ -72,20 +174,32 @@ TEST(LayoutHint, ShowsOnceALineAndGoesAtTheNextMatch) {
   };
   const auto L = WrongLayout::Latin, R = WrongLayout::Russian, N = WrongLayout::None;
   const Case cases[] = {
-      {"Latin typed, corrected",
+      {"a Latin letter typed in the middle",
+       "Привет",
+       {{"Пвет", kEnd, N}, {"Пhвет", 2, L}, {"Пhbвет", 3, L}}},
+      {"a right letter typed in the middle, the end still Latin",
+       "Привет",
+       {{"Ghbdtn", kEnd, L}, {"hbdtn", 0, L}, {"Пhbdtn", 1, N}}},
+      {"deletions keep it until the next letter",
        "привет",
-       {{"g", L}, {"gh", L}, {"g", L}, {"", L}, {"п", N}, {"пh", N}, {"п", N}, {"пр", N}}},
-      {"goes at the next match even if the earlier ones are wrong",
+       {{"g", kEnd, L}, {"gh", kEnd, L}, {"g", kEnd, L}, {"", kEnd, L}, {"п", kEnd, N}}},
+      {"typed over a longer selection: read at the next key",
        "привет",
-       {{"п", N}, {"пh", L}, {"пhb", L}, {"пhbв", N}, {"пhbвt", N}}},
-      {"Russian typed where Latin is expected", "hello", {{"р", R}, {"рe", N}}},
-      {"a plain slip is no layout", "кот", {{"к", N}, {"ки", N}, {"кит", N}}},
-      {"pasted at once", "привет", {{"ghbdtn", L}, {"ghbdtn1", L}}},
-      {"past the end of the line", "да", {{"да", N}, {"даk", N}}},
-      {"a deletion reads nothing", "да", {{"дfa", N}, {"дf", N}}},
+       {{"ghbdtn", kEnd, L}, {"п", kEnd, L}, {"пр", kEnd, N}}},
+      {"typed over a selection as long", "привет", {{"ghbdtn", kEnd, L}, {"пhbdtn", 1, N}}},
+      {"pasted at once", "привет", {{"ghbdtn", kEnd, L}, {"ghbdtn1", kEnd, L}}},
+      {"a Latin line", "hello", {{"р", kEnd, R}, {"рe", kEnd, N}}},
+      {"past the end of the line", "да", {{"да", kEnd, N}, {"даk", kEnd, N}}},
       {"each line once",
        "вот",
-       {{"d", L}, {"", L}, {"в", N}, {"вj", N}, {"NEW", N}, {"d", L}, {"NEW", N}, {"", N}}},
+       {{"d", kEnd, L},
+        {"", kEnd, L},
+        {"в", kEnd, N},
+        {"вj", kEnd, N},
+        {"NEW", kEnd, N},
+        {"d", kEnd, L},
+        {"NEW", kEnd, N},
+        {"", kEnd, N}}},
   };
   for (const Case& c : cases) {
     LayoutHint hint;
@@ -96,7 +210,9 @@ TEST(LayoutHint, ShowsOnceALineAndGoesAtTheNextMatch) {
         EXPECT_EQ(hint.shown(), N) << c.name;
         continue;
       }
-      EXPECT_EQ(hint.update(expected, win1251(s.input)), s.shown) << c.name << ": " << s.input;
+      const std::string input = win1251(s.input);
+      const drill::TypedText typed = drill::typedText(input, std::min(s.caret, input.size()));
+      EXPECT_EQ(hint.update(expected, typed), s.shown) << c.name << ": " << s.input;
       EXPECT_EQ(hint.shown(), s.shown) << c.name << ": " << s.input;
     }
   }

@@ -1,3 +1,6 @@
+// The character-level difference of a shown and a typed line: minimal,
+// true scripts, the marks where a learner looks for them, and the work
+// bound on huge lines.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,3 +1,5 @@
+// The lines file: reading, parsing, the shuffle, cancelling a load, and
+// the errors a user sees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>

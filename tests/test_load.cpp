@@ -247,8 +247,8 @@ class TestLoad : public MainWindowTest {
   }
 
   // Pressed by other means than input (a screen reader's press action,
-  // which clicks on a timer), «Пуск», the statistics button and the
-  // settings button do nothing while the load runs: the load ends as the
+  // which clicks on a timer), «Пуск», the statistics button, the settings
+  // button and the review do nothing while the load runs: the load ends as the
   // one Start it is, and no box or dialog opens.
   void pressesDuringTheLoad() {
     open();
@@ -268,6 +268,8 @@ class TestLoad : public MainWindowTest {
       pressed = QTest::qWaitFor([&] {
         return started.count() == 1 && stats.count() == 1 && settingsPressed.count() == 1;
       });
+      // Nor does the review, whose key is the window's wherever the focus is.
+      w_->showMistakes();
       gate_->open();
     });
     BoxCloser boxes;

@@ -1,3 +1,4 @@
+// The log of a run's wrong answers, as the run writes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,4 +101,20 @@ TEST_F(MistakeLogOfARun, EachAnswerShowsTheLineItWasComparedWith) {
     EXPECT_EQ(log.typed(i), compared[i] + "!");
   }
   EXPECT_EQ(run_->counters().ErrorCount, log.Count());
+}
+
+// What a re-drill runs over: each text shown for a wrong answer once, in
+// the order first answered wrong, up to its NUL as it was shown.
+TEST(WrongLines, EachShownLineOnceInTheOrderFirstAnsweredWrong) {
+  LineList lines;
+  for (const char* line : {"cat", "dog", "cat", "owl"}) lines.Add(line);
+  lines.Add(std::string("dog\0tail", 8));
+  MistakeLog log;
+  EXPECT_EQ(drill::wrongLines(log, lines).Count(), 0u);
+  for (uint32_t line : {3u, 0u, 2u, 4u, 1u, 3u}) log.Add(line, "x");
+  const LineList wrong = drill::wrongLines(log, lines);
+  std::vector<std::string> got;
+  for (size_t i = 0; i < wrong.Count(); ++i) got.emplace_back(wrong[i]);
+  EXPECT_EQ(got, (std::vector<std::string>{"owl", "cat", "dog"}));
+  EXPECT_EQ(wrong.chars(), 9u);
 }

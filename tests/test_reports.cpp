@@ -1,3 +1,4 @@
+// The texts of the statistics box and the line list.
 #include <gtest/gtest.h>
 
 #include <string>

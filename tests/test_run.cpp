@@ -1,5 +1,8 @@
+// A whole run without a window: Start, Next, Stop and the clock, read
+// back from every display element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -415,4 +418,87 @@ TEST_F(Run, WrongAnswersAreLoggedWithTheirLines) {
   settings_.WordsFile = "missing.txt";
   EXPECT_THROW(run_->startOrStop(), drill::IoError);
   EXPECT_TRUE(log.empty());
+}
+
+// A run over lines given to it is the run a Start over a file of the same
+// lines would be: the same screen, the same shuffle of the same seed, with
+// the given source named in place of the file; no file is read.
+TEST_F(Run, StartOverGivenLinesIsAStartWithoutTheFile) {
+  writeLines("one\ntwo\nthree\nfour\n");
+  run_->startOrStop();
+  run_->startOrStop();  // Stop, so that both starts follow a graded run
+  run_->startOrStop();
+  answer(false);
+  const PlainDisplay::Screen fromFile = display_.snapshot();
+  const drill::LineList fileOrder = run_->lines();
+  run_->startOrStop();  // Stop
+
+  fs::remove(folder_ / "words.txt");
+  drill::LineList given;
+  for (const char* line : {"one", "two", "three", "four"}) given.Add(line);
+  run_->start(given, win1251("строки с ошибками"));
+  answer(false);
+  PlainDisplay::Screen expected = fromFile;
+  expected.el[Element::lblBdWords].caption = win1251("Бд строк: строки с ошибками");
+  EXPECT_EQ(display_.differences(expected), "");
+  ASSERT_EQ(run_->lines().Count(), fileOrder.Count());
+  for (size_t i = 0; i < fileOrder.Count(); ++i) EXPECT_EQ(run_->lines()[i], fileOrder[i]) << i;
+  EXPECT_EQ(run_->mistakes().Count(), 1u);
+
+  const PlainDisplay::Screen before = display_.snapshot();
+  EXPECT_THROW(run_->start(drill::LineList(), "none"), std::invalid_argument);
+  EXPECT_EQ(display_.differences(before), "");
+  EXPECT_EQ(run_->lines().Count(), 4u);
+}
+
+// The re-drill runs once over each line typed wrong (a line of the file
+// twice over counts once, shown up to its NUL), as a run of its own:
+// counted, graded, the wrong answers forgotten at its start; the next
+// Start reads the file again. With no wrong answer it does nothing.
+TEST_F(Run, RedrillRunsOverTheLinesTypedWrong) {
+  writeLines(std::string("a\nb\na\nc\nd\0x\n", 12));
+  run_->redrill();
+  EXPECT_EQ(caption(Element::bbStart), win1251("Пуск"));
+  EXPECT_EQ(run_->lines().Count(), 0u);
+
+  run_->startOrStop();
+  std::vector<std::string> wrong;
+  for (int i = 0; i < 5; ++i) {
+    const std::string shown = caption(Element::eWord);
+    const bool right = shown == "b" || shown == "c";
+    if (!right && std::find(wrong.begin(), wrong.end(), shown) == wrong.end())
+      wrong.push_back(shown);
+    answer(right);
+  }
+  EXPECT_EQ(caption(Element::eWord), win1251(" << ввод закончен >> "));
+  ASSERT_EQ(wrong.size(), 2u);  // a, twice, and d
+  ASSERT_TRUE(run_->canRedrill());
+  run_->tick();
+  run_->redrill();
+  EXPECT_FALSE(run_->canRedrill());
+  EXPECT_EQ(caption(Element::bbStart), win1251("Стоп"));
+  EXPECT_EQ(caption(Element::lblCount), win1251("Всего строк в базе: 2"));
+  EXPECT_EQ(caption(Element::lblBdWords), win1251("Бд строк: строки с ошибками"));
+  EXPECT_EQ(caption(Element::lblTime), "00:00");
+  EXPECT_EQ(run_->counters().Attempts, 0);
+  EXPECT_EQ(run_->counters().Elapsed, 0u);
+  EXPECT_TRUE(display_[Element::Timer].enabled);
+  ASSERT_TRUE(run_->news().nextLine);
+  EXPECT_EQ(*run_->news().nextLine, caption(Element::eWord));
+  // In the shuffle's order of the lines in the order first typed wrong.
+  drill::LineList order;
+  for (const std::string& line : wrong) order.Add(line);
+  drill::shuffleLines(order, 12345);
+  ASSERT_EQ(run_->lines().Count(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(run_->lines()[i], order[i]) << i;
+
+  answer(true);
+  answer(false);
+  EXPECT_EQ(caption(Element::eWord), win1251(" << ввод закончен >> "));
+  EXPECT_EQ(caption(Element::lblOcenka), win1251("Оценка: 2"));  // 1 / (2 / 5) = 2.5
+  EXPECT_EQ(run_->mistakes().Count(), 1u);
+  run_->startOrStop();
+  EXPECT_EQ(caption(Element::lblCount), win1251("Всего строк в базе: 5"));
+  EXPECT_EQ(caption(Element::lblBdWords), win1251("Бд строк: words.txt"));
+  EXPECT_FALSE(run_->canRedrill());
 }

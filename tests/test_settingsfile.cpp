@@ -1,3 +1,5 @@
+// The settings file: its keys and bytes, and the save that keeps the
+// file whole, its links, owner and mode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>

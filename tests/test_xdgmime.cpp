@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -202,6 +203,10 @@ class TestXdgMime : public QObject {
     const QUrl url = site ? TfAbout::webSiteUrl() : TfAbout::supportMailUrl();
 
     BoxCloser closer;
+    QStringList shown;  // the address each box holds
+    closer.onOpen = [&](QWidget* w) {
+      if (auto* field = w->findChild<QLineEdit*>("address")) shown << field->text();
+    };
     box_->show();
     QTest::mouseClick(site ? box_->lblUrlGo : box_->lblTechSuppGo, Qt::LeftButton);
     // With xdg-open nothing is decided before xdg-mime answers.
@@ -210,8 +215,8 @@ class TestXdgMime : public QObject {
     QTRY_COMPARE(closer.seen.size(), addressBox ? 1 : 0);
     QCOMPARE(desktop.launched, handedOn ? QList<QUrl>{url} : QList<QUrl>{});
     if (addressBox)
-      QVERIFY(closer.seen[0].text.endsWith(site ? "\n\nhttps://www.example.org/brisklet/"
-                                                : "\n\nsupport@example.org"));
+      QCOMPARE(shown,
+               QStringList{site ? "https://www.example.org/brisklet/" : "support@example.org"});
     QVERIFY(opened_.isEmpty());
     box_->close();
   }

@@ -274,8 +274,9 @@ class Bench {
     ModalTimer box;
     std::vector<double> t;
     for (int i = 0; i < times; ++i)
-      t.push_back(box.run(
-          [this] { sendKeyClick(w_->eInput, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier); }));
+      // What the window's shortcut calls: a key event sent straight to a
+      // widget passes the shortcut by.
+      t.push_back(box.run([this] { w_->showMistakes(); }));
     print("mistakes review (Ctrl+Alt+X)", statsOf(t));
   }
 

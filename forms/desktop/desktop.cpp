@@ -59,16 +59,11 @@ QWidget* boxOwner(QWidget* owner) {
   return QApplication::activeWindow();
 }
 
-void showAddressBox(const QUrl& url, QWidget* owner) {
-  QMessageBox box(QMessageBox::Information, brisklet::applicationTitle(),
-                  QString::fromUtf8("Не удалось открыть адрес: на этом компьютере нет программы "
-                                    "для него. Адрес можно выделить и скопировать:\n\n") +
-                      shownAddress(url),
-                  QMessageBox::Ok, boxOwner(owner));
-  box.setObjectName("AddressBox");
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  brisklet::fitTitle(box);
-  box.exec();
+void tellNothingOpens(const QUrl& url, QWidget* owner) {
+  brisklet::showAddressBox(boxOwner(owner),
+                           QString::fromUtf8("Не удалось открыть адрес: на этом компьютере нет "
+                                             "программы для него.\nАдрес можно скопировать:"),
+                           shownAddress(url));
 }
 
 std::function<void(bool)> helpOnceViewerKnown(const QString& helpFile, QWidget* owner,

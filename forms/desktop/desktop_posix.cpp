@@ -161,13 +161,13 @@ bool openUrl(const QUrl& url, QWidget* owner) {
       QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
     if (launch(url)) return true;
-    showAddressBox(url, owner);
+    tellNothingOpens(url, owner);
     return false;
   }
   const QPointer<QWidget> guard(owner);
   DefaultApplicationQuery::ask(owner, types, [url, guard](bool found) {
     if (found && launch(url)) return;
-    showAddressBox(url, guard.data());
+    tellNothingOpens(url, guard.data());
   });
   return true;
 }

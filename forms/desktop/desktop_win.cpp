@@ -71,7 +71,7 @@ bool showInViewer(const QString& helpFile, QWidget* owner) {
 
 bool openUrl(const QUrl& url, QWidget* owner) {
   if (opener() ? opener()(url) : shellOpen(url, owner)) return true;
-  showAddressBox(url, owner);
+  tellNothingOpens(url, owner);
   return false;
 }
 

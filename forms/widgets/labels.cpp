@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "forms/desktop/contrast.h"
+
 namespace brisklet {
 
 namespace {
@@ -107,6 +109,41 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QLabel::mouseReleaseEvent(event);
+}
+
+FocusLabel::FocusLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  setFocusPolicy(Qt::TabFocus);
+  // Room for the frame and a pixel between it and the text.
+  const int m = kFrameWidth + 1;
+  setContentsMargins(m, m, m, m);
+}
+
+void FocusLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter p(this);
+  // The text's colour reads 4.5:1 on the window's; a palette whose text
+  // does not gets a frame of the same hue that stands out 3:1.
+  const QColor colour =
+      a11y::visibleOn(palette().color(QPalette::WindowText), {palette().color(QPalette::Window)});
+  const QRect r = rect();
+  p.fillRect(r.left(), r.top(), r.width(), kFrameWidth, colour);
+  p.fillRect(r.left(), r.bottom() - kFrameWidth + 1, r.width(), kFrameWidth, colour);
+  p.fillRect(r.left(), r.top(), kFrameWidth, r.height(), colour);
+  p.fillRect(r.right() - kFrameWidth + 1, r.top(), kFrameWidth, r.height(), colour);
+}
+
+void FocusLabel::focusInEvent(QFocusEvent* event) {
+  QLabel::focusInEvent(event);
+  update();
+}
+
+void FocusLabel::focusOutEvent(QFocusEvent* event) {
+  QLabel::focusOutEvent(event);
+  update();
 }
 
 }  // namespace brisklet

@@ -1,5 +1,6 @@
 // The program's own labels: a file name that shortens itself to its room,
-// the run's result that a screen reader hears as an alert, and a link.
+// the run's result that a screen reader hears as an alert, a link, and a
+// line of text that Tab reaches and that shows the focus.
 #pragma once
 
 #include <QFontMetrics>
@@ -63,6 +64,27 @@ class LinkLabel : public QLabel {
 
  private:
   QUrl url_;
+};
+
+// A line of text that Tab reaches, so that a screen reader reads it and
+// its text can be selected and copied from the keyboard. While it has the
+// focus a frame runs round it in its text colour, kept 3:1 at least from
+// the window's (the text cursor alone, one pixel wide, does not show
+// where the focus is).
+class FocusLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit FocusLabel(const QString& text, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  // The frame's width, inside the label's edge; the text keeps clear of it.
+  static constexpr int kFrameWidth = 2;
 };
 
 }  // namespace brisklet

@@ -79,6 +79,7 @@ TfMain::TfMain(const settings::Folders& folders, QWidget* parent)
   connectHandlers();
   setUpKeyboard();
   setUpReadability();
+  setUpReview();
   connect(eInput, &brisklet::InputEdit::textChanged, this, &TfMain::eInputChange);
   run_.setLoader([this](const drill::DrillRun::Load& load) { loads_.run(load, WordsFile); });
   FormCreate();
@@ -155,6 +156,14 @@ void TfMain::setUpKeyboard() {
   eInput->setFocus();
 }
 
+// Ctrl+Alt+X opens the review wherever the focus is in the window: after a
+// click on «Стоп» it is on «Пуск», not in the input box.
+void TfMain::setUpReview() {
+  auto* review = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X), this);
+  review->setContext(Qt::WindowShortcut);
+  connect(review, &QShortcut::activated, this, &TfMain::showMistakes);
+}
+
 // The current line's navy and the grade's red where they read on the
 // palette's window colour, colours of the same hue that do elsewhere; the
 // line is the current item, so a palette's highlight colour that reads
@@ -167,11 +176,13 @@ void TfMain::setUpReadability() {
 void TfMain::eInputChange(const QString& text) {
   if (!run_.active()) return;
   const drill::WrongLayout before = layoutHint_.shown();
-  // The hint reads the length and the last character, converted alone
+  // The hint reads the characters just before the caret, converted alone
   // rather than the whole text at each key.
-  const auto n = static_cast<size_t>(text.size());
-  const char last = n > 0 ? fromQt(text.right(1)).back() : '\0';
-  const drill::WrongLayout now = layoutHint_.update(eWordText_, n, last);
+  const qsizetype caret = eInput->cursorPosition();
+  const qsizetype from = qMax<qsizetype>(0, caret - qsizetype{drill::kHintContext});
+  const std::string beforeCaret = fromQt(text.mid(from, caret - from));
+  const drill::WrongLayout now = layoutHint_.update(
+      eWordText_, {static_cast<size_t>(text.size()), static_cast<size_t>(caret), beforeCaret});
   if (now == before) return;
   if (now == drill::WrongLayout::None)
     hideLayoutHint();
@@ -179,23 +190,40 @@ void TfMain::eInputChange(const QString& text) {
     showLayoutHint(toQt(drill::layoutHintText(now)));
 }
 
-// Over the strip under the input box, down to the group box: while it
-// shows it hides the line between them, and nothing else. It is made for
+// In the statistics box, in two rows beside the counters of errors and
+// right answers, ending where the clocks end: during a run the grade and
+// the statistics button, which take that corner after it, are hidden, and
+// those two counters stay short, unlike the line count above them. The
+// window has no free strip as wide as the hint in one row. It is made for
 // each showing and goes when the hint goes, so that the window holds no
 // label without text.
 void TfMain::showLayoutHint(const QString& hint) {
   if (!lblLayoutHint_) {
-    lblLayoutHint_ = new QLabel(this);
+    lblLayoutHint_ = new QLabel(grpInfo);
     lblLayoutHint_->setObjectName("lblLayoutHint");
     lblLayoutHint_->setTextFormat(Qt::PlainText);
-    lblLayoutHint_->setAutoFillBackground(true);
+    lblLayoutHint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Bold, to stand apart from the counters beside it.
+    QFont bold = lblLayoutHint_->font();
+    bold.setBold(true);
+    lblLayoutHint_->setFont(bold);
   }
-  lblLayoutHint_->setText(hint);
-  const int top = eInput->geometry().bottom() + 1;
-  lblLayoutHint_->setGeometry(
-      eInput->x(), top,
-      qMin(eInput->width(), lblLayoutHint_->fontMetrics().horizontalAdvance(hint)),
-      grpInfo->y() - top);
+  // The two rows about as long, broken at the space nearest the middle;
+  // a screen reader gets the sentence whole.
+  QString rows = hint;
+  const qsizetype middle = hint.size() / 2;
+  const qsizetype before = hint.lastIndexOf(QLatin1Char(' '), middle);
+  const qsizetype after = hint.indexOf(QLatin1Char(' '), middle);
+  const qsizetype at =
+      before < 0 || (after >= 0 && after - middle < middle - before) ? after : before;
+  if (at >= 0) rows[at] = QLatin1Char('\n');
+  lblLayoutHint_->setText(rows);
+  lblLayoutHint_->setAccessibleName(hint);
+  const QSize size = lblLayoutHint_->sizeHint();
+  const int top = lblErrors->y();
+  const int height = lblCorrect->geometry().bottom() + 1 - top;
+  lblLayoutHint_->setGeometry(lblTime->geometry().right() + 1 - size.width(),
+                              top + (height - size.height()) / 2, size.width(), size.height());
   lblLayoutHint_->show();
   a11y::announce(this, hint);
 }
@@ -366,10 +394,24 @@ void TfMain::N1Click() {
 // Modal, as the line list's box is; the run's clock goes on meanwhile.
 void TfMain::showMistakes() {
   if (loading()) return;
-  guarded([this] {
+  bool redrill = false;
+  guarded([this, &redrill] {
     TfMistakes box(run_, this);
-    box.exec();
+    redrill = box.exec() == TfMistakes::kRedrill;
   });
+  if (redrill) startRedrill();
+}
+
+void TfMain::startRedrill() {
+  if (loading()) return;
+  const BeforeStep before = beforeStep();
+  guarded([this] { run_.redrill(); });
+  tellStep(before);
+}
+
+void TfMain::tellOfReview() {
+  static const QString review = brisklet::fromUtf8Literal("Ctrl+Alt+X — разбор ошибок");
+  eWord->setToolTip(eWord->toolTip() + QLatin1Char('\n') + review);
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
@@ -403,10 +445,6 @@ bool TfMain::eInputKeyDown(QKeyEvent* key) {
   if (!(mods & Qt::ControlModifier)) return false;
   if (k == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier)) {
     if (!closing_) N1->trigger();  // N1 is hidden, so QAction ignores its own shortcut.
-    return true;
-  }
-  if (k == Qt::Key_X && mods == (Qt::ControlModifier | Qt::AltModifier)) {
-    showMistakes();
     return true;
   }
   // With Ctrl held nothing is typed and none of the box's Ctrl+letter
@@ -571,6 +609,7 @@ void TfMain::setCaption(Element e, std::string_view text) {
     const QFontMetrics fm = eWord->fontMetrics();
     eWord->setText(brisklet::firstRowsOf(text, fm, eWord->width(), eWord->font()));
     eWord->setToolTip(brisklet::toolTipOf(text, fm, eWord->screen()));
+    if (run_.news().ended) tellOfReview();
     describeCurrentLine();
     return;
   }

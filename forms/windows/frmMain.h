@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "drill/display.h"
 #include "drill/drillsettings.h"
@@ -38,11 +41,14 @@ class TfMain : public QWidget,
   QMenu* PopupMenu = nullptr;
   QAction* N1 = nullptr;
   QTimer* Timer = nullptr;
-  // Outside the stored layout too: the label under the input box that
+  // Outside the stored layout too: the label in the statistics box that
   // exists only while what is typed looks like the other keyboard layout.
   QLabel* layoutHint() const { return lblLayoutHint_; }
 
   const drill::DrillRun& run() const { return run_; }
+  // Fixes the shuffle of every Start, for pictures that come out the same
+  // each time.
+  void setSeedSource(std::function<uint64_t()> seeds) { run_.setSeedSource(std::move(seeds)); }
   // Runs Start's load off the window's thread.
   brisklet::LoadRunner* loads() { return &loads_; }
   const settings::Folders& folders() const { return folders_; }
@@ -65,7 +71,8 @@ class TfMain : public QWidget,
   void sbAboutClick();
   void sbStatsClick();
   void N1Click();
-  // The «Разбор ошибок» window, Ctrl+Alt+X in the input box.
+  // The «Разбор ошибок» window, Ctrl+Alt+X anywhere in the window; the
+  // re-drill it asks for is started when it closes.
   void showMistakes();
 
  protected:
@@ -83,6 +90,11 @@ class TfMain : public QWidget,
   void connectHandlers();
   void setUpKeyboard();
   void setUpReadability();
+  void setUpReview();
+  // The re-drill «Разбор ошибок» asked for, run and told as a Start is.
+  void startRedrill();
+  // At the end of a run the banner's tooltip tells where the review is.
+  void tellOfReview();
   void eInputChange(const QString& text);
   void showLayoutHint(const QString& hint);
   void hideLayoutHint();

@@ -1,7 +1,8 @@
 // The «Разбор ошибок» window: each wrong answer of the run, the shown line
 // above the typed one with the differing characters marked, and what
 // differs in words; below them the characters most often missed and the
-// run's figures.
+// run's figures; and the buttons that re-drill the lines typed wrong and
+// save the review to a text file.
 #pragma once
 
 #include <QAbstractListModel>
@@ -21,8 +22,10 @@ class QPushButton;
 
 namespace brisklet {
 
-// One wrong answer as a row shows it: a bounded stretch of each line, from
-// a little before the first difference, with its marks as [from, to)
+class RowDelegate;
+
+// One wrong answer as a row shows it: each line whole, or the stretches
+// around its differences (excerptAnswer), with the marks as [from, to)
 // positions in the shown text.
 struct ReviewRow {
   QString shown, typed;
@@ -31,12 +34,6 @@ struct ReviewRow {
   // The row as a screen reader reads it: the words, then both lines.
   QString told() const;
 };
-
-// The most characters of either line a row shows: a line of megabytes
-// costs a row no more than this.
-inline constexpr size_t kRowChars = 240;
-// How many characters before the first difference a row starts.
-inline constexpr size_t kRowLead = 40;
 
 ReviewRow makeReviewRow(std::string_view shown, std::string_view typed,
                         const drill::LineDiff& diff);
@@ -73,6 +70,10 @@ class TfMistakes : public QDialog {
   Q_OBJECT
 
  public:
+  // What exec() returns when «Повторить строки с ошибками» closed the
+  // window: the main window starts the re-drill then.
+  static constexpr int kRedrill = 2;
+
   // A picture of `run` as it is now: it stays the same while the window is
   // open, which keeps the run's clock going.
   TfMistakes(const drill::DrillRun& run, QWidget* parent = nullptr);
@@ -81,10 +82,27 @@ class TfMistakes : public QDialog {
   brisklet::MistakesModel* model() const { return model_; }
   // The texts under the rows (or the one line when nothing was wrong).
   QStringList summary() const;
+  QList<QLabel*> summaryLabels() const { return summary_; }
+  // The widest row worked out so far: how wide the rows are drawn.
+  int rowWidth() const;
+
+  // «Сохранить…»: the file dialog, then saveTo.
+  void save();
+  // The whole review (reviewText) written to `path` in UTF-8, all of it or
+  // nothing (QSaveFile); a failure shown in an error box naming the file
+  // and the reason. True when it was written.
+  bool saveTo(const QString& path);
+  // Where the file dialog first offers to save: «Разбор ошибок.txt» in
+  // the user's documents folder, else in the home folder.
+  static QString defaultSavePath();
 
  private:
+  const drill::DrillRun& run_;
   QListView* rows_ = nullptr;
   brisklet::MistakesModel* model_ = nullptr;
+  brisklet::RowDelegate* delegate_ = nullptr;
   QList<QLabel*> summary_;
+  QPushButton* redrill_ = nullptr;
+  QPushButton* save_ = nullptr;
   QPushButton* close_ = nullptr;
 };

@@ -80,6 +80,12 @@ QString copyFailureText(const settings::CopyFailure& f) {
       .arg(QString::fromUtf8(drill::systemErrorText(f.error)));
 }
 
+QString replaceQuestion(const QString& folder, const QString& name) {
+  static const QString replace =
+      brisklet::fromUtf8Literal("В папке %1 уже есть другой файл «%2».\n\nЗаменить его выбранным?");
+  return replace.arg(folder, name);
+}
+
 }  // namespace
 
 TfSettings::TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
@@ -160,6 +166,7 @@ void TfSettings::hideEvent(QHideEvent* event) {
 }
 
 void TfSettings::FormShow() {
+  copy_.reset();
   eMin->setText(QString::number(main_.LimitMin));
   eSec->setText(QString::number(main_.LimitSec));
   showWordsFile(toQt(main_.WordsFile));
@@ -248,12 +255,18 @@ void TfSettings::sbSettingsClick() {
     box.exec();
     return;
   }
-  if (!takeIntoLinesFolder(chosen.first(), name)) return;
+  std::optional<AgreedCopy> copy;
+  if (!takeIntoLinesFolder(chosen.first(), name, copy)) return;
+  // After several choices, a failed copy goes back to what was there
+  // before the first that needed one.
+  if (copy) copy->before = copy_ ? copy_->before : lblWords->text();
+  copy_ = std::move(copy);
   lastChosen_ = chosen.first();
   showWordsFile(name);
 }
 
-bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
+bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name,
+                                     std::optional<AgreedCopy>& copy) {
   if (folders_.ownLinesFolder.empty()) return true;
   const std::string from = brisklet::toDiskName(path);
   // A name that belongs to no file yet is taken as it is: Start looks for it.
@@ -270,19 +283,35 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name) {
       "Программа ищет файл строк только в папке\n%1\n\n"
       "Скопировать туда файл «%2»?");
   if (!ask(question.arg(folder, name), true)) return false;
-  static const QString replace =
-      brisklet::fromUtf8Literal("В папке %1 уже есть другой файл «%2».\n\nЗаменить его выбранным?");
-  if (drill::statusOf(to) && !ask(replace.arg(folder, name), false)) return false;
+  const bool replaces = drill::statusOf(to).has_value();
+  if (replaces && !ask(replaceQuestion(folder, name), false)) return false;
+  copy = AgreedCopy{from, to, name, replaces, QString()};
+  return true;
+}
 
+bool TfSettings::copyChosenFile() {
+  if (!copy_) return true;
+  const AgreedCopy copy = std::move(*copy_);
+  copy_.reset();
+  const QString folder = shownLinesFolder();
+  // A file of that name may have come into the folder since the choice.
+  if (!copy.replaces && drill::statusOf(copy.to)) {
+    if (settings::sameBytes(copy.from, copy.to)) return true;
+    if (!ask(replaceQuestion(folder, copy.name), false)) {
+      showWordsFile(copy.before);
+      return false;
+    }
+  }
   folders_.prepareLinesFolder();
-  const settings::CopyFailure failure = settings::copyFileWhole(from, to);
+  const settings::CopyFailure failure = settings::copyFileWhole(copy.from, copy.to);
   if (failure.error == 0) return true;
   static const QString failed = brisklet::fromUtf8Literal(
       "Не удалось скопировать файл «%1» в папку %2: %3.\n\nФайл строк остался прежним.");
   QMessageBox box(QMessageBox::Warning, windowTitle(),
-                  failed.arg(name, folder, copyFailureText(failure)), QMessageBox::Ok, this);
+                  failed.arg(copy.name, folder, copyFailureText(failure)), QMessageBox::Ok, this);
   brisklet::fitTitle(box);
   box.exec();
+  showWordsFile(copy.before);
   return false;
 }
 
@@ -332,6 +361,8 @@ void TfSettings::bbOKClick() {
   uint32_t minutes = 0;
   uint32_t seconds = 0;
   if (!takeLimit(eMin, minutes) || !takeLimit(eSec, seconds)) return;
+  // Last, so that a limit to correct copies nothing yet.
+  if (!copyChosenFile()) return;
   main_.WordsFile = fromQt(lblWords->text());
   main_.LimitMin = minutes;
   main_.LimitSec = seconds;

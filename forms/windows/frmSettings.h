@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "drill/drillsettings.h"
 #include "forms/windows/dialogbase.h"
@@ -25,7 +27,8 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   // `mainSettings` are the main window's drill settings, which OK writes;
   // the dialog is centred on `mainWindow` the first time it is shown. The
   // open dialog starts in the folders' openFolder, made when missing, and a
-  // file chosen outside the user's lines folder is offered a copy into it.
+  // file chosen outside the user's lines folder is offered a copy into it,
+  // which OK makes.
   TfSettings(drill::DrillSettings& mainSettings, QWidget* mainWindow,
              const settings::Folders& folders);
   ~TfSettings() override;
@@ -47,6 +50,15 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A copy into the lines folder that the user agreed to, made only by OK,
+  // so that Cancel leaves the folder as it was.
+  struct AgreedCopy {
+    std::string from, to;
+    QString name;
+    bool replaces = false;  // replacing a different file there was agreed to
+    QString before;         // the name shown before: what a failed copy goes back to
+  };
+
   void FormShow();
   QFileDialog* openDialog();
   // Runs the open dialog; afterwards this dialog is the active window again
@@ -55,9 +67,15 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   // Shows the lines file's name, shortened if it does not fit its room.
   void showWordsFile(const QString& name);
   // True when Start will read the chosen file `path` by its `name`: it is in
-  // the lines folder, or the user agrees to a copy there that succeeds. A
-  // file that does not exist is taken by its name alone.
-  bool takeIntoLinesFolder(const QString& path, const QString& name);
+  // the lines folder, or the user agrees to a copy there, which `copy` then
+  // holds for OK to make. A file that does not exist is taken by its name
+  // alone.
+  bool takeIntoLinesFolder(const QString& path, const QString& name,
+                           std::optional<AgreedCopy>& copy);
+  // Makes the copy agreed to, if any, before OK stores the choice. False,
+  // with the old choice shown again, when it fails or the user declines to
+  // replace a file that came into the lines folder meanwhile.
+  bool copyChosenFile();
   // A question with the buttons «Да» and «Нет»; true for «Да».
   bool ask(const QString& text, bool yesByDefault);
   // In a system install the hint names the user's lines folder; it wraps
@@ -75,6 +93,7 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
 
   drill::DrillSettings& main_;
   settings::Folders folders_;
+  std::optional<AgreedCopy> copy_;
   QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
   bool labelsFitted_ = false;

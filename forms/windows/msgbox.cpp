@@ -1,10 +1,11 @@
-// The program's message boxes and their title, and the scrolling box of a
-// long text.
+// The program's message boxes and their title, the address box with its
+// field, and the scrolling box of a long text.
 #include "forms/windows/msgbox.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -19,6 +20,7 @@
 
 #include "drill/errortext.h"
 #include "forms/qttext.h"
+#include "forms/widgets/etchededit.h"
 #include "forms/widgets/linelistview.h"
 
 namespace brisklet {
@@ -33,6 +35,10 @@ QString& titleStore() {
 // Beyond this a message box grows past the screen or takes long to lay out.
 constexpr qsizetype kLongTextChars = 2000;
 constexpr qsizetype kLongTextLines = 30;
+
+// What a line edit keeps beside its text margins, on each side: a margin of
+// its own and room for the caret.
+constexpr int kLineEditSideRoom = 3;
 
 // The text as the box shows it: up to its first NUL, a lone CR or CR LF a
 // line break. In place, since a line list may run to a hundred megabytes.
@@ -106,8 +112,11 @@ void setApplicationTitle(const QString& title) { titleStore() = title; }
 QString applicationTitle() { return titleStore(); }
 
 void showErrorBox(QWidget* parent, std::string_view message) {
-  QMessageBox box(QMessageBox::Critical, applicationTitle(), toQt(drill::errorBoxText(message)),
-                  QMessageBox::Ok, parent);
+  showUnicodeErrorBox(parent, toQt(drill::errorBoxText(message)));
+}
+
+void showUnicodeErrorBox(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, applicationTitle(), message, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   fitTitle(box);
   box.exec();
@@ -117,6 +126,45 @@ void showWarningBox(QWidget* owner, std::string_view text, std::string_view capt
   QMessageBox box(QMessageBox::Warning, toQt(caption), toQt(text), QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   fitTitle(box);
+  box.exec();
+}
+
+void showAddressBox(QWidget* owner, const QString& text, const QString& address) {
+  QMessageBox box(QMessageBox::Information, applicationTitle(), text, QMessageBox::Ok, owner);
+  box.setObjectName("AddressBox");
+  box.setTextFormat(Qt::PlainText);
+  // The etched box frames itself in the focus colour while it has the focus.
+  auto* field = new EtchedEdit(&box);
+  field->setObjectName("address");
+  field->setAccessibleName(fromUtf8Literal("Адрес"));
+  field->setReadOnly(true);
+  field->setText(address);
+  field->setCursorPosition(0);
+  // Whole in view where it is not too long for a box.
+  const QFontMetrics fm = field->fontMetrics();
+  const QMargins margins = field->textMargins();
+  field->setMinimumWidth(std::min(fm.horizontalAdvance(address), 60 * fm.averageCharWidth()) +
+                         margins.left() + margins.right() + 2 * kLineEditSideRoom);
+  // Under the text, where the informative text would go: the icon spans
+  // that row, the text's column is free there.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int labelAt = grid->indexOf(box.findChild<QLabel*>("qt_msgbox_label"));
+    int row = grid->rowCount(), column = 0, rowSpan = 0, columnSpan = 0;
+    if (labelAt >= 0) {
+      grid->getItemPosition(labelAt, &row, &column, &rowSpan, &columnSpan);
+      row += rowSpan;
+      if (grid->itemAtPosition(row, column) != nullptr) row = grid->rowCount();
+    }
+    grid->addWidget(field, row, column);
+  }
+  // Enter and Esc reach the box through the read-only field and press OK;
+  // OK has the focus first, as in the other boxes, and Tab goes on to the
+  // field, which then selects the address.
+  auto* ok = qobject_cast<QPushButton*>(box.button(QMessageBox::Ok));
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  fitTitle(box);
+  ok->setFocus();
   box.exec();
 }
 

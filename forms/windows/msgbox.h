@@ -1,5 +1,6 @@
-// The program's message boxes: the standard error box, the warning box and
-// the plain box of the run reports. Texts are Windows-1251 bytes.
+// The program's message boxes: the standard error box, the warning box, the
+// box of an address to copy and the plain box of the run reports. Texts are
+// Windows-1251 bytes, but the address box's: its address is Qt's, a QUrl's.
 #pragma once
 
 #include <QString>
@@ -24,9 +25,18 @@ void fitTitle(QMessageBox& box);
 // The standard error box: the message with the error-box full stop rule, a
 // critical icon, one OK button, under the application title; modal.
 void showErrorBox(QWidget* parent, std::string_view message);
+// The same box for a text Windows-1251 may not hold, such as one naming a
+// file the user chose; shown as it is.
+void showUnicodeErrorBox(QWidget* parent, const QString& message);
 
 // A warning box owned by `owner`: text, caption, warning icon, one OK button.
 void showWarningBox(QWidget* owner, std::string_view text, std::string_view caption);
+
+// The box for an address that nothing on this computer opens, owned by
+// `owner`: `text`, and under it the address in a read-only box that Tab
+// reaches and selects, for Ctrl+C or its context menu to copy; an
+// information icon, one OK button, the application title; modal.
+void showAddressBox(QWidget* owner, const QString& text, const QString& address);
 
 // The plain box: the text (a lone CR or CR LF starts a new line; the text
 // ends at its first NUL), one OK button, no icon, the application title,
