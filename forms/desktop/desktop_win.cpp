@@ -92,6 +92,12 @@ void substituteFonts() {
   QFont::insertSubstitution(QStringLiteral("Liberation Sans"), QStringLiteral("MS Sans Serif"));
 }
 
+QString shownFolder(QString folder) {
+  // A drive's root keeps its slash: "C:\".
+  if (folder.size() > 3 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return QDir::toNativeSeparators(folder);
+}
+
 bool displayAvailable(QString*) { return true; }
 
 }  // namespace desktop
