@@ -6,8 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QIcon>
-#include <QStyleFactory>
-#include <cstdlib>
 #include <exception>
 #include <new>
 
@@ -59,12 +57,12 @@ void setUpApplication(QApplication& app) {
   setApplicationTitle("Brisklet 1.0.0");
   // The desktop entry, for the icon a Wayland desktop shows for the window.
   QGuiApplication::setDesktopFileName("brisklet");
+  desktop::substituteFonts();
   // The standard buttons and the file dialog speak Russian like the rest.
   desktop::installTranslations(app);
-  // One look on every desktop; the group box and icon buttons are placed for
-  // it. The focus is drawn apart from the default button.
-  if (QStyle* fusion = QStyleFactory::create("Fusion"))
-    QApplication::setStyle(new FocusStyle(fusion));
+  // The focus is drawn apart from the default button, over the system's
+  // style for the program.
+  if (QStyle* base = desktop::createStyle()) QApplication::setStyle(new FocusStyle(base));
   app.setWindowIcon(windowIcon(":/icons/brisklet.svg"));
   static const bool framesInstalled = [] {
     QAccessible::installFactory(windowAccessible);
@@ -82,18 +80,6 @@ void createWindows(const settings::Folders& folders) {
 
 void createWindows() { createWindows(settings::thisProgramsFolders()); }
 
-bool displayAvailable(QString* why) {
-  const auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && *v != '\0';
-  };
-  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
-  if (why)
-    *why = QStringLiteral(
-        "brisklet: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not "
-        "set).\n"
-        "Start it from a desktop session, or with xvfb-run for a virtual one.");
-  return false;
-}
+bool displayAvailable(QString* why) { return desktop::displayAvailable(why); }
 
 }  // namespace brisklet

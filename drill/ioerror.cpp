@@ -1,9 +1,8 @@
-// The input/output errors' texts, and the code for each of the system's
-// errors.
+// The input/output errors' texts. The code for each of the system's errors
+// is the system's room's (syserror_<platform>.cpp).
 #include "drill/ioerror.h"
 
 #include "drill/file.h"
-#include "drill/syserror.h"
 
 namespace drill {
 
@@ -28,51 +27,6 @@ std::string ioErrorText(int code) {
     default:
       return "I/O error " + std::to_string(code);
   }
-}
-
-// The Windows code for the system's error, as the user of the Windows
-// program would have seen it (the errors by their POSIX names):
-//   ENOENT                        2  file not found (loadLines tells 3 when the folder is missing)
-//   ENOTDIR ENAMETOOLONG ELOOP    3  path not found
-//   EMFILE ENFILE                 4  too many open files
-//   EACCES EPERM EISDIR           5  access denied
-//   ENXIO ENODEV                  5  a device or socket, which is no file to read
-//   ENOMEM                        8  not enough memory
-//   EIO                          30  read fault
-//   EBUSY ETXTBSY                32  sharing violation
-//   EINVAL                       87  invalid parameter
-//   ENOSPC EDQUOT               112  disk full
-//   anything else                31  device not functioning
-int ioCodeFromErrno(int err) {
-  switch (systemErrorOf(err)) {
-    case SystemError::Missing:
-      return 2;
-    case SystemError::NotAFolder:
-    case SystemError::BadPath:
-      return 3;
-    case SystemError::TooManyOpen:
-      return 4;
-    case SystemError::Denied:
-    case SystemError::IsFolder:
-    case SystemError::NotAFile:
-      return 5;
-    case SystemError::NoMemory:
-      return 8;
-    case SystemError::Io:
-      return 30;
-    case SystemError::Busy:
-      return 32;
-    case SystemError::Invalid:
-      return 87;
-    case SystemError::DiskFull:
-      return 112;
-    case SystemError::ReadOnly:
-    case SystemError::LockHeld:
-    case SystemError::BadCharacter:
-    case SystemError::Other:
-      break;
-  }
-  return 31;
 }
 
 // ENOENT says nothing of which part is missing: the user of the Windows

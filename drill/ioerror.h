@@ -24,7 +24,8 @@ class IoError : public std::runtime_error {
 // The text for an input/output error code: "File not found", ..., "I/O error 30".
 std::string ioErrorText(int code);
 
-// Maps a POSIX errno value to the Windows code the user would have seen.
+// The Windows code the user would have seen for the system's error number
+// `err`: on Windows that code itself, on POSIX the code for its errno.
 int ioCodeFromErrno(int err);
 
 // The code for ENOENT on opening `name`: 2 when its folder exists, else 3.

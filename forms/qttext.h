@@ -35,6 +35,11 @@ inline std::string fromQt(const QString& text) {
   return out;
 }
 
+// A name in the file system as the core holds it (UTF-8 on every system,
+// which its rooms hand to the system's own calls) and as Qt does.
+inline QString fromDiskName(const std::string& name) { return QString::fromUtf8(name); }
+inline std::string toDiskName(const QString& name) { return name.toUtf8().toStdString(); }
+
 // The program's fixed texts are written as UTF-8 in the source.
 inline QString fromUtf8Literal(std::string_view utf8) { return toQt(cp1251::fromUtf8(utf8)); }
 

@@ -81,6 +81,20 @@ Folders foldersFor(const std::string& programFolder, const UserEnvironment& env)
   return data.empty() ? folderInstall(programFolder) : systemInstall(data, env);
 }
 
-Folders thisProgramsFolders() { return foldersFor(ProgramFolder(), currentUserEnvironment()); }
+Folders appDataInstall(const std::string& programFolder, const std::string& appData) {
+  Folders f;
+  f.systemInstall = true;
+  const std::string own = appData.empty() ? std::string() : withSlash(appData) + "Brisklet/";
+  if (!own.empty()) {
+    f.settingsFolder = own;
+    f.settingsFile = own + std::string(settings::kFileName);
+    f.linesFolders.push_back(own);
+  }
+  f.ownLinesFolder = own;
+  f.linesFolders.push_back(programFolder);
+  f.helpFile = programFolder + "brisklet.chm";
+  f.openFolder = f.linesFolders.front();
+  return f;
+}
 
 }  // namespace settings

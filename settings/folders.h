@@ -61,13 +61,24 @@ std::string installedDataFolder(const std::string& programFolder);
 // A system install when the program's folder is one, else a folder install.
 Folders foldersFor(const std::string& programFolder, const UserEnvironment& env);
 
+// What the Windows installer leaves beside the program it installed.
+inline constexpr const char* kInstalledMark = "brisklet.installed";
+
+// An installed program on Windows: each user's settings and lines files in
+// `appData` (the roaming application data folder, ending in '/')
+// Brisklet/, which the settings' file chooser opens; lines files then in
+// `programFolder`, where the installer put the sample, as the help.
+Folders appDataInstall(const std::string& programFolder, const std::string& appData);
+
 // This process's home and XDG variables.
 UserEnvironment currentUserEnvironment();
 
 // The folder of the running executable, with its trailing '/'.
 const std::string& ProgramFolder();
 
-// The folders of the running program, from where its executable lies.
+// The folders of the running program, from where its executable lies: on
+// Windows an installed program (kInstalledMark beside it) is an
+// appDataInstall.
 Folders thisProgramsFolders();
 
 // mkdir -p: creates `folder` and its missing parents, new ones readable by

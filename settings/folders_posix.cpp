@@ -50,6 +50,8 @@ const std::string& ProgramFolder() {
   return folder;
 }
 
+Folders thisProgramsFolders() { return foldersFor(ProgramFolder(), currentUserEnvironment()); }
+
 bool makeFolder(const std::string& folder) {
   if (folder.empty()) return false;
   if (drill::isFolder(folder)) return true;

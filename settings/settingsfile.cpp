@@ -111,7 +111,7 @@ SaveResult save(const drill::DrillSettings& s, const std::string& path) {
   if (saveDurably(path, [&](const std::string& old) { return saveToBytes(s, old); })) return {};
   // Each failing step leaves its reason in errno; one that has none is
   // told as a failed write.
-  return {errno != 0 ? errno : EIO};
+  return {errno != 0 ? errno : drill::systemErrorNumber(drill::SystemError::Io)};
 }
 
 std::string saveFailureText(const std::string& path, int error) {
@@ -121,6 +121,7 @@ std::string saveFailureText(const std::string& path, int error) {
       reason = "файл занят другой копией программы";
       break;
     case drill::SystemError::DiskFull:
+    case drill::SystemError::Quota:
       reason = "на диске нет места";
       break;
     case drill::SystemError::ReadOnly:

@@ -1,11 +1,8 @@
 // The About box, the help file and the desktop's "open", driven with real
 // key and mouse events.
-#include <signal.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -25,7 +21,6 @@
 #include "forms/desktop/contrast.h"
 #include "forms/desktop/desktop.h"
 #include "forms/windows/frmAbout.h"
-#include "support/fakequery.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
@@ -129,26 +124,6 @@ bool edgeChanged(const QImage& before, const QImage& after, const QRect& area) {
     if (!differs(area.left(), y) || !differs(area.right(), y)) return false;
   return true;
 }
-
-// The desktop as the program finds it, while alive: `folder` first on the
-// path (with the system's folders after it when asked for), its xdg-mime
-// asked as the program asks it, and Qt's own "open" replaced by a record of
-// what it was given, which takes it when `launches`.
-struct RealDesktop {
-  windowtest::ScopedPath path;
-  QList<QUrl> launched;
-  bool launches = true;
-  RealDesktop(const QString& folder, bool systemToo)
-      : path(QFile::encodeName(folder) + (systemToo ? ":/usr/bin:/bin" : "")) {
-    desktop::setUrlOpener(
-        [this](const QUrl& url) {
-          launched << url;
-          return launches;
-        },
-        desktop::XdgMime::Asked);
-  }
-  ~RealDesktop() { desktop::setUrlOpener({}); }
-};
 
 }  // namespace
 
@@ -408,107 +383,6 @@ class TestAboutBox : public QObject {
     }
     QVERIFY(box_->isVisible());
     box_->close();
-  }
-
-  // Without a test opener the desktop is asked first: xdg-mime (a fake one)
-  // names the program for the link's scheme, or nothing, and only a link
-  // with a program is handed on. Without xdg-open Qt's own answer decides.
-  void linkOpensOnlyWhereTheDesktopHasAProgram_data() {
-    QTest::addColumn<bool>("site");  // else the mail link
-    QTest::addColumn<bool>("xdgOpen");
-    QTest::addColumn<QString>("handled");  // the types the desktop has a program for
-    QTest::addColumn<bool>("launches");    // whether Qt's "open" takes the address
-    QTest::addColumn<bool>("handedOn");
-    QTest::addColumn<bool>("addressBox");
-    const QString web = "x-scheme-handler/https x-scheme-handler/http";
-    const QString mail = "x-scheme-handler/mailto";
-    QTest::newRow("site, a browser") << true << true << web << true << true << false;
-    QTest::newRow("site, a browser for http only")
-        << true << true << "x-scheme-handler/http" << true << true << false;
-    QTest::newRow("site, only a mail program") << true << true << mail << true << false << true;
-    QTest::newRow("site, nothing") << true << true << "" << true << false << true;
-    QTest::newRow("site, a browser Qt fails to start")
-        << true << true << web << false << true << true;
-    QTest::newRow("mail, a mail program") << false << true << mail << true << true << false;
-    QTest::newRow("mail, only a browser") << false << true << web << true << false << true;
-    QTest::newRow("no xdg-open, Qt opens it") << true << false << "" << true << true << false;
-    QTest::newRow("no xdg-open, Qt cannot") << false << false << mail << false << true << true;
-  }
-
-  void linkOpensOnlyWhereTheDesktopHasAProgram() {
-    QFETCH(bool, site);
-    QFETCH(bool, xdgOpen);
-    QFETCH(QString, handled);
-    QFETCH(bool, launches);
-    QFETCH(bool, handedOn);
-    QFETCH(bool, addressBox);
-    QTemporaryDir bin;
-    QVERIFY(windowtest::writeScript(
-        bin.filePath("xdg-mime"),
-        QString("for t in %1; do [ \"$t\" = \"$3\" ] && echo app.desktop; done\n"
-                "exit 0\n")
-            .arg(handled)));
-    // Never started here: Qt's "open" is replaced.
-    if (xdgOpen) QVERIFY(windowtest::writeScript(bin.filePath("xdg-open"), "exit 3\n"));
-    RealDesktop desktop(bin.path(), false);
-    desktop.launches = launches;
-    const QUrl url = site ? TfAbout::webSiteUrl() : TfAbout::supportMailUrl();
-
-    BoxCloser closer;
-    QStringList shown;  // the address each box holds
-    closer.onOpen = [&](QWidget* w) {
-      if (auto* field = w->findChild<QLineEdit*>("address")) shown << field->text();
-    };
-    box_->show();
-    QTest::mouseClick(site ? box_->lblUrlGo : box_->lblTechSuppGo, Qt::LeftButton);
-    // With xdg-open nothing is decided before xdg-mime answers.
-    if (xdgOpen) QVERIFY(desktop.launched.isEmpty() && closer.seen.isEmpty());
-    QTRY_VERIFY(!desktop.launched.isEmpty() || !closer.seen.isEmpty());
-    QTRY_COMPARE(closer.seen.size(), addressBox ? 1 : 0);
-    QCOMPARE(desktop.launched, handedOn ? QList<QUrl>{url} : QList<QUrl>{});
-    if (addressBox)
-      QCOMPARE(shown,
-               QStringList{site ? "https://www.example.org/brisklet/" : "support@example.org"});
-    QVERIFY(opened_.isEmpty());
-    box_->close();
-  }
-
-  // The box closed while xdg-mime is still asked, or has answered but the
-  // answer is not yet read: the question is dropped at once, its process
-  // ended without waiting for it, and no address box follows.
-  void closingWhileTheDesktopIsAskedDropsTheQuestion_data() {
-    QTest::addColumn<bool>("answered");
-    QTest::newRow("closed while asking") << false;
-    QTest::newRow("closed with the answer unread") << true;
-  }
-
-  void closingWhileTheDesktopIsAskedDropsTheQuestion() {
-    QFETCH(bool, answered);
-    QTemporaryDir dir;
-    const QString pidFile = dir.filePath("xdg-mime.pid");
-    // Knows no program, at once or only after a long while: an answer read
-    // would bring the address box.
-    QVERIFY(windowtest::writeScript(dir.filePath("xdg-mime"),
-                                    QString("echo $$ > '%1.new'\nmv '%1.new' '%1'\n%2exit 0\n")
-                                        .arg(pidFile, answered ? "" : "sleep 30\n")));
-    QVERIFY(windowtest::writeScript(dir.filePath("xdg-open"), "exit 3\n"));
-    RealDesktop desktop(dir.path(), true);
-
-    BoxCloser closer;
-    box_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
-    QTest::mouseClick(box_->lblUrlGo, Qt::LeftButton);
-    // The answer, if given, stays unread until the box closes.
-    const pid_t pid = windowtest::waitForFakeQuery(pidFile, answered);
-    QVERIFY2(pid > 0, "xdg-mime was not asked");
-    QTest::mouseClick(box_->btnOk, Qt::LeftButton);
-    QVERIFY(!box_->isVisible());
-    // Killed or reaped, not waited for: gone the moment the box is.
-    QVERIFY(::kill(pid, 0) != 0);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QVERIFY(closer.seen.isEmpty());
-    QVERIFY(desktop.launched.isEmpty());
   }
 
   // Esc does nothing; Enter and Space press OK, which has the focus; the

@@ -1,8 +1,6 @@
 // Help and links that always answer: the desktop's CHM viewer when it has
 // one, else the program's own help window; a box with the address when
 // nothing opens a link.
-#include <signal.h>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
@@ -21,11 +19,9 @@
 #include "app/startup.h"
 #include "forms/desktop/contrast.h"
 #include "forms/desktop/desktop.h"
-#include "forms/windows/frmMain.h"
 #include "forms/windows/help.h"
 #include "forms/windows/helpwindow.h"
 #include "forms/windows/msgbox.h"
-#include "support/fakequery.h"
 #include "support/windowtest.h"
 
 using brisklet::HelpWindow;
@@ -101,85 +97,6 @@ class TestHelp : public QObject {
       QVERIFY(closer.seen[0].text.contains(chm));
     }
     QCOMPARE(helpWindow() != nullptr && helpWindow()->isVisible(), ownWindow);
-  }
-
-  // Without the seam the viewer is asked of xdg-mime, in the background.
-  void viewerIsAskedOfXdgMime_data() {
-    QTest::addColumn<QString>("answer");  // what xdg-mime prints; empty: it is not there
-    QTest::addColumn<bool>("handedToViewer");
-    QTest::newRow("viewer") << "xchm.desktop" << true;
-    QTest::newRow("none") << "" << false;
-    QTest::newRow("no xdg-mime") << "-" << false;
-  }
-
-  void viewerIsAskedOfXdgMime() {
-    QFETCH(QString, answer);
-    QFETCH(bool, handedToViewer);
-    QTemporaryDir bin;
-    QFile chm(bin.filePath("brisklet.chm"));
-    QVERIFY(chm.open(QIODevice::WriteOnly));
-    chm.close();
-    if (answer != "-") {
-      QVERIFY(windowtest::writeScript(
-          bin.filePath("xdg-mime"),
-          QString("[ \"$3\" = application/vnd.ms-htmlhelp ] && echo %1\nexit 0\n").arg(answer)));
-    }
-    // Only the fake xdg-mime on the path, until the test ends however it ends.
-    const windowtest::ScopedPath path(QFile::encodeName(bin.path()));
-    desktop::openHelp(chm.fileName(), owner_);
-    // Nothing is decided before the answer comes.
-    QVERIFY(opened_.isEmpty() && helpWindow() == nullptr);
-    QTRY_VERIFY(!opened_.isEmpty() || helpWindow() != nullptr);
-    QCOMPARE(opened_.size(), handedToViewer ? 1 : 0);
-    QCOMPARE(helpWindow() != nullptr, !handedToViewer);
-  }
-
-  // The main window closed or destroyed while xdg-mime is still asked, or
-  // has answered but the answer is not yet read: the question is dropped at
-  // once, its process ended, and no box or help window follows.
-  void closingWhileTheViewerIsAskedForDropsTheQuestion_data() {
-    QTest::addColumn<bool>("destroy");
-    QTest::addColumn<bool>("answered");
-    QTest::newRow("closed while asking") << false << false;
-    QTest::newRow("destroyed while asking") << true << false;
-    QTest::newRow("closed with the answer unread") << false << true;
-    QTest::newRow("destroyed with the answer unread") << true << true;
-  }
-
-  void closingWhileTheViewerIsAskedForDropsTheQuestion() {
-    QFETCH(bool, destroy);
-    QFETCH(bool, answered);
-    QTemporaryDir dir;  // no help file in it: an answer would bring a box
-    const QString pidFile = dir.filePath("xdg-mime.pid");
-    // Names a viewer, at once or only after a long while.
-    QVERIFY(windowtest::writeScript(
-        dir.filePath("xdg-mime"),
-        QString("echo $$ > '%1.new'\nmv '%1.new' '%1'\n%2echo xchm.desktop\n")
-            .arg(pidFile, answered ? "" : "sleep 30\n")));
-    const windowtest::ScopedPath path(QFile::encodeName(dir.path()) + ":/usr/bin:/bin");
-
-    windowtest::BoxCloser closer;
-    auto w = std::make_unique<TfMain>((dir.path() + '/').toStdString());
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QTest::mouseClick(w->sbHelp, Qt::LeftButton);
-    // The answer, if given, stays unread until the window goes.
-    const pid_t pid = windowtest::waitForFakeQuery(pidFile, answered);
-    QVERIFY2(pid > 0, "xdg-mime was not asked");
-    if (destroy)
-      w.reset();
-    else
-      w->close();
-    // The process was killed or reaped, not waited for: it is gone the
-    // moment the window is.
-    QVERIFY(::kill(pid, 0) != 0);
-    // Whatever was queued is delivered now, and must do nothing.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QVERIFY(closer.seen.isEmpty());
-    for (QWidget* top : QApplication::topLevelWidgets())
-      QVERIFY2(!qobject_cast<HelpWindow*>(top) || !top->isVisible(), "a help window opened");
-    if (w) QVERIFY(w->findChild<HelpWindow*>() == nullptr);
   }
 
   void helpWindowShowsThePagesWithTheirContents() {

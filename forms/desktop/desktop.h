@@ -9,14 +9,16 @@
 
 class QApplication;
 class QString;
+class QStyle;
 class QWidget;
 class QUrl;
 
 namespace desktop {
 
-// Hands the address to the desktop's "open" (QDesktopServices by default).
-// When nothing can open it, a box owned by `owner` shows the address in a
-// field that the keyboard reaches, for the user to copy.
+// Hands the address to the desktop's "open" (QDesktopServices by default,
+// the shell's "open" on Windows). When nothing can open it, a box owned by
+// `owner` shows the address in a field that the keyboard reaches, for the
+// user to copy.
 // Where the desktop's "open" is xdg-open, whether the desktop has a program
 // for the address's scheme is asked of xdg-mime first, in the background:
 // this returns at once, and the question is dropped, with no box after it,
@@ -25,20 +27,37 @@ namespace desktop {
 bool openUrl(const QUrl& url, QWidget* owner = nullptr);
 
 // The help file `helpFile` (brisklet.chm) in the desktop's viewer for CHM
-// files when it has one. Where it has none, where the viewer does not take
-// the file, or where the file is missing (told in a message first),
+// files when it has one (on Windows, HTML Help). Where it has none, where
+// the viewer does not take the file, or where the file is missing (told in
+// a message first),
 // `otherwise` runs with the owner (null once that is gone); it does not run
 // when the owner's window closed while the message was up. The viewer is
 // asked for in the background: this returns at once.
 void openHelpFile(const QString& helpFile, QWidget* owner, std::function<void(QWidget*)> otherwise);
 
-// The system's default beep (QApplication::beep by default).
+// The system's default beep.
 void beep();
 
 // Installs Qt's Russian texts (standard buttons, the file dialog) from the
 // translations Qt was built with. False when they are not there; the program
 // then runs with Qt's English texts.
 bool installTranslations(QApplication& app);
+
+// The style the windows are drawn in, under the program's focus frames
+// (FocusStyle): Fusion on Linux, one look on every desktop, which the group
+// box and the icon buttons are placed for; on Windows the system's own,
+// which Qt chooses there. Null when there is none.
+QStyle* createStyle();
+
+// The font families the layouts name, where the system calls them
+// otherwise: Liberation Sans stands in on Linux for the "MS Sans Serif" the
+// windows were drawn in, which Windows has (and draws as Microsoft Sans
+// Serif). Called before the first window is made.
+void substituteFonts();
+
+// False, with the reason in `why`, when there is no display to show the
+// window on and Qt would abort.
+bool displayAvailable(QString* why);
 
 // Whether xdg-mime is asked for the desktop's program before an address
 // goes to a test's opener.

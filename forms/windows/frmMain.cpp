@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "drill/cp1251.h"
+#include "drill/syserror.h"
 #include "forms/desktop/announcements.h"
 #include "forms/desktop/contrast.h"
 #include "forms/desktop/svgicon.h"
@@ -102,6 +103,10 @@ void TfMain::setUpWindow() {
   // captions keep their place unless the clock needs it.
   captionRight_ = lblLimitStr->geometry().right();
   gradeHome_ = lblOcenka->pos();
+  // The counters' first texts are the layout's, in boxes drawn for them in
+  // Liberation Sans; another system's rendering of the font may need a
+  // pixel more.
+  for (QLabel* counter : {lblCount, lblErrors, lblCorrect, lblElapsed}) fitLabel(counter);
 }
 
 void TfMain::setUpIcons() {
@@ -266,11 +271,11 @@ void TfMain::saveAtClose() {
   try {
     errno = 0;
     if (!folders_.prepareSettingsFolder())
-      error = errno != 0 ? errno : EACCES;
+      error = errno != 0 ? errno : drill::systemErrorNumber(drill::SystemError::Denied);
     else
       error = settings::save(*this, settingsPath()).error;
   } catch (const std::bad_alloc&) {
-    error = ENOMEM;
+    error = drill::systemErrorNumber(drill::SystemError::NoMemory);
   }
   if (error != 0) brisklet::showErrorBox(this, settings::saveFailureText(settingsPath(), error));
 }
@@ -367,7 +372,7 @@ void TfMain::sbSettingsClick() {
 }
 
 void TfMain::sbHelpClick() {
-  guarded([this] { desktop::openHelp(QFile::decodeName(folders_.helpFile.c_str()), this); });
+  guarded([this] { desktop::openHelp(brisklet::fromDiskName(folders_.helpFile), this); });
 }
 
 void TfMain::sbAboutClick() {

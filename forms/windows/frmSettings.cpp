@@ -2,24 +2,21 @@
 // copy of a chosen file into the lines folder, and OK and Cancel.
 #include "forms/windows/frmSettings.h"
 
-#include <sys/stat.h>
-
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "drill/diskpath.h"
+#include "drill/file.h"
 #include "drill/run.h"
+#include "drill/syserror.h"
 #include "forms/desktop/desktop.h"
 #include "forms/desktop/svgicon.h"
 #include "forms/qttext.h"
@@ -40,39 +37,38 @@ namespace {
 // Why a copy failed, in the user's words.
 QString copyFailureText(const settings::CopyFailure& f) {
   const char* text = nullptr;
-  switch (f.error) {
-    case EACCES:
-    case EPERM:
+  switch (drill::systemErrorOf(f.error)) {
+    case drill::SystemError::Denied:
       text = f.reading ? "нет прав на чтение файла" : "нет прав на запись в папку";
       break;
-    case ENOENT:
+    case drill::SystemError::Missing:
       text = f.reading ? "файл не найден" : "папки нет";
       break;
-    case ENOTDIR:
+    case drill::SystemError::NotAFolder:
       text = "на пути к папке стоит файл";
       break;
-    case EISDIR:
+    case drill::SystemError::IsFolder:
       text = "на месте файла стоит папка";
       break;
-    case EINVAL:
+    case drill::SystemError::Invalid:
       text = f.reading ? "это не обычный файл" : "недопустимое имя";
       break;
-    case ENOSPC:
+    case drill::SystemError::DiskFull:
       text = "на диске нет места";
       break;
-    case EDQUOT:
+    case drill::SystemError::Quota:
       text = "превышена дисковая квота";
       break;
-    case EFBIG:
+    case drill::SystemError::TooBig:
       text = "файл слишком велик";
       break;
-    case EROFS:
+    case drill::SystemError::ReadOnly:
       text = "диск только для чтения";
       break;
-    case ENAMETOOLONG:
+    case drill::SystemError::NameTooLong:
       text = "слишком длинное имя";
       break;
-    case EIO:
+    case drill::SystemError::Io:
       text = "ошибка ввода-вывода";
       break;
     default:
@@ -81,7 +77,7 @@ QString copyFailureText(const settings::CopyFailure& f) {
   if (text != nullptr) return brisklet::fromUtf8Literal(text);
   return brisklet::fromUtf8Literal("ошибка %1 (%2)")
       .arg(f.error)
-      .arg(QString::fromLocal8Bit(std::strerror(f.error)));
+      .arg(QString::fromUtf8(drill::systemErrorText(f.error)));
 }
 
 QString replaceQuestion(const QString& folder, const QString& name) {
@@ -144,7 +140,7 @@ void TfSettings::fitHint() {
 }
 
 QString TfSettings::shownLinesFolder() const {
-  QString folder = QFile::decodeName(folders_.ownLinesFolder.c_str());
+  QString folder = brisklet::fromDiskName(folders_.ownLinesFolder);
   if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
   const QString home = QDir::homePath();
   if (home != QLatin1String("/") && (folder == home || folder.startsWith(home + QLatin1Char('/'))))
@@ -239,7 +235,7 @@ void TfSettings::sbSettingsClick() {
   openDialog();
   // The folder is a file-system name, not program text.
   settings::makeFolder(folders_.openFolder);
-  OpenDialog->setDirectory(QFile::decodeName(folders_.openFolder.c_str()));
+  OpenDialog->setDirectory(brisklet::fromDiskName(folders_.openFolder));
   OpenDialog->selectFile(lastChosen_);
   if (runOpenDialog() != QDialog::Accepted) return;
   const QStringList chosen = OpenDialog->selectedFiles();
@@ -272,10 +268,9 @@ void TfSettings::sbSettingsClick() {
 bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name,
                                      std::optional<AgreedCopy>& copy) {
   if (folders_.ownLinesFolder.empty()) return true;
-  const std::string from = QFile::encodeName(path).toStdString();
-  struct stat st;
+  const std::string from = brisklet::toDiskName(path);
   // A name that belongs to no file yet is taken as it is: Start looks for it.
-  if (::stat(from.c_str(), &st) != 0) return true;
+  if (!drill::statusOf(from)) return true;
   const std::string wordsFile = fromQt(name);
   // Already what Start reads by that name, or the same bytes where it will.
   const std::string& read = drill::folderHolding(folders_.linesFolders, wordsFile);
@@ -288,7 +283,7 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name,
       "Программа ищет файл строк только в папке\n%1\n\n"
       "Скопировать туда файл «%2»?");
   if (!ask(question.arg(folder, name), true)) return false;
-  const bool replaces = ::stat(to.c_str(), &st) == 0;
+  const bool replaces = drill::statusOf(to).has_value();
   if (replaces && !ask(replaceQuestion(folder, name), false)) return false;
   copy = AgreedCopy{from, to, name, replaces, QString()};
   return true;
@@ -299,9 +294,8 @@ bool TfSettings::copyChosenFile() {
   const AgreedCopy copy = std::move(*copy_);
   copy_.reset();
   const QString folder = shownLinesFolder();
-  struct stat st;
   // A file of that name may have come into the folder since the choice.
-  if (!copy.replaces && ::stat(copy.to.c_str(), &st) == 0) {
+  if (!copy.replaces && drill::statusOf(copy.to)) {
     if (settings::sameBytes(copy.from, copy.to)) return true;
     if (!ask(replaceQuestion(folder, copy.name), false)) {
       showWordsFile(copy.before);
