@@ -611,11 +611,12 @@ class TestMistakesWindow : public MainWindowTest {
       QVERIFY(!box->saveTo(nowhere));
       QCOMPARE(errors.seen.size(), 1);
       QCOMPARE(errors.seen[0].icon, QMessageBox::Critical);
-      // The name as the system writes it: with '\' between folders on Windows.
-      QVERIFY2(errors.seen[0].text.startsWith(utf8("Не удалось сохранить разбор ошибок в файл «") +
-                                              QDir::toNativeSeparators(nowhere) + utf8("»: ")) &&
-                   errors.seen[0].text.size() > nowhere.size() + 50,
-               qPrintable(errors.seen[0].text));
+      // The file as the system writes its names, then the system's reason.
+      const QString named = utf8("Не удалось сохранить разбор ошибок в файл «") +
+                            QDir::toNativeSeparators(nowhere) + utf8("»: ");
+      QVERIFY2(
+          errors.seen[0].text.startsWith(named) && errors.seen[0].text.size() > named.size() + 2,
+          qPrintable(errors.seen[0].text));
       QTest::keyClick(box, Qt::Key_Escape);
     });
     QCOMPARE(offered, utf8("Разбор ошибок.txt"));

@@ -16,9 +16,9 @@ class QUrl;
 namespace desktop {
 
 // Hands the address to the desktop's "open" (QDesktopServices by default,
-// the shell's "open" on Windows).
-// When nothing can open it, a box owned by `owner` shows the address in a
-// field that the keyboard reaches, for the user to copy.
+// the shell's "open" on Windows). When nothing can open it, a box owned by
+// `owner` shows the address in a field that the keyboard reaches, for the
+// user to copy.
 // Where the desktop's "open" is xdg-open, whether the desktop has a program
 // for the address's scheme is asked of xdg-mime first, in the background:
 // this returns at once, and the question is dropped, with no box after it,
