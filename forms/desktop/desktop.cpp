@@ -59,7 +59,7 @@ QWidget* boxOwner(QWidget* owner) {
   return QApplication::activeWindow();
 }
 
-void showAddressBox(const QUrl& url, QWidget* owner) {
+void tellNothingOpens(const QUrl& url, QWidget* owner) {
   brisklet::showAddressBox(boxOwner(owner),
                            QString::fromUtf8("Не удалось открыть адрес: на этом компьютере нет "
                                              "программы для него.\nАдрес можно скопировать:"),

@@ -55,6 +55,11 @@ QStyle* createStyle();
 // Serif). Called before the first window is made.
 void substituteFonts();
 
+// The folder `folder` (with '/' between folders, as Qt writes it) as the
+// desktop's users read one: on Linux with ~ for the home folder, on
+// Windows with '\' between folders; without a slash at its end.
+QString shownFolder(QString folder);
+
 // False, with the reason in `why`, when there is no display to show the
 // window on and Qt would abort.
 bool displayAvailable(QString* why);

@@ -4,6 +4,7 @@
 // display.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QProcess>
@@ -161,13 +162,13 @@ bool openUrl(const QUrl& url, QWidget* owner) {
       QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
     if (launch(url)) return true;
-    showAddressBox(url, owner);
+    tellNothingOpens(url, owner);
     return false;
   }
   const QPointer<QWidget> guard(owner);
   DefaultApplicationQuery::ask(owner, types, [url, guard](bool found) {
     if (found && launch(url)) return;
-    showAddressBox(url, guard.data());
+    tellNothingOpens(url, guard.data());
   });
   return true;
 }
@@ -195,6 +196,14 @@ QString qtCatalogueFolder() { return QLibraryInfo::path(QLibraryInfo::Translatio
 QStyle* createStyle() { return QStyleFactory::create("Fusion"); }
 
 void substituteFonts() {}  // the layouts' own families are installed
+
+QString shownFolder(QString folder) {
+  if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  const QString home = QDir::homePath();
+  if (home != QLatin1String("/") && (folder == home || folder.startsWith(home + QLatin1Char('/'))))
+    folder = QLatin1Char('~') + folder.mid(home.size());
+  return folder;
+}
 
 bool displayAvailable(QString* why) {
   const auto set = [](const char* name) {

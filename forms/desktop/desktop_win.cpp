@@ -71,7 +71,7 @@ bool showInViewer(const QString& helpFile, QWidget* owner) {
 
 bool openUrl(const QUrl& url, QWidget* owner) {
   if (opener() ? opener()(url) : shellOpen(url, owner)) return true;
-  showAddressBox(url, owner);
+  tellNothingOpens(url, owner);
   return false;
 }
 
@@ -90,6 +90,12 @@ QStyle* createStyle() { return QStyleFactory::create(QApplication::style()->name
 // Only where the system has no Liberation Sans of its own.
 void substituteFonts() {
   QFont::insertSubstitution(QStringLiteral("Liberation Sans"), QStringLiteral("MS Sans Serif"));
+}
+
+QString shownFolder(QString folder) {
+  // A drive's root keeps its slash: "C:\".
+  if (folder.size() > 3 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return QDir::toNativeSeparators(folder);
 }
 
 bool displayAvailable(QString*) { return true; }

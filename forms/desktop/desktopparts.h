@@ -25,9 +25,9 @@ std::function<void()>& beepFunction();
 // the active one.
 QWidget* boxOwner(QWidget* owner);
 
-// The box that shows an address nothing could open, for the user to select
-// and copy.
-void showAddressBox(const QUrl& url, QWidget* owner);
+// The box that shows an address nothing could open, in a field that the
+// keyboard reaches, for the user to copy.
+void tellNothingOpens(const QUrl& url, QWidget* owner);
 
 // The help once it is known whether there is a viewer: `show` hands it the
 // file and says whether it took it; a missing file is told in a box first.

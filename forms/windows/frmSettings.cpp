@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -140,12 +139,7 @@ void TfSettings::fitHint() {
 }
 
 QString TfSettings::shownLinesFolder() const {
-  QString folder = brisklet::fromDiskName(folders_.ownLinesFolder);
-  if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-  const QString home = QDir::homePath();
-  if (home != QLatin1String("/") && (folder == home || folder.startsWith(home + QLatin1Char('/'))))
-    folder = QLatin1Char('~') + folder.mid(home.size());
-  return folder;
+  return desktop::shownFolder(brisklet::fromDiskName(folders_.ownLinesFolder));
 }
 
 TfSettings::~TfSettings() {
