@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
   brisklet::Application app(argc, argv);
   brisklet::setUpApplication(app);
   // Where the settings, lines files and help are is decided here, once.
-  brisklet::createWindows(settings::thisProgramsFolders());
+  const settings::Folders folders = settings::thisProgramsFolders();
+  folders.copySampleOnFirstUse();
+  brisklet::createWindows(folders);
   fMain->show();
   const int rc = app.exec();
   delete fMain;

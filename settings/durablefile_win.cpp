@@ -241,6 +241,27 @@ void settleJournal(HANDLE file, const std::string& path, bool writable, std::str
   DeleteFileW(win::wide(name).c_str());
 }
 
+// Journals that belong to no file any more: the file they name is gone, or
+// another file has its name now, so no load or save of it will settle them.
+// The journal of a file that is there is left to settleJournal, which judges
+// it by the file's bytes; anything else of that pattern is not a journal and
+// is left alone.
+void removeOrphanJournals(const std::string& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(win::wide(folder + ".brisklet-*.old").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string own = win::utf8(found.cFileName);
+    const std::optional<Journal> journal = readJournal(folder + own);
+    if (!journal) continue;
+    // By the name in the folder alone, however the folder was written.
+    const std::optional<drill::FileStatus> file = drill::statusOf(journal->path);
+    if (file && journalName(journal->path, file->id).ends_with('/' + own)) continue;
+    DeleteFileW(win::wide(folder + own).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 }  // namespace
 
 std::string readDurably(const std::string& path) {
@@ -254,6 +275,7 @@ std::string readDurably(const std::string& path) {
   std::string bytes;
   if (!file.isOpen() || !readFromStart(win::handleOf(file), bytes)) return {};
   settleJournal(win::handleOf(file), path, writable, bytes);
+  if (writable) removeOrphanJournals(folderOf(path));
   return bytes;
 }
 
@@ -270,6 +292,7 @@ bool saveDurably(const std::string& path, const Rewrite& rewrite) {
   if (!fresh) return win::failedWith(ERROR_NO_UNICODE_TRANSLATION);
   const std::string folder = folderOf(path);
   removeStaleTemporaries(folder);
+  removeOrphanJournals(folder);
 
   // A file of one name is replaced by a new one, in one step: whatever
   // kills the save, the name holds the old file or the new.

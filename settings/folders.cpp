@@ -3,6 +3,7 @@
 #include "settings/folders.h"
 
 #include "drill/file.h"
+#include "settings/filecopy.h"
 #include "settings/settingsfile.h"
 
 namespace settings {
@@ -34,6 +35,14 @@ bool Folders::prepareSettingsFolder() const {
 bool Folders::prepareLinesFolder() const {
   if (ownLinesFolder.empty()) return false;
   return !systemInstall || makeFolder(ownLinesFolder);
+}
+
+bool Folders::copySampleOnFirstUse() const {
+  if (sampleFile.empty() || ownLinesFolder.empty() || settingsFile.empty()) return false;
+  if (drill::statusOf(settingsFile)) return false;  // used before
+  const std::string copy = ownLinesFolder + sampleFile.substr(sampleFile.rfind('/') + 1);
+  if (drill::statusOf(copy) || !drill::statusOf(sampleFile)) return false;
+  return prepareLinesFolder() && copyFileWhole(sampleFile, copy).error == 0;
 }
 
 Folders folderInstall(const std::string& programFolder) {
@@ -92,6 +101,7 @@ Folders appDataInstall(const std::string& programFolder, const std::string& appD
   }
   f.ownLinesFolder = own;
   f.linesFolders.push_back(programFolder);
+  if (!own.empty()) f.sampleFile = programFolder + "words.txt";
   f.helpFile = programFolder + "brisklet.chm";
   f.openFolder = f.linesFolders.front();
   return f;

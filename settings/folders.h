@@ -28,6 +28,10 @@ struct Folders {
   std::string helpFile;
   // Where the settings dialog's open dialog starts, ending in '/'.
   std::string openFolder;
+  // The sample lines file that an installed program on Windows copies into
+  // the user's own lines folder at first use; empty for the other layouts,
+  // which read their sample where it lies.
+  std::string sampleFile;
 
   // Makes the settings folder when a system install writes the file for the
   // first time. False when there is nowhere to write it.
@@ -35,6 +39,11 @@ struct Folders {
   // Makes the user's lines folder (0700) in a system install, where it may
   // not exist yet. False when there is none or it cannot be made.
   bool prepareLinesFolder() const;
+  // The first use: while the settings file is not there yet, a copy of the
+  // sample goes into the user's own lines folder, made where missing, under
+  // the sample's name, unless a file of that name is there already, so that
+  // the user drills and may edit a file of their own. True when it copied.
+  bool copySampleOnFirstUse() const;
 };
 
 // The home folder and the XDG base folders a system install works from.
@@ -66,7 +75,8 @@ inline constexpr const char* kInstalledMark = "brisklet.installed";
 
 // An installed program on Windows: each user's settings and lines files in
 // `appData` (the roaming application data folder, ending in '/')
-// Brisklet/, which the settings' file chooser opens; lines files then in
+// Brisklet/, which the settings' file chooser opens, and where the sample
+// beside the program is copied at first use; lines files then in
 // `programFolder`, where the installer put the sample, as the help.
 Folders appDataInstall(const std::string& programFolder, const std::string& appData);
 

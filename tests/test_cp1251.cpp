@@ -1,87 +1,44 @@
 // Windows-1251 and UTF-8: the code page both ways, and which outside
 // texts are taken as UTF-8.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "drill/cp1251.h"
+#include "support/systemcodec.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-// The C library's converter, one character at a time.
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) ::iconv_close(cd_);
-  }
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  // The converted bytes, or nullopt when the converter has no mapping.
-  std::optional<std::string> operator()(std::string in) const {
-    char out[16];
-    char* inp = in.data();
-    char* outp = out;
-    size_t inLeft = in.size(), outLeft = sizeof out;
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (::iconv(cd_, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-      return std::nullopt;
-    return std::string(out, outp);
-  }
-
- private:
-  iconv_t cd_;
-};
-
-std::string utf32(char32_t ch) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((ch >> (8 * i)) & 0xFF);
-  return s;
-}
-
-char32_t fromUtf32(const std::string& s) {
-  char32_t ch = 0;
-  for (int i = 3; i >= 0; --i) ch = (ch << 8) | static_cast<unsigned char>(s[i]);
-  return ch;
-}
-
-TEST(Cp1251Codec, EveryByteAsIconv) {
-  const Iconv decode("UTF-32LE", "CP1251");
-  ASSERT_TRUE(decode.ok());
+// Against the system's converter (iconv; on Windows its own code page).
+TEST(Cp1251Codec, EveryByteAsTheSystem) {
+  ASSERT_TRUE(testing_support::systemDecode1251('A'));
   int unknown = 0;
   for (int b = 0; b < 256; ++b) {
-    const auto u = decode(std::string(1, static_cast<char>(b)));
+    const auto u = testing_support::systemDecode1251(static_cast<unsigned char>(b));
     if (!u) {
       ++unknown;
-      EXPECT_EQ(b, 0x98) << "iconv knows no other hole";
+      EXPECT_EQ(b, 0x98) << "the system knows no other hole";
       continue;
     }
-    ASSERT_EQ(u->size(), 4u);
-    EXPECT_EQ(uint32_t{cp1251::toUnicode(static_cast<unsigned char>(b))}, uint32_t{fromUtf32(*u)})
+    EXPECT_EQ(uint32_t{cp1251::toUnicode(static_cast<unsigned char>(b))}, uint32_t{*u})
         << "byte " << b;
-    EXPECT_EQ(cp1251::fromUnicode(fromUtf32(*u)), static_cast<char>(b)) << "byte " << b;
+    EXPECT_EQ(cp1251::fromUnicode(*u), static_cast<char>(b)) << "byte " << b;
   }
   EXPECT_LE(unknown, 1);
 }
 
 // Every character of the Basic Multilingual Plane, and a sample beyond it,
-// maps to the byte iconv gives it, or to "?" when iconv has none.
-TEST(Cp1251Codec, EveryCharacterAsIconv) {
-  const Iconv encode("CP1251", "UTF-32LE");
-  ASSERT_TRUE(encode.ok());
+// maps to the byte the system gives it, or to "?" when it has none.
+TEST(Cp1251Codec, EveryCharacterAsTheSystem) {
   for (char32_t ch = 0; ch <= 0x10FFFF; ch += ch < 0x10000 ? 1 : 0x3FF) {
     if (ch >= 0xD800 && ch <= 0xDFFF) continue;
     if (ch == 0x98) continue;  // ours, as Windows does
-    const auto b = encode(utf32(ch));
-    const char expected = b ? (*b)[0] : '?';
-    if (b) {
-      ASSERT_EQ(b->size(), 1u);
-    }
+    const auto b = testing_support::systemEncode1251(ch);
+    const char expected = b ? static_cast<char>(*b) : '?';
     ASSERT_EQ(cp1251::fromUnicode(ch), expected) << "U+" << std::hex << uint32_t{ch};
   }
 }

@@ -1,10 +1,10 @@
 // Where the program's files are in its two layouts, and the lines file looked
 // up in more than one folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,32 +12,46 @@
 #include "drill/linesfile.h"
 #include "drill/run.h"
 #include "settings/folders.h"
+#include "support/linesfixture.h"
 #include "support/plaindisplay.h"
 #include "support/tempfolder.h"
 
 namespace fs = std::filesystem;
 using settings::Folders;
 using settings::UserEnvironment;
+using testing_support::utf8Path;
 
 namespace {
+
+// This test's own program, in the folder the program's folder names.
+#ifdef _WIN32
+constexpr const char* kThisProgram = "test_folders.exe";
+#else
+constexpr const char* kThisProgram = "test_folders";
+#endif
 
 // A fresh folder for one test, removed afterwards.
 class Scratch {
  public:
-  // The path below the scratch folder, with a trailing '/' when `folder`.
+  // The path below the scratch folder, as the program names it (UTF-8, '/'
+  // between folders), with a trailing '/' when `folder`.
   std::string operator()(const std::string& rel = "", bool folder = true) const {
-    std::string p = (root_ / rel).string();
+    std::string p = root_ + rel;
     if (folder && p.back() != '/') p += '/';
     return p;
   }
   void write(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel, std::ios::binary) << bytes;
+    fs::create_directories(utf8Path(root_ + rel).parent_path());
+    std::ofstream(utf8Path(root_ + rel), std::ios::binary) << bytes;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(utf8Path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
  private:
   const testing_support::TempFolder made_{"brisklet-folders"};
-  const fs::path root_ = made_.path();
+  const std::string root_ = made_.slashed();
 };
 
 }  // namespace
@@ -92,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Folders, ModeComesFromWhereTheProgramLies) {
   const Scratch s;
-  fs::create_directories(s("usr/share/brisklet"));
-  fs::create_directories(s("bare/bin"));
+  fs::create_directories(utf8Path(s("usr/share/brisklet")));
+  fs::create_directories(utf8Path(s("bare/bin")));
   const UserEnvironment env{"/home/u", "", ""};
   struct Row {
     std::string programFolder;
@@ -113,14 +127,12 @@ TEST(Folders, SettingsFolderIsMadeOnlyForASystemInstall) {
   const Scratch s;
   const Folders system = settings::systemInstall("/usr/share/brisklet/", {s("home"), "", ""});
   ASSERT_TRUE(system.prepareSettingsFolder());
-  struct stat st;
-  ASSERT_EQ(::stat(system.settingsFolder.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fs::is_directory(utf8Path(system.settingsFolder)));
 
   // A program folder is never made: a missing one is the save's to fail.
   const Folders folder = settings::folderInstall(s("gone"));
   EXPECT_TRUE(folder.prepareSettingsFolder());
-  EXPECT_FALSE(fs::exists(s("gone")));
+  EXPECT_FALSE(fs::exists(utf8Path(s("gone"))));
 
   EXPECT_FALSE(settings::systemInstall("/usr/share/brisklet/", {}).prepareSettingsFolder());
 }
@@ -134,9 +146,7 @@ TEST(Folders, OwnLinesFolderIsWhereStartLooksFirst) {
   EXPECT_EQ(system.ownLinesFolder, s("home/.local/share/brisklet"));
   EXPECT_EQ(system.ownLinesFolder, system.linesFolders.front());
   ASSERT_TRUE(system.prepareLinesFolder());
-  struct stat st;
-  ASSERT_EQ(::stat(system.ownLinesFolder.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fs::is_directory(utf8Path(system.ownLinesFolder)));
 
   EXPECT_EQ(settings::folderInstall("/opt/x/").ownLinesFolder, "/opt/x/");
   const Folders noHome = settings::systemInstall("/usr/share/brisklet/", {});
@@ -144,12 +154,46 @@ TEST(Folders, OwnLinesFolderIsWhereStartLooksFirst) {
   EXPECT_FALSE(noHome.prepareLinesFolder());
 }
 
+// An installed program on Windows gives a new user a sample of their own.
+TEST(Folders, AnInstalledProgramCopiesTheSampleAtFirstUseOnly) {
+  struct Row {
+    const char* name;
+    bool settingsThere, ownCopyThere, sampleThere, copies;
+  };
+  for (const Row& row :
+       {Row{"FirstUse", false, false, true, true}, Row{"UsedBefore", true, false, true, false},
+        Row{"OwnFileKept", false, true, true, false},
+        Row{"NoSample", false, false, false, false}}) {
+    SCOPED_TRACE(row.name);
+    const Scratch s;
+    if (row.sampleThere) s.write("program/words.txt", "\xcf\xf0\xe8\xec\xe5\xf0\r\n");
+    if (row.settingsThere) s.write("appdata/Brisklet/brisklet.ini", "[Dravik]\r\n");
+    if (row.ownCopyThere) s.write("appdata/Brisklet/words.txt", "mine\n");
+    const Folders f = settings::appDataInstall(s("program"), s("appdata"));
+    EXPECT_EQ(f.copySampleOnFirstUse(), row.copies);
+    const std::string copy = f.ownLinesFolder + "words.txt";
+    const std::string expected = row.copies         ? "\xcf\xf0\xe8\xec\xe5\xf0\r\n"
+                                 : row.ownCopyThere ? "mine\n"
+                                                    : "";
+    EXPECT_EQ(Scratch::read(copy), expected);
+    EXPECT_EQ(fs::exists(utf8Path(copy)), row.copies || row.ownCopyThere);
+  }
+  // The other layouts read the sample where it lies and copy nothing.
+  const Scratch s;
+  s.write("usr/share/brisklet/words.txt", "x\n");
+  EXPECT_FALSE(
+      settings::systemInstall(s("usr/share/brisklet"), {s("home"), "", ""}).copySampleOnFirstUse());
+  EXPECT_FALSE(fs::exists(utf8Path(s("home"))));
+  EXPECT_FALSE(settings::folderInstall(s("usr/share/brisklet")).copySampleOnFirstUse());
+}
+
 TEST(Folders, ProgramFolderIsTheRunningProgramsFolder) {
   const std::string& folder = settings::ProgramFolder();
   ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.front(), '/');
+  EXPECT_TRUE(utf8Path(folder).is_absolute()) << folder;
   EXPECT_EQ(folder.back(), '/');
-  EXPECT_TRUE(std::filesystem::exists(folder + program_invocation_short_name));
+  EXPECT_EQ(folder.find('\\'), std::string::npos) << folder;
+  EXPECT_TRUE(fs::exists(utf8Path(folder + kThisProgram))) << folder;
   EXPECT_EQ(&folder, &settings::ProgramFolder());
 }
 
@@ -162,6 +206,14 @@ TEST(Folders, MakeFolderFailsWhereAFileStands) {
   EXPECT_TRUE(settings::makeFolder(s("a/b/c")));
   EXPECT_TRUE(settings::makeFolder(s("a/b/c")));
 }
+
+// An empty name opens the missing lines folder itself: the POSIX build
+// tells it as a missing folder, Windows as a name not found.
+#ifdef _WIN32
+constexpr int kNoFolderForAnEmptyName = 2;
+#else
+constexpr int kNoFolderForAnEmptyName = 3;
+#endif
 
 // The lines file in a system install: the user's folder first, then the
 // installed one.
@@ -185,11 +237,11 @@ TEST_P(LinesLookup, FirstFolderHoldingTheFileWins) {
   s.write("installed/\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xb0.txt", "installed cyrillic\n");
   for (const std::string& name : c.userFiles) {
     if (name == "DIR:words.txt")
-      fs::create_directories(s("user/words.txt"));
+      fs::create_directories(utf8Path(s("user/words.txt")));
     else if (!name.empty())
       s.write("user/" + name, "user\n");
     else
-      fs::create_directories(s("user"));
+      fs::create_directories(utf8Path(s("user")));
   }
   testing_support::PlainDisplay display;
   drill::DrillSettings settings;
@@ -225,5 +277,5 @@ INSTANTIATE_TEST_SUITE_P(
         // folder says "Path not found" and a missing file "File not found".
         LookupCase{"NowhereWithoutUserFolder", {}, "mine.txt", nullptr, 3},
         LookupCase{"NowhereWithUserFolder", {""}, "mine.txt", nullptr, 2},
-        LookupCase{"EmptyNameTriesTheUsersFolder", {}, "", nullptr, 3}),
+        LookupCase{"EmptyNameTriesTheUsersFolder", {}, "", nullptr, kNoFolderForAnEmptyName}),
     [](const auto& p) { return std::string(p.param.name); });

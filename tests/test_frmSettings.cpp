@@ -1,6 +1,11 @@
 // The settings dialog, driven with real key and mouse events.
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#endif
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -60,16 +64,16 @@ QByteArray contents(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::string folderName(const QTemporaryDir& dir) {
-  return QFile::encodeName(dir.path() + '/').toStdString();
-}
+// A path as the program's core takes it: UTF-8, '/' between folders.
+std::string coreName(const QString& path) { return path.toUtf8().toStdString(); }
+
+std::string folderName(const QTemporaryDir& dir) { return coreName(dir.path() + '/'); }
 
 // A system install for a user whose home is `home`, with $XDG_DATA_HOME at
 // `dataHome` when it is given.
 settings::Folders systemInstall(const QTemporaryDir& home, const QString& dataHome = QString()) {
   return settings::systemInstall("/nonexistent/share/brisklet/",
-                                 {QFile::encodeName(home.path()).toStdString(), "",
-                                  QFile::encodeName(dataHome).toStdString()});
+                                 {coreName(home.path()), "", coreName(dataHome)});
 }
 
 // Chooses `path` in the dialog's open dialog, as a user types it into the
@@ -598,7 +602,9 @@ class TestSettingsDialog : public QObject {
       QCOMPARE(answered.seen.size(), questions);
       for (const windowtest::Answers::Box& box : answered.seen) {
         QCOMPARE(box.buttons, (QStringList{utf8("Да"), utf8("Нет")}));
-        QVERIFY2(box.text.contains(lines.path()) && box.text.contains(utf8("«урок.txt»")),
+        // The folder as the desktop writes one: on Windows with '\'.
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(lines.path())) &&
+                     box.text.contains(utf8("«урок.txt»")),
                  qPrintable(box.text));
       }
       if (questions > 0) QCOMPARE(answered.seen[0].defaultButton, utf8("Да"));
@@ -661,7 +667,9 @@ class TestSettingsDialog : public QObject {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("why");
     QTest::newRow("lines folder is a file") << "file" << utf8("на пути к папке стоит файл");
+#ifndef Q_OS_WIN  // a limit on the size of the files a process writes
     QTest::newRow("write stops part-way") << "limit" << utf8("файл слишком велик");
+#endif
   }
   void failedCopyKeepsEverything() {
     QFETCH(QString, how);
@@ -689,6 +697,7 @@ class TestSettingsDialog : public QObject {
     WhenModal<TfSettings> helper([&](TfSettings* d) {
       shown = choose(*d, chosen);
       asked = answered.seen.size();
+#ifndef Q_OS_WIN
       rlimit saved{};
       QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
       const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -697,9 +706,12 @@ class TestSettingsDialog : public QObject {
         low.rlim_cur = 64 * 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
       }
+#endif
       QTest::mouseClick(d->bbOK, Qt::LeftButton);
+#ifndef Q_OS_WIN
       ::setrlimit(RLIMIT_FSIZE, &saved);
       std::signal(SIGXFSZ, oldSignal);
+#endif
       openAfterOk = d->isVisible();
       shownAfterOk = d->lblWords->text();
       QTest::mouseClick(d->bbOK, Qt::LeftButton);
@@ -726,29 +738,37 @@ class TestSettingsDialog : public QObject {
   }
 
   // A system install's lines folder is the user's own, made for the copy
-  // (readable by the user only), and the hint names it, home as "~"; a long
-  // folder name wraps and the dialog grows to show the hint whole.
+  // (readable by the user only), and the hint names it as the desktop names
+  // folders (on Linux home as "~"); a long folder name wraps and the dialog
+  // grows to show the hint whole.
   void systemInstallNamesTheUsersFolder_data() {
     QTest::addColumn<QString>("dataHome");  // under the home; empty for the default
-    QTest::addColumn<QString>("shownFolder");
-    QTest::newRow("default") << QString() << utf8("~/.local/share/brisklet");
-    const QString deep = utf8("очень/длинная/папка/с/данными/пользователя/которую/выбрал/он/сам");
-    QTest::newRow("long") << deep << utf8("~/") + deep + utf8("/brisklet");
-    const QString unbroken = QString(120, QChar(u'д'));
-    QTest::newRow("long without a break") << unbroken << utf8("~/") + unbroken + utf8("/brisklet");
+    QTest::newRow("default") << QString();
+    QTest::newRow("long") << utf8(
+        "очень/длинная/папка/с/данными/пользователя/которую/выбрал/он/сам");
+    QTest::newRow("long without a break") << QString(120, QChar(u'д'));
   }
   void systemInstallNamesTheUsersFolder() {
     QFETCH(QString, dataHome);
-    QFETCH(QString, shownFolder);
     QTemporaryDir home, elsewhere;
     QVERIFY(home.isValid() && elsewhere.isValid());
+#ifdef Q_OS_WIN
+    // The installed program's: Brisklet in the roaming application data.
+    const QString data = home.filePath(dataHome.isEmpty() ? "AppData/Roaming" : dataHome);
+    const QString linesFolder = data + "/Brisklet";
+    const QString shownFolder = QDir::toNativeSeparators(linesFolder);
+    TfSettings dlg(settings_, main_.get(),
+                   settings::appDataInstall("C:/nonexistent/", coreName(data + '/')));
+#else
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
-    const QString hint = utf8("* Файл должен находиться в папке ") + shownFolder;
-    const QString linesFolder = dataHome.isEmpty() ? home.filePath(".local/share/brisklet")
-                                                   : home.filePath(dataHome + "/brisklet");
+    const QString under = dataHome.isEmpty() ? ".local/share" : dataHome;
+    const QString linesFolder = home.filePath(under + "/brisklet");
+    const QString shownFolder = "~/" + under + "/brisklet";
     TfSettings dlg(settings_, main_.get(),
                    systemInstall(home, dataHome.isEmpty() ? QString() : home.filePath(dataHome)));
+#endif
+    const QString hint = utf8("* Файл должен находиться в папке ") + shownFolder;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     const QString drawn = dlg.Label3->text();
@@ -782,7 +802,9 @@ class TestSettingsDialog : public QObject {
     windowtest::Answers answered({utf8("Да")});
     QCOMPARE(choose(dlg, chosen), utf8("урок.txt"));
     dlg.bbOKClick();  // the copy
+#ifndef Q_OS_WIN
     qputenv("HOME", savedHome);
+#endif
 
     // Nothing lost at the breaks, and a screen reader hears it in one piece.
     QCOMPARE(QString(drawn).remove('\n').remove(' '), QString(hint).remove(' '));
@@ -790,9 +812,11 @@ class TestSettingsDialog : public QObject {
     QCOMPARE(answered.seen.size(), 1);
     QVERIFY2(answered.seen[0].text.contains(shownFolder), qPrintable(answered.seen[0].text));
     QCOMPARE(contents(linesFolder + utf8("/урок.txt")), QByteArray("кот\r\n"));
+#ifndef Q_OS_WIN
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(linesFolder).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
+#endif
   }
 };
 

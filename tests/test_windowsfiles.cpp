@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "drill/cp1251.h"
 #include "drill/file.h"
@@ -337,4 +340,51 @@ TEST_F(WindowsFiles, SaveKilledAtAnyPointLeavesAWholeFile) {
     EXPECT_TRUE(left.empty()) << left.front();
   }
   SetEnvironmentVariableW(kChildIni, nullptr);
+}
+
+namespace {
+
+// A journal as a save killed part way leaves it beside `file`, for `file`.
+void writeJournalOf(const fs::path& file, const drill::FileId& id) {
+  const std::string path = utf8Name(file), old = "old\r\n", fresh = "new\r\n";
+  uint64_t sum = 14695981039346656037ull;  // FNV-1a of the three texts
+  for (const char ch : path + old + fresh)
+    sum = (sum ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+  char name[64];
+  std::snprintf(name, sizeof name, ".brisklet-%llx-%llx.old",
+                static_cast<unsigned long long>(id.device),
+                static_cast<unsigned long long>(id.node));
+  writeFile(file.parent_path() / name, "brisklet-journal " + std::to_string(path.size()) + ' ' +
+                                           std::to_string(old.size()) + ' ' +
+                                           std::to_string(fresh.size()) + ' ' +
+                                           std::to_string(sum) + '\n' + path + old + fresh);
+}
+
+}  // namespace
+
+// The journal of a file that is gone is removed by the next save in its
+// folder; the journal of a file that is there waits for that file's own
+// load, and what is no journal is left alone.
+TEST_F(WindowsFiles, SaveRemovesTheJournalsOfFilesThatAreGone) {
+  const fs::path gone = folder_ / "gone.ini", kept = folder_ / "kept.ini";
+  writeFile(gone, "new\r\n");
+  writeFile(kept, "new\r\n");
+  writeJournalOf(gone, *idOf(gone));
+  writeJournalOf(kept, *idOf(kept));
+  writeFile(folder_ / ".brisklet-notes.old", "not a journal");
+  fs::remove(gone);
+  ASSERT_EQ(leftovers(folder_).size(), 3u);
+
+  drill::DrillSettings s;
+  ASSERT_TRUE(settings::save(s, utf8Name(folder_ / "brisklet.ini")));
+  std::vector<std::string> left = leftovers(folder_);
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[1], ".brisklet-notes.old");
+
+  // Its own load settles the other: the file holds the new bytes whole.
+  drill::DrillSettings loaded;
+  settings::load(loaded, utf8Name(kept));
+  EXPECT_EQ(readFile(kept), "new\r\n");
+  EXPECT_EQ(leftovers(folder_), std::vector<std::string>{".brisklet-notes.old"});
 }
