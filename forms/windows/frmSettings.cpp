@@ -3,6 +3,7 @@
 #include "forms/windows/frmSettings.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include "drill/diskpath.h"
 #include "drill/file.h"
+#include "drill/loadcontrol.h"
 #include "drill/run.h"
 #include "drill/syserror.h"
 #include "forms/desktop/desktop.h"
@@ -67,6 +69,9 @@ QString copyFailureText(const settings::CopyFailure& f) {
     case drill::SystemError::NameTooLong:
       text = "слишком длинное имя";
       break;
+    case drill::SystemError::BadPath:
+      text = "недопустимый путь: ссылки по кругу или запретное имя";
+      break;
     case drill::SystemError::Io:
       text = "ошибка ввода-вывода";
       break;
@@ -77,6 +82,21 @@ QString copyFailureText(const settings::CopyFailure& f) {
   return brisklet::fromUtf8Literal("ошибка %1 (%2)")
       .arg(f.error)
       .arg(QString::fromUtf8(drill::systemErrorText(f.error)));
+}
+
+// Copies `from` to `to`, telling `control` (if any) how far it has come
+// and stopping when it asks.
+settings::CopyFailure copyReporting(const std::string& from, const std::string& to,
+                                    drill::LoadControl* control) {
+  if (control == nullptr) return settings::copyFileWhole(from, to);
+  return settings::copyFileWhole(
+      from, to, [control](settings::CopyStage stage, uint64_t copied, uint64_t total) {
+        using Step = drill::LoadControl::Step;
+        control->setFileBytes(total);
+        const double part = total == 0 ? 1.0 : double(copied) / double(total);
+        return control->report(
+            stage == settings::CopyStage::Copying ? Step::Copying : Step::Syncing, part);
+      });
 }
 
 QString replaceQuestion(const QString& folder, const QString& name) {
@@ -159,8 +179,20 @@ void TfSettings::hideEvent(QHideEvent* event) {
   brisklet::DialogBase::hideEvent(event);
 }
 
+void TfSettings::closeEvent(QCloseEvent* event) {
+  if (copies_.running()) {
+    copies_.cancel();
+    event->ignore();
+    return;
+  }
+  brisklet::DialogBase::closeEvent(event);
+}
+
 void TfSettings::FormShow() {
   copy_.reset();
+  // What copies killed part way left in the lines folder, before the user
+  // looks into it.
+  if (!folders_.ownLinesFolder.empty()) settings::removeStaleCopies(folders_.ownLinesFolder);
   eMin->setText(QString::number(main_.LimitMin));
   eSec->setText(QString::number(main_.LimitSec));
   showWordsFile(toQt(main_.WordsFile));
@@ -297,7 +329,21 @@ bool TfSettings::copyChosenFile() {
     }
   }
   folders_.prepareLinesFolder();
-  const settings::CopyFailure failure = settings::copyFileWhole(copy.from, copy.to);
+  settings::CopyFailure failure;
+  try {
+    copies_.run(
+        [&](drill::LoadControl* control) { failure = copyReporting(copy.from, copy.to, control); },
+        fromQt(copy.name), brisklet::LoadProgress::Work::Copy);
+  } catch (const drill::LoadCancelled&) {
+    // A stop asked for once the copy had taken the old file's place comes
+    // too late: the copy is made.
+    if (!failure.cancelled && failure.error == 0) return true;
+    failure.cancelled = true;
+  }
+  if (failure.cancelled) {
+    showWordsFile(copy.before);
+    return false;
+  }
   if (failure.error == 0) return true;
   static const QString failed = brisklet::fromUtf8Literal(
       "Не удалось скопировать файл «%1» в папку %2: %3.\n\nФайл строк остался прежним.");

@@ -10,9 +10,11 @@
 
 #include "drill/drillsettings.h"
 #include "forms/windows/dialogbase.h"
+#include "forms/windows/loadprogress.h"
 #include "settings/folders.h"
 #include "ui_frmSettings.h"
 
+class QCloseEvent;
 class QFileDialog;
 class QKeyEvent;
 class QLineEdit;
@@ -38,6 +40,10 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   // file dialog takes longer to build than the rest of the start-up windows.
   QFileDialog* OpenDialog = nullptr;
 
+  // Runs OK's copy into the lines folder off this thread, with the load's
+  // progress box past half a second.
+  brisklet::LoadRunner* copies() { return &copies_; }
+
  public slots:
   void sbSettingsClick();
   void bbOKClick();
@@ -47,6 +53,8 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   void beforeShowing() override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Closing the dialog while it copies stops the copy; the dialog stays.
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -73,8 +81,8 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   bool takeIntoLinesFolder(const QString& path, const QString& name,
                            std::optional<AgreedCopy>& copy);
   // Makes the copy agreed to, if any, before OK stores the choice. False,
-  // with the old choice shown again, when it fails or the user declines to
-  // replace a file that came into the lines folder meanwhile.
+  // with the old choice shown again, when it fails, is stopped, or the user
+  // declines to replace a file that came into the lines folder meanwhile.
   bool copyChosenFile();
   // A question with the buttons «Да» and «Нет»; true for «Да».
   bool ask(const QString& text, bool yesByDefault);
@@ -97,6 +105,7 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
   bool labelsFitted_ = false;
+  brisklet::LoadRunner copies_{this};
 };
 
 // The program's settings dialog, created at start-up after the main window.
