@@ -10,8 +10,11 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "drill/diskpath.h"
 #include "drill/file.h"
@@ -192,7 +195,17 @@ void TfSettings::FormShow() {
   copy_.reset();
   // What copies killed part way left in the lines folder, before the user
   // looks into it.
-  if (!folders_.ownLinesFolder.empty()) settings::removeStaleCopies(folders_.ownLinesFolder);
+  const bool tidying =
+      tidying_.valid() && tidying_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  if (!folders_.ownLinesFolder.empty() && !tidying) {
+    try {
+      tidying_ = std::async(std::launch::async, [folder = folders_.ownLinesFolder] {
+        settings::removeStaleCopies(folder);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the next copy removes them.
+    }
+  }
   eMin->setText(QString::number(main_.LimitMin));
   eSec->setText(QString::number(main_.LimitSec));
   showWordsFile(toQt(main_.WordsFile));

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -106,6 +107,10 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
   bool labelsFitted_ = false;
   brisklet::LoadRunner copies_{this};
+  // The removal of what killed copies left in the lines folder, at each
+  // showing: a file of gigabytes takes the system most of a second to
+  // remove, so it goes on a thread of its own (waited for at the end).
+  std::future<void> tidying_;
 };
 
 // The program's settings dialog, created at start-up after the main window.
