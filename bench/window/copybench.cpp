@@ -12,6 +12,8 @@
 // of a killed copy, then shows the dialog, the marker shown from just before
 // until FILE is gone (or 5 s have passed); prints "window ID" (the dialog's
 // owner, which the same thread serves), then "stale_ms T removed|kept".
+// With $COPY_BENCH_GRAB set, the dialog with the copy's progress box over it
+// is drawn into that PNG file once the box shows.
 // Built against any version of the dialog: it uses only what every one has.
 #include <QApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -135,6 +138,23 @@ int main(int argc, char** argv) {
     showMarker(dlg);
     QElapsedTimer timer;
     timer.start();
+    // The dialog with the progress box over it, as they stand on the screen.
+    QTimer grab;
+    const QString picture = qEnvironmentVariable("COPY_BENCH_GRAB");
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+      auto* box = dlg.findChild<QDialog*>("LoadProgress");
+      if (box == nullptr || !box->isVisible()) return;
+      grab.stop();
+      const QRect area = dlg.geometry().united(box->geometry()).adjusted(-20, -20, 20, 20);
+      QImage image(area.size(), QImage::Format_RGB32);
+      image.fill(owner.palette().color(QPalette::Window).darker(120));
+      QPainter painter(&image);
+      painter.drawPixmap(dlg.geometry().topLeft() - area.topLeft(), dlg.grab());
+      painter.drawPixmap(box->geometry().topLeft() - area.topLeft(), box->grab());
+      painter.end();
+      image.save(picture);
+    });
+    if (!picture.isEmpty()) grab.start(20);
     // A failure's box is answered too.
     dlg.bbOKClick();
     copyMs = double(timer.nsecsElapsed()) / 1e6;
