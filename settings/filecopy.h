@@ -32,15 +32,16 @@ enum class CopyStage {
 // False asks the copy to stop.
 using CopyProgress = std::function<bool(CopyStage stage, uint64_t copied, uint64_t total)>;
 
-// Copies the regular file `from` to `to`, replacing the file `to` names: the
-// file where the chain of symbolic links there ends, whether or not a file
-// is there yet, so that a link stays a link. The bytes go to a new file
-// beside it, which is synced and then renamed over it, so that `to` holds
-// either what it held before or the whole copy. A new file gets the mode a
-// new file gets. Before it, the temporaries that killed copies left in that
-// folder are removed (removeStaleCopies). A copy that fails or that
-// `progress` stops removes its new file and leaves `to` as it was. error 0
-// on success.
+// Copies the regular file `from` to `to`, replacing the file `to` names: on
+// POSIX the file where the chain of symbolic links there ends, whether or not a
+// file is there yet, so that a link stays a link (on Windows, where a link
+// takes an administrator or the developer mode to make, a link there is
+// replaced by the copy). The bytes go to a new file beside it, which is synced
+// and then renamed over it, so that `to` holds either what it held before or
+// the whole copy. A new file gets the mode a new file gets. Before it, the
+// temporaries that killed copies left in that folder are removed
+// (removeStaleCopies). A copy that fails or that `progress` stops removes its
+// new file and leaves `to` as it was. error 0 on success.
 CopyFailure copyFileWhole(const std::string& from, const std::string& to,
                           const CopyProgress& progress = {});
 
