@@ -25,7 +25,7 @@ void LoadControl::reach(Step step, double part) {
 bool LoadControl::report(Step step, double part) {
   part = std::clamp(part, 0.0, 1.0);
   double done = 1.0;  // a copy's sync: every byte is copied
-  if (step == Step::Copying) {
+  if (step == Step::Copying || step == Step::Comparing) {
     done = part;
   } else if (step != Step::Syncing) {
     const auto i = static_cast<size_t>(step);

@@ -14,8 +14,9 @@ namespace drill {
 // of its own.
 class LoadControl {
  public:
-  // The load's steps, in their order; then a copy's.
-  enum class Step { Opening, Reading, Parsing, Shuffling, Copying, Syncing };
+  // The load's steps, in their order; then a copy's, and the comparison
+  // that may spare one.
+  enum class Step { Opening, Reading, Parsing, Shuffling, Copying, Syncing, Comparing };
 
   // Asks the load to stop; it throws LoadCancelled soon after (a copy
   // stops by itself at its next report).

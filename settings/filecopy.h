@@ -12,9 +12,6 @@ namespace settings {
 // True when both paths name one file (after symbolic links).
 bool sameFile(const std::string& a, const std::string& b);
 
-// True when both are regular files holding the same bytes.
-bool sameBytes(const std::string& a, const std::string& b);
-
 // Why a copy failed: the errno value, and whether reading the source or
 // writing the copy failed. A source that is not a regular file fails
 // reading with EINVAL. A copy stopped by its CopyProgress is `cancelled`.
@@ -24,13 +21,19 @@ struct CopyFailure {
   bool cancelled = false;
 };
 
-// How far a copy has come; told before the first chunk and after each one.
+// How far a copy (or a comparison) has come; told before the first chunk
+// and after each one.
 enum class CopyStage {
-  Copying,  // `copied` of `total` bytes are in the new file
-  Syncing,  // all of them are, and go onto the disk
+  Copying,    // `copied` of `total` bytes are in the new file
+  Syncing,    // all of them are, and go onto the disk
+  Comparing,  // `copied` of `total` bytes of each file are compared
 };
 // False asks the copy to stop.
 using CopyProgress = std::function<bool(CopyStage stage, uint64_t copied, uint64_t total)>;
+
+// True when both are regular files holding the same bytes; false too when
+// `progress` stops the comparison.
+bool sameBytes(const std::string& a, const std::string& b, const CopyProgress& progress = {});
 
 // Copies the regular file `from` to `to`, replacing the file `to` names: on
 // POSIX the file where the chain of symbolic links there ends, whether or not a

@@ -97,19 +97,23 @@ bool sameFile(const std::string& a, const std::string& b) {
   return sa && sb && sa->id == sb->id;
 }
 
-bool sameBytes(const std::string& a, const std::string& b) {
+bool sameBytes(const std::string& a, const std::string& b, const CopyProgress& progress) {
   struct stat sa {
   }, sb{};
   const Descriptor fa = openSource(a, sa);
   const Descriptor fb = openSource(b, sb);
   if (!fa.isOpen() || !fb.isOpen() || sa.st_size != sb.st_size) return false;
+  const auto total = uint64_t(sa.st_size);
+  uint64_t done = 0;
   std::vector<char> ba(kChunk), bb(kChunk);
   for (;;) {
+    if (progress && !progress(CopyStage::Comparing, done, total)) return false;
     const ssize_t na = readFull(fa.get(), ba.data(), kChunk);
     const ssize_t nb = readFull(fb.get(), bb.data(), kChunk);
     if (na < 0 || na != nb) return false;
     if (na == 0) return true;
     if (!std::equal(ba.begin(), ba.begin() + na, bb.begin())) return false;
+    done += uint64_t(na);
   }
 }
 

@@ -89,19 +89,22 @@ bool sameFile(const std::string& a, const std::string& b) {
   return sa && sb && sa->id == sb->id;
 }
 
-bool sameBytes(const std::string& a, const std::string& b) {
+bool sameBytes(const std::string& a, const std::string& b, const CopyProgress& progress) {
   uint64_t sizeA = 0, sizeB = 0;
   const Descriptor fa = openSource(a, sizeA);
   const Descriptor fb = openSource(b, sizeB);
   if (!fa.isOpen() || !fb.isOpen() || sizeA != sizeB) return false;
+  uint64_t done = 0;
   std::vector<char> ba(kChunk), bb(kChunk);
   for (;;) {
+    if (progress && !progress(CopyStage::Comparing, done, sizeA)) return false;
     DWORD na = 0, nb = 0;
     if (!readFull(win::handleOf(fa), ba.data(), kChunk, na) ||
         !readFull(win::handleOf(fb), bb.data(), kChunk, nb) || na != nb)
       return false;
     if (na == 0) return true;
     if (!std::equal(ba.begin(), ba.begin() + na, bb.begin())) return false;
+    done += na;
   }
 }
 

@@ -2,6 +2,7 @@
 // at OK, off the dialog's thread: held at a gate, it shows the load's
 // progress box past half a second; «Отмена», Esc and closing the dialog
 // stop it, leaving the lines folder as it was; a copy that fails says so.
+// The comparison that spares a copy of the same bytes runs the same way.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -232,6 +233,48 @@ class TestSettingsCopy : public QObject {
     QCOMPARE(shownAfterOk_, utf8("words.txt"));
     QCOMPARE(seen_.size(), old.isEmpty() ? 1 : 2);  // the questions only
     QCOMPARE(settings_.WordsFile, std::string("words.txt"));
+  }
+
+  // A file there of the chosen one's bytes is compared off the dialog's
+  // thread too, in the same box: once the bytes prove the same, the choice
+  // is taken without a question or a copy; «Отмена» drops the choice.
+  void comparisonShowsTheBox_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("compared") << false;
+    QTest::newRow("stopped") << true;
+  }
+  void comparisonShowsTheBox() {
+    QFETCH(bool, stop);
+    QVERIFY(QDir().mkpath(linesFolder_));
+    QVERIFY(writeFile(target_, bytes_));
+    QString title, step, shown;
+    windowtest::Answers answered({});
+    WhenModal<TfSettings> helper([&](TfSettings* d) {
+      WhenBoxShows watch(d->copies(), [&](brisklet::LoadProgress* box) {
+        title = box->windowTitle();
+        step = box->lblStep->text();
+        if (stop)
+          QTest::mouseClick(box->bbCancel, Qt::LeftButton);
+        else
+          gate_->open();
+      });
+      WhenModal<QFileDialog> pick([&](QFileDialog* fd) {
+        fd->findChild<QLineEdit*>("fileNameEdit")->setText(chosen_);
+        QTest::keyClick(fd->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      });
+      d->sbSettingsClick();
+      QVERIFY(watch.ran);
+      shown = d->lblWords->text();
+      QTest::mouseClick(d->bbOK, Qt::LeftButton);
+    });
+    QCOMPARE(dlg_->exec(), int(QDialog::Accepted));
+    QCOMPARE(title, utf8("Сравнение файлов строк"));
+    QCOMPARE(step, utf8("Сравнение (0 из 3\u00A0МБ)"));
+    QCOMPARE(answered.seen.size(), 0);
+    QCOMPARE(shown, stop ? utf8("words.txt") : utf8("урок.txt"));
+    QCOMPARE(settings_.WordsFile, stop ? std::string("words.txt") : cp1251::fromUtf8("урок.txt"));
+    QCOMPARE(namesIn(linesFolder_), QStringList{utf8("урок.txt")});
+    QCOMPARE(contents(target_), bytes_);
   }
 
   // A copy that fails once the box shows (here a folder took the file's

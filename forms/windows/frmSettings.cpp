@@ -87,19 +87,19 @@ QString copyFailureText(const settings::CopyFailure& f) {
       .arg(QString::fromUtf8(drill::systemErrorText(f.error)));
 }
 
-// Copies `from` to `to`, telling `control` (if any) how far it has come
-// and stopping when it asks.
-settings::CopyFailure copyReporting(const std::string& from, const std::string& to,
-                                    drill::LoadControl* control) {
-  if (control == nullptr) return settings::copyFileWhole(from, to);
-  return settings::copyFileWhole(
-      from, to, [control](settings::CopyStage stage, uint64_t copied, uint64_t total) {
-        using Step = drill::LoadControl::Step;
-        control->setFileBytes(total);
-        const double part = total == 0 ? 1.0 : double(copied) / double(total);
-        return control->report(
-            stage == settings::CopyStage::Copying ? Step::Copying : Step::Syncing, part);
-      });
+// What a copy or a comparison tells `control` (if any) of how far it has
+// come; it stops when `control` asks.
+settings::CopyProgress reportingTo(drill::LoadControl* control) {
+  if (control == nullptr) return {};
+  return [control](settings::CopyStage stage, uint64_t done, uint64_t total) {
+    using Step = drill::LoadControl::Step;
+    control->setFileBytes(total);
+    const double part = total == 0 ? 1.0 : double(done) / double(total);
+    const Step step = stage == settings::CopyStage::Copying   ? Step::Copying
+                      : stage == settings::CopyStage::Syncing ? Step::Syncing
+                                                              : Step::Comparing;
+    return control->report(step, part);
+  };
 }
 
 QString replaceQuestion(const QString& folder, const QString& name) {
@@ -315,7 +315,9 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name,
   const std::string& read = drill::folderHolding(folders_.linesFolders, wordsFile);
   if (settings::sameFile(from, drill::diskPath(read, wordsFile))) return true;
   const std::string to = drill::diskPath(folders_.ownLinesFolder, wordsFile);
-  if (settings::sameBytes(from, to)) return true;
+  const std::optional<bool> same = compareAnswering(from, to, name);
+  if (!same) return false;  // stopped: the choice is dropped
+  if (*same) return true;
 
   const QString folder = shownLinesFolder();
   static const QString question = brisklet::fromUtf8Literal(
@@ -335,8 +337,9 @@ bool TfSettings::copyChosenFile() {
   const QString folder = shownLinesFolder();
   // A file of that name may have come into the folder since the choice.
   if (!copy.replaces && drill::statusOf(copy.to)) {
-    if (settings::sameBytes(copy.from, copy.to)) return true;
-    if (!ask(replaceQuestion(folder, copy.name), false)) {
+    const std::optional<bool> same = compareAnswering(copy.from, copy.to, copy.name);
+    if (same && *same) return true;
+    if (!same || !ask(replaceQuestion(folder, copy.name), false)) {
       showWordsFile(copy.before);
       return false;
     }
@@ -345,7 +348,9 @@ bool TfSettings::copyChosenFile() {
   settings::CopyFailure failure;
   try {
     copies_.run(
-        [&](drill::LoadControl* control) { failure = copyReporting(copy.from, copy.to, control); },
+        [&](drill::LoadControl* control) {
+          failure = settings::copyFileWhole(copy.from, copy.to, reportingTo(control));
+        },
         fromQt(copy.name), brisklet::LoadProgress::Work::Copy);
   } catch (const drill::LoadCancelled&) {
     // A stop asked for once the copy had taken the old file's place comes
@@ -366,6 +371,21 @@ bool TfSettings::copyChosenFile() {
   box.exec();
   showWordsFile(copy.before);
   return false;
+}
+
+std::optional<bool> TfSettings::compareAnswering(const std::string& from, const std::string& to,
+                                                 const QString& name) {
+  bool same = false;
+  try {
+    copies_.run(
+        [&](drill::LoadControl* control) {
+          same = settings::sameBytes(from, to, reportingTo(control));
+        },
+        fromQt(name), brisklet::LoadProgress::Work::Compare);
+  } catch (const drill::LoadCancelled&) {
+    return std::nullopt;
+  }
+  return same;
 }
 
 bool TfSettings::ask(const QString& text, bool yesByDefault) {

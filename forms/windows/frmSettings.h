@@ -85,6 +85,11 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   // with the old choice shown again, when it fails, is stopped, or the user
   // declines to replace a file that came into the lines folder meanwhile.
   bool copyChosenFile();
+  // Whether `from` and `to` hold the same bytes, compared off this thread
+  // like the copy, with its box past half a second; nullopt when the user
+  // stopped the comparison.
+  std::optional<bool> compareAnswering(const std::string& from, const std::string& to,
+                                       const QString& name);
   // A question with the buttons «Да» and «Нет»; true for «Да».
   bool ask(const QString& text, bool yesByDefault);
   // In a system install the hint names the user's lines folder; it wraps

@@ -62,6 +62,11 @@ QString stepText(const drill::LoadControl& control) {
     }
     case Step::Syncing:
       return fromUtf8Literal("Запись на диск");
+    case Step::Comparing: {
+      const auto compared = uint64_t(control.done() * double(bytes));
+      return fromUtf8Literal("Сравнение (") + sizeText(compared, bytes) + fromUtf8Literal(" из ") +
+             sizeText(bytes, bytes) + unitText(bytes) + ')';
+    }
     case Step::Parsing:
       return fromUtf8Literal("Разбор строк");
     case Step::Shuffling:
@@ -79,8 +84,9 @@ LoadProgress::LoadProgress(QWidget* mainWindow, const std::string& fileName, Wor
   setAttribute(Qt::WA_WindowPropagation);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(
-      fromUtf8Literal(work == Work::Copy ? "Копирование файла строк" : "Загрузка строк"));
+  static const char* const titles[] = {"Загрузка строк", "Копирование файла строк",
+                                       "Сравнение файлов строк"};
+  setWindowTitle(fromUtf8Literal(titles[static_cast<int>(work)]));
   lblFile = new QLabel(fromUtf8Literal("Файл строк: ") + toQt(fileName), this);
   lblFile->setObjectName("lblFile");
   lblFile->setTextFormat(Qt::PlainText);

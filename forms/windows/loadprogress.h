@@ -27,7 +27,7 @@ class LoadProgress : public QDialog {
   Q_OBJECT
 
  public:
-  enum class Work { Load, Copy };
+  enum class Work { Load, Copy, Compare };
 
   // `fileName`: the lines file's name as the settings hold it (Windows-1251).
   LoadProgress(QWidget* mainWindow, const std::string& fileName, Work work = Work::Load);
@@ -69,8 +69,8 @@ class LoadRunner : public QObject {
   // than `showAfter` ms shows its progress box, and no input reaches the
   // main window until the load ends, except a request to close it. A load
   // asked for while one runs is refused with std::logic_error. `work` says
-  // what the box tells of: a load, or a copy whose steps are LoadControl's
-  // Copying and Syncing.
+  // what the box tells of: a load, a copy whose steps are LoadControl's
+  // Copying and Syncing, or a comparison (Comparing).
   void run(const drill::DrillRun::Load& load, const std::string& fileName,
            LoadProgress::Work work = LoadProgress::Work::Load);
 
