@@ -47,6 +47,15 @@ QString unitText(uint64_t whole) {
   return fromUtf8Literal(whole >= (uint64_t{1} << 20) ? "\u00A0МБ" : "\u00A0КБ");
 }
 
+// A step through the file's bytes with how far it has come: "Копирование
+// (611 из 3 072 МБ)".
+QString partText(const char* step, const drill::LoadControl& control) {
+  const uint64_t bytes = control.fileBytes();
+  const auto done = uint64_t(control.done() * double(bytes));
+  return fromUtf8Literal(step) + fromUtf8Literal(" (") + sizeText(done, bytes) +
+         fromUtf8Literal(" из ") + sizeText(bytes, bytes) + unitText(bytes) + ')';
+}
+
 QString stepText(const drill::LoadControl& control) {
   using Step = drill::LoadControl::Step;
   const uint64_t bytes = control.fileBytes();
@@ -55,18 +64,12 @@ QString stepText(const drill::LoadControl& control) {
       return fromUtf8Literal("Открытие файла");
     case Step::Reading:
       return fromUtf8Literal("Чтение файла (") + sizeText(bytes, bytes) + unitText(bytes) + ')';
-    case Step::Copying: {
-      const auto copied = uint64_t(control.done() * double(bytes));
-      return fromUtf8Literal("Копирование (") + sizeText(copied, bytes) + fromUtf8Literal(" из ") +
-             sizeText(bytes, bytes) + unitText(bytes) + ')';
-    }
+    case Step::Copying:
+      return partText("Копирование", control);
     case Step::Syncing:
       return fromUtf8Literal("Запись на диск");
-    case Step::Comparing: {
-      const auto compared = uint64_t(control.done() * double(bytes));
-      return fromUtf8Literal("Сравнение (") + sizeText(compared, bytes) + fromUtf8Literal(" из ") +
-             sizeText(bytes, bytes) + unitText(bytes) + ')';
-    }
+    case Step::Comparing:
+      return partText("Сравнение", control);
     case Step::Parsing:
       return fromUtf8Literal("Разбор строк");
     case Step::Shuffling:
