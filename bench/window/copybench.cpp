@@ -10,8 +10,9 @@
 // once the marker shows, then "copy_ms T ok|failed".
 //   copy_bench --stale FILE  moves FILE into the lines folder as the new file
 // of a killed copy, then shows the dialog, the marker shown from just before
-// until FILE is gone (or 5 s have passed); prints "window ID" (the dialog's
-// owner, which the same thread serves), then "stale_ms T removed|kept".
+// until a second after FILE's name is gone (or 5 s have passed); prints
+// "window ID" (the dialog's owner, which the same thread serves), then
+// "stale_ms T removed|kept".
 // With $COPY_BENCH_GRAB set, the dialog with the copy's progress box over it
 // is drawn into that PNG file once the box shows.
 // Built against any version of the dialog: it uses only what every one has.
@@ -107,8 +108,10 @@ int main(int argc, char** argv) {
       if (!gone && timer.elapsed() < 5000) return;
       if (gone) staleMs = double(timer.nsecsElapsed()) / 1e6;
       poll.stop();
-      marker.hide();
-      QTimer::singleShot(1000, &dlg, [&] { dlg.close(); });
+      // The name goes first; the system frees the file's room after, which
+      // the pings go on through.
+      QTimer::singleShot(gone ? 1000 : 0, &marker, &QWidget::hide);
+      QTimer::singleShot(gone ? 2000 : 1000, &dlg, [&] { dlg.close(); });
     });
     poll.start(1);
     dlg.exec();
