@@ -13,6 +13,11 @@
 // until a second after FILE's name is gone (or 5 s have passed); prints
 // "window ID" (the dialog's owner, which the same thread serves), then
 // "stale_ms T removed|kept".
+//   copy_bench --cancel FILE  copies as without it, but clicks the progress
+// box's «Отмена» once a quarter is copied; prints "cancel_ms T OUTCOME",
+// T from the click to the end of OK's handling, OUTCOME "clean" when the
+// dialog stayed and the lines folder holds nothing, "left" when it holds
+// something, "no box" (T -1) when no box showed to cancel.
 // With $COPY_BENCH_GRAB set, the dialog with the copy's progress box over it
 // is drawn into that PNG file once the box shows.
 // Built against any version of the dialog: it uses only what every one has.
@@ -24,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -62,8 +68,9 @@ void waitFor(Done done) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool stale = argc == 3 && QByteArray(argv[1]) == "--stale";
-  if (argc != 2 && !stale) {
-    std::fprintf(stderr, "usage: copy_bench [--stale] FILE\n");
+  const bool cancel = argc == 3 && QByteArray(argv[1]) == "--cancel";
+  if (argc != 2 && !stale && !cancel) {
+    std::fprintf(stderr, "usage: copy_bench [--stale|--cancel] FILE\n");
     return 2;
   }
   brisklet::setUpApplication(app);
@@ -158,9 +165,22 @@ int main(int argc, char** argv) {
       image.save(picture);
     });
     if (!picture.isEmpty()) grab.start(20);
+    // «Отмена» once a quarter of the file is copied.
+    QTimer stop;
+    QElapsedTimer sinceStop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+      auto* box = dlg.findChild<QDialog*>("LoadProgress");
+      auto* bar = box ? box->findChild<QProgressBar*>("pbLoad") : nullptr;
+      if (bar == nullptr || !box->isVisible() || bar->value() < bar->maximum() / 4) return;
+      stop.stop();
+      sinceStop.start();
+      box->findChild<QPushButton*>("bbCancel")->click();
+    });
+    if (cancel) stop.start(5);
     // A failure's box is answered too.
     dlg.bbOKClick();
-    copyMs = double(timer.nsecsElapsed()) / 1e6;
+    copyMs = double((cancel ? sinceStop : timer).nsecsElapsed()) / 1e6;
+    if (cancel && !sinceStop.isValid()) copyMs = -1;
     answer.stop();
     copied = dlg.result == QDialog::Accepted;
     marker.hide();
@@ -170,6 +190,13 @@ int main(int argc, char** argv) {
   // The dialog's window goes on answering for a second after the copy,
   // until the outside client has seen the marker go.
   dlg.exec();
+  if (cancel) {
+    const QStringList left = QDir(home.filePath(".local/share/brisklet"))
+                                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const char* outcome = copyMs < 0 ? "no box" : !left.isEmpty() || copied ? "left" : "clean";
+    std::printf("cancel_ms %.0f %s\n", copyMs, outcome);
+    return 0;
+  }
   std::printf("copy_ms %.0f %s\n", copyMs, copied ? "ok" : "failed");
   return copied ? 0 : 1;
 }
