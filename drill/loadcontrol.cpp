@@ -19,13 +19,22 @@ constexpr double kStepStarts[] = {0.0, 0.0, 0.4, 0.75, 1.0};
 }  // namespace
 
 void LoadControl::reach(Step step, double part) {
-  const auto i = static_cast<size_t>(step);
-  const double done =
-      kStepStarts[i] + (kStepStarts[i + 1] - kStepStarts[i]) * std::clamp(part, 0.0, 1.0);
+  if (!report(step, part)) throw LoadCancelled();
+}
+
+bool LoadControl::report(Step step, double part) {
+  part = std::clamp(part, 0.0, 1.0);
+  double done = 1.0;  // a copy's sync: every byte is copied
+  if (step == Step::Copying || step == Step::Comparing) {
+    done = part;
+  } else if (step != Step::Syncing) {
+    const auto i = static_cast<size_t>(step);
+    done = kStepStarts[i] + (kStepStarts[i + 1] - kStepStarts[i]) * part;
+  }
   step_.store(static_cast<int>(step), std::memory_order_relaxed);
   if (done > done_.load(std::memory_order_relaxed)) done_.store(done, std::memory_order_relaxed);
   reached(step);
-  if (cancelled()) throw LoadCancelled();
+  return !cancelled();
 }
 
 }  // namespace drill

@@ -1,5 +1,5 @@
-// LoadControl: a load of the lines file seen from another thread, and the
-// exception of a load it stopped.
+// LoadControl: a load of the lines file, or a copy of one into the lines
+// folder, seen from another thread, and the exception of a load it stopped.
 #pragma once
 
 #include <atomic>
@@ -10,13 +10,16 @@ namespace drill {
 
 // A load seen from another thread: how far it has come, and the request to
 // stop it. The load writes the progress and reads the request; the watcher
-// the other way round.
+// the other way round. A copy of a lines file reports to one too, in steps
+// of its own.
 class LoadControl {
  public:
-  // The load's steps, in their order.
-  enum class Step { Opening, Reading, Parsing, Shuffling };
+  // The load's steps, in their order; then a copy's, and the comparison
+  // that may spare one.
+  enum class Step { Opening, Reading, Parsing, Shuffling, Copying, Syncing, Comparing };
 
-  // Asks the load to stop; it throws LoadCancelled soon after.
+  // Asks the load to stop; it throws LoadCancelled soon after (a copy
+  // stops by itself at its next report).
   void cancel() { cancel_.store(true, std::memory_order_relaxed); }
   bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
@@ -29,6 +32,9 @@ class LoadControl {
   // For the load: `part` of step `step` is done (0 to 1); throws
   // LoadCancelled when the watcher asked to stop.
   void reach(Step step, double part);
+  // For a copy, which cleans up after itself: `part` of step `step` is
+  // done; false when the watcher asked to stop.
+  bool report(Step step, double part);
   void setFileBytes(uint64_t bytes) { fileBytes_.store(bytes, std::memory_order_relaxed); }
 
   virtual ~LoadControl() = default;

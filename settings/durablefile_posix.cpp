@@ -31,6 +31,23 @@
 #include "settings/folders.h"
 
 namespace settings {
+
+std::optional<std::string> detail::linkedFile(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    // A link that grew since the lstat is read again.
+    if (static_cast<size_t>(n) == target.size()) continue;
+    target.resize(static_cast<size_t>(n));
+    path = target.starts_with('/') ? target : drill::folderOf(path) + target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
 namespace {
 
 using drill::Descriptor;
@@ -65,27 +82,6 @@ bool readAll(int fd, std::string& out) {
     if (n == 0) return true;
     out.append(buffer, static_cast<size_t>(n));
   }
-}
-
-// The file a save writes: `path`, or where the chain of symbolic links that
-// starts there ends, whether or not a file is there, so that the links stay
-// links. Unlike realpath(), this works for a chain that ends at no file.
-// nullopt with errno set for a chain that does not end (ELOOP) or cannot be
-// read.
-std::optional<std::string> linkedFile(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return std::nullopt;
-    // A link that grew since the lstat is read again.
-    if (static_cast<size_t>(n) == target.size()) continue;
-    target.resize(static_cast<size_t>(n));
-    path = target.starts_with('/') ? target : folderOf(path) + target;
-  }
-  errno = ELOOP;
-  return std::nullopt;
 }
 
 void syncFolder(const std::string& path) {
@@ -669,7 +665,7 @@ int reserveRoom(int fd, off_t size) {
 
 std::string readDurably(const std::string& path) {
   const detail::FileOps ops;
-  const std::string target = linkedFile(path).value_or(path);
+  const std::string target = detail::linkedFile(path).value_or(path);
   tidyFolders(target, false);
   std::string bytes;
   struct stat st {};
@@ -705,7 +701,7 @@ FileOps::FileOps()
       lock(lockWaiting) {}
 
 bool saveDurably(const std::string& path, const Rewrite& rewrite, const FileOps& ops) {
-  const std::optional<std::string> target = linkedFile(path);
+  const std::optional<std::string> target = detail::linkedFile(path);
   if (!target) return false;
   tidyFolders(*target, true);
 

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "settings/durablefile.h"
 
@@ -31,5 +33,12 @@ struct FileOps {
   // no locks.
   std::function<int(int fd, int operation)> lock;
 };
+
+// The file a save or a copy writes: `path`, or where the chain of symbolic
+// links that starts there ends, whether or not a file is there, so that the
+// links stay links. Unlike realpath(), this works for a chain that ends at
+// no file. nullopt with errno set for a chain that does not end (ELOOP) or
+// cannot be read.
+std::optional<std::string> linkedFile(std::string path);
 
 }  // namespace settings::detail

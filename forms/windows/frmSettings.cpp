@@ -3,17 +3,22 @@
 #include "forms/windows/frmSettings.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "drill/diskpath.h"
 #include "drill/file.h"
+#include "drill/loadcontrol.h"
 #include "drill/run.h"
 #include "drill/syserror.h"
 #include "forms/desktop/desktop.h"
@@ -67,6 +72,9 @@ QString copyFailureText(const settings::CopyFailure& f) {
     case drill::SystemError::NameTooLong:
       text = "слишком длинное имя";
       break;
+    case drill::SystemError::BadPath:
+      text = "недопустимый путь: ссылки по кругу или запретное имя";
+      break;
     case drill::SystemError::Io:
       text = "ошибка ввода-вывода";
       break;
@@ -77,6 +85,21 @@ QString copyFailureText(const settings::CopyFailure& f) {
   return brisklet::fromUtf8Literal("ошибка %1 (%2)")
       .arg(f.error)
       .arg(QString::fromUtf8(drill::systemErrorText(f.error)));
+}
+
+// What a copy or a comparison tells `control` (if any) of how far it has
+// come; it stops when `control` asks.
+settings::CopyProgress reportingTo(drill::LoadControl* control) {
+  if (control == nullptr) return {};
+  return [control](settings::CopyStage stage, uint64_t done, uint64_t total) {
+    using Step = drill::LoadControl::Step;
+    control->setFileBytes(total);
+    const double part = total == 0 ? 1.0 : double(done) / double(total);
+    const Step step = stage == settings::CopyStage::Copying   ? Step::Copying
+                      : stage == settings::CopyStage::Syncing ? Step::Syncing
+                                                              : Step::Comparing;
+    return control->report(step, part);
+  };
 }
 
 QString replaceQuestion(const QString& folder, const QString& name) {
@@ -159,8 +182,30 @@ void TfSettings::hideEvent(QHideEvent* event) {
   brisklet::DialogBase::hideEvent(event);
 }
 
+void TfSettings::closeEvent(QCloseEvent* event) {
+  if (copies_.running()) {
+    copies_.cancel();
+    event->ignore();
+    return;
+  }
+  brisklet::DialogBase::closeEvent(event);
+}
+
 void TfSettings::FormShow() {
   copy_.reset();
+  // What copies killed part way left in the lines folder, before the user
+  // looks into it.
+  const bool tidying =
+      tidying_.valid() && tidying_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  if (!folders_.ownLinesFolder.empty() && !tidying) {
+    try {
+      tidying_ = std::async(std::launch::async, [folder = folders_.ownLinesFolder] {
+        settings::removeStaleCopies(folder);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the next copy removes them.
+    }
+  }
   eMin->setText(QString::number(main_.LimitMin));
   eSec->setText(QString::number(main_.LimitSec));
   showWordsFile(toQt(main_.WordsFile));
@@ -270,7 +315,9 @@ bool TfSettings::takeIntoLinesFolder(const QString& path, const QString& name,
   const std::string& read = drill::folderHolding(folders_.linesFolders, wordsFile);
   if (settings::sameFile(from, drill::diskPath(read, wordsFile))) return true;
   const std::string to = drill::diskPath(folders_.ownLinesFolder, wordsFile);
-  if (settings::sameBytes(from, to)) return true;
+  const std::optional<bool> same = compareAnswering(from, to, name);
+  if (!same) return false;  // stopped: the choice is dropped
+  if (*same) return true;
 
   const QString folder = shownLinesFolder();
   static const QString question = brisklet::fromUtf8Literal(
@@ -290,14 +337,31 @@ bool TfSettings::copyChosenFile() {
   const QString folder = shownLinesFolder();
   // A file of that name may have come into the folder since the choice.
   if (!copy.replaces && drill::statusOf(copy.to)) {
-    if (settings::sameBytes(copy.from, copy.to)) return true;
-    if (!ask(replaceQuestion(folder, copy.name), false)) {
+    const std::optional<bool> same = compareAnswering(copy.from, copy.to, copy.name);
+    if (same && *same) return true;
+    if (!same || !ask(replaceQuestion(folder, copy.name), false)) {
       showWordsFile(copy.before);
       return false;
     }
   }
   folders_.prepareLinesFolder();
-  const settings::CopyFailure failure = settings::copyFileWhole(copy.from, copy.to);
+  settings::CopyFailure failure;
+  try {
+    copies_.run(
+        [&](drill::LoadControl* control) {
+          failure = settings::copyFileWhole(copy.from, copy.to, reportingTo(control));
+        },
+        fromQt(copy.name), brisklet::LoadProgress::Work::Copy);
+  } catch (const drill::LoadCancelled&) {
+    // A stop asked for once the copy had taken the old file's place comes
+    // too late: the copy is made.
+    if (!failure.cancelled && failure.error == 0) return true;
+    failure.cancelled = true;
+  }
+  if (failure.cancelled) {
+    showWordsFile(copy.before);
+    return false;
+  }
   if (failure.error == 0) return true;
   static const QString failed = brisklet::fromUtf8Literal(
       "Не удалось скопировать файл «%1» в папку %2: %3.\n\nФайл строк остался прежним.");
@@ -307,6 +371,21 @@ bool TfSettings::copyChosenFile() {
   box.exec();
   showWordsFile(copy.before);
   return false;
+}
+
+std::optional<bool> TfSettings::compareAnswering(const std::string& from, const std::string& to,
+                                                 const QString& name) {
+  bool same = false;
+  try {
+    copies_.run(
+        [&](drill::LoadControl* control) {
+          same = settings::sameBytes(from, to, reportingTo(control));
+        },
+        fromQt(name), brisklet::LoadProgress::Work::Compare);
+  } catch (const drill::LoadCancelled&) {
+    return std::nullopt;
+  }
+  return same;
 }
 
 bool TfSettings::ask(const QString& text, bool yesByDefault) {

@@ -5,14 +5,17 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 
 #include "drill/drillsettings.h"
 #include "forms/windows/dialogbase.h"
+#include "forms/windows/loadprogress.h"
 #include "settings/folders.h"
 #include "ui_frmSettings.h"
 
+class QCloseEvent;
 class QFileDialog;
 class QKeyEvent;
 class QLineEdit;
@@ -38,6 +41,10 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   // file dialog takes longer to build than the rest of the start-up windows.
   QFileDialog* OpenDialog = nullptr;
 
+  // Runs OK's copy into the lines folder off this thread, with the load's
+  // progress box past half a second.
+  brisklet::LoadRunner* copies() { return &copies_; }
+
  public slots:
   void sbSettingsClick();
   void bbOKClick();
@@ -47,6 +54,8 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   void beforeShowing() override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Closing the dialog while it copies stops the copy; the dialog stays.
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -73,9 +82,14 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   bool takeIntoLinesFolder(const QString& path, const QString& name,
                            std::optional<AgreedCopy>& copy);
   // Makes the copy agreed to, if any, before OK stores the choice. False,
-  // with the old choice shown again, when it fails or the user declines to
-  // replace a file that came into the lines folder meanwhile.
+  // with the old choice shown again, when it fails, is stopped, or the user
+  // declines to replace a file that came into the lines folder meanwhile.
   bool copyChosenFile();
+  // Whether `from` and `to` hold the same bytes, compared off this thread
+  // like the copy, with its box past half a second; nullopt when the user
+  // stopped the comparison.
+  std::optional<bool> compareAnswering(const std::string& from, const std::string& to,
+                                       const QString& name);
   // A question with the buttons «Да» and «Нет»; true for «Да».
   bool ask(const QString& text, bool yesByDefault);
   // In a system install the hint names the user's lines folder; it wraps
@@ -97,6 +111,11 @@ class TfSettings : public brisklet::DialogBase, public Ui::TfSettings {
   QString lastChosen_;           // the full path chosen last in the open dialog
   QPointer<QWidget> lastFocus_;  // the control that had the focus then
   bool labelsFitted_ = false;
+  brisklet::LoadRunner copies_{this};
+  // The removal of what killed copies left in the lines folder, at each
+  // showing: a file of gigabytes takes the system most of a second to
+  // remove, so it goes on a thread of its own (waited for at the end).
+  std::future<void> tidying_;
 };
 
 // The program's settings dialog, created at start-up after the main window.

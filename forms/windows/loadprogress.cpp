@@ -36,18 +36,40 @@ bool isReady(const std::shared_future<void>& f) {
   return f.valid() && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+// `bytes` in megabytes, or in kilobytes below a megabyte, as the unit of
+// `whole` says.
+QString sizeText(uint64_t bytes, uint64_t whole) {
+  const bool big = whole >= (uint64_t{1} << 20);
+  return QLocale(QLocale::Russian).toString(qulonglong(bytes >> (big ? 20 : 10)));
+}
+
+QString unitText(uint64_t whole) {
+  return fromUtf8Literal(whole >= (uint64_t{1} << 20) ? "\u00A0МБ" : "\u00A0КБ");
+}
+
+// A step through the file's bytes with how far it has come: "Копирование
+// (611 из 3 072 МБ)".
+QString partText(const char* step, const drill::LoadControl& control) {
+  const uint64_t bytes = control.fileBytes();
+  const auto done = uint64_t(control.done() * double(bytes));
+  return fromUtf8Literal(step) + fromUtf8Literal(" (") + sizeText(done, bytes) +
+         fromUtf8Literal(" из ") + sizeText(bytes, bytes) + unitText(bytes) + ')';
+}
+
 QString stepText(const drill::LoadControl& control) {
   using Step = drill::LoadControl::Step;
+  const uint64_t bytes = control.fileBytes();
   switch (control.currentStep()) {
     case Step::Opening:
       return fromUtf8Literal("Открытие файла");
-    case Step::Reading: {
-      const uint64_t bytes = control.fileBytes();
-      const bool big = bytes >= (uint64_t{1} << 20);
-      const QString size = QLocale(QLocale::Russian).toString(qulonglong(bytes >> (big ? 20 : 10)));
-      return fromUtf8Literal("Чтение файла (") + size +
-             fromUtf8Literal(big ? "\u00A0МБ)" : "\u00A0КБ)");
-    }
+    case Step::Reading:
+      return fromUtf8Literal("Чтение файла (") + sizeText(bytes, bytes) + unitText(bytes) + ')';
+    case Step::Copying:
+      return partText("Копирование", control);
+    case Step::Syncing:
+      return fromUtf8Literal("Запись на диск");
+    case Step::Comparing:
+      return partText("Сравнение", control);
     case Step::Parsing:
       return fromUtf8Literal("Разбор строк");
     case Step::Shuffling:
@@ -58,13 +80,16 @@ QString stepText(const drill::LoadControl& control) {
 
 }  // namespace
 
-LoadProgress::LoadProgress(QWidget* mainWindow, const std::string& fileName) : QDialog(mainWindow) {
+LoadProgress::LoadProgress(QWidget* mainWindow, const std::string& fileName, Work work)
+    : QDialog(mainWindow) {
   setObjectName("LoadProgress");
   // The main window's font and colours, as its other boxes have them.
   setAttribute(Qt::WA_WindowPropagation);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(fromUtf8Literal("Загрузка строк"));
+  static const char* const titles[] = {"Загрузка строк", "Копирование файла строк",
+                                       "Сравнение файлов строк"};
+  setWindowTitle(fromUtf8Literal(titles[static_cast<int>(work)]));
   lblFile = new QLabel(fromUtf8Literal("Файл строк: ") + toQt(fileName), this);
   lblFile->setObjectName("lblFile");
   lblFile->setTextFormat(Qt::PlainText);
@@ -109,6 +134,7 @@ void LoadProgress::reject() {
 // in the frame of the run() that started it, so nothing of it is shared
 // with another load.
 struct LoadRunner::Running {
+  LoadProgress::Work work = LoadProgress::Work::Load;
   std::unique_ptr<drill::LoadControl> control;
   std::shared_future<void> ended;
   std::unique_ptr<LoadProgress> box;
@@ -124,11 +150,13 @@ LoadRunner::~LoadRunner() {
 
 LoadProgress* LoadRunner::box() const { return current_ ? current_->box.get() : nullptr; }
 
-void LoadRunner::run(const drill::DrillRun::Load& load, const std::string& fileName) {
+void LoadRunner::run(const drill::DrillRun::Load& load, const std::string& fileName,
+                     LoadProgress::Work work) {
   // The window refuses a second Start while one loads; this is the last
   // guard, since a second load would clear the list the first one fills.
   if (current_) throw std::logic_error("A load is already running");
   Running state;
+  state.work = work;
   state.control = makeControl_ ? makeControl_() : std::make_unique<drill::LoadControl>();
   drill::LoadControl& control = *state.control;
   std::exception_ptr error;
@@ -211,12 +239,16 @@ void LoadRunner::waitAnswering(Running& load, const std::string& fileName) {
 }
 
 void LoadRunner::showBox(Running& load, const std::string& fileName) {
-  load.box = std::make_unique<LoadProgress>(mainWindow_, fileName);
+  load.box = std::make_unique<LoadProgress>(mainWindow_, fileName, load.work);
   load.box->follow(*load.control);
   drill::LoadControl* control = load.control.get();
   connect(load.box.get(), &LoadProgress::cancelled, this, [control] { control->cancel(); });
   load.box->show();
   load.box->activateWindow();
+}
+
+void LoadRunner::cancel() {
+  if (current_) current_->control->cancel();
 }
 
 bool LoadRunner::cancelAndWait(std::chrono::milliseconds limit) {

@@ -1,6 +1,7 @@
 // Start's load on a thread of its own, so that the main window goes on
 // answering while a big lines file loads, and the box that shows a long
-// load's progress with «Отмена».
+// load's progress with «Отмена»; the settings dialog's copy of a lines file
+// into the lines folder runs the same way.
 #pragma once
 
 #include <QDialog>
@@ -20,14 +21,16 @@ class QPushButton;
 
 namespace brisklet {
 
-// How far a load has come, and the button that stops it. Closing the box,
-// Esc and «Отмена» all ask the load to stop.
+// How far a load (or a copy) has come, and the button that stops it.
+// Closing the box, Esc and «Отмена» all ask the load to stop.
 class LoadProgress : public QDialog {
   Q_OBJECT
 
  public:
+  enum class Work { Load, Copy, Compare };
+
   // `fileName`: the lines file's name as the settings hold it (Windows-1251).
-  LoadProgress(QWidget* mainWindow, const std::string& fileName);
+  LoadProgress(QWidget* mainWindow, const std::string& fileName, Work work = Work::Load);
 
   QLabel* lblFile = nullptr;
   QLabel* lblStep = nullptr;
@@ -65,8 +68,14 @@ class LoadRunner : public QObject {
   // thread would be; a longer one keeps the events going, a load longer
   // than `showAfter` ms shows its progress box, and no input reaches the
   // main window until the load ends, except a request to close it. A load
-  // asked for while one runs is refused with std::logic_error.
-  void run(const drill::DrillRun::Load& load, const std::string& fileName);
+  // asked for while one runs is refused with std::logic_error. `work` says
+  // what the box tells of: a load, a copy whose steps are LoadControl's
+  // Copying and Syncing, or a comparison (Comparing).
+  void run(const drill::DrillRun::Load& load, const std::string& fileName,
+           LoadProgress::Work work = LoadProgress::Work::Load);
+
+  // Asks a running load to stop, without waiting for it.
+  void cancel();
 
   // Asks a running load to stop and waits at most `limit` for it to end:
   // for closing the window. True when no load runs any more; false when
