@@ -12,10 +12,7 @@ namespace drill {
 
 namespace {
 
-// How far ahead the shuffle draws and prefetches: enough misses in flight
-// to hide the memory's latency (64 measured best on a million lines; 1 is
-// 4x slower).
-constexpr size_t kAhead = 64;
+constexpr size_t kAhead = kShuffleAhead;
 
 void reach(LoadControl* control, LoadControl::Step step, double part) {
   if (control) control->reach(step, part);
