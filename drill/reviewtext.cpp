@@ -49,10 +49,11 @@ std::string reviewText(const DrillRun& run) {
   std::string text = title + "\n\n";
   MissedChars tally;
   Confusions confusions;
+  LineDiff scratch;
   for (size_t i = 0; i < log.Count(); ++i) {
     const std::string_view shown = log.shown(run.lines(), i);
     const std::string_view typed = log.typed(i);
-    const LineDiff diff = diffLine(shown, typed);
+    const DiffView diff = log.diff(run.lines(), i, scratch);
     tally.addMisses(shown, typed, diff);
     confusions.add(shown, typed, diff);
     text += shownCaption;

@@ -199,7 +199,7 @@ void DrillRun::next() {
   if (!news_.right) {
     counters_.ErrorCount += 1;
     try {
-      mistakes_.Add(counters_.LinePos, input);
+      mistakes_.Add(counters_.LinePos, shownLine(lines_, counters_.LinePos), input);
     } catch (const std::bad_alloc&) {
       // The review goes without this answer; the run and its counts go on.
     }

@@ -2,6 +2,7 @@
 // figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "drill/cp1251.h"
@@ -46,6 +47,22 @@ struct Answers {
     }
   }
 };
+
+// Each answer of `log` as the review reads it, its line shown and its
+// difference kept from when it was recorded, is what they are worked out
+// afresh from `lines`: the review, its tallies and its file are the same.
+void expectKeptAsWorkedOut(const drill::MistakeLog& log, const drill::LineList& lines) {
+  drill::LineDiff scratch;
+  for (size_t i = 0; i < log.Count(); ++i) {
+    const std::string_view shown =
+        log.line(i) < lines.Count() ? lines.upTo(log.line(i), '\0') : std::string_view();
+    EXPECT_EQ(log.shown(lines, i), shown) << "answer " << i;
+    const drill::LineDiff fresh = diffLine(shown, log.typed(i));
+    const drill::DiffView kept = log.diff(lines, i, scratch);
+    EXPECT_TRUE(std::ranges::equal(kept.changes, fresh.changes)) << "answer " << i;
+    EXPECT_EQ(kept.quality, fresh.quality) << "answer " << i;
+  }
+}
 
 }  // namespace
 
@@ -434,4 +451,72 @@ TEST_F(ReviewOfARun, SpeedCountsToTheLastAnswer) {
   EXPECT_EQ(run_->counters().lastAnswerAt, 6u);
   run_->start();  // a new run starts afresh
   EXPECT_EQ(run_->counters().lastAnswerAt, 0u);
+}
+
+// The differences the run keeps from each Next are those of the lines it
+// holds when the review opens: through a run, a re-drill over other lines
+// in another order, and a Start that empties the review and reads a file
+// that changed meanwhile.
+TEST_F(ReviewOfARun, KeepsEachDifferenceAsWorkedOutAfresh) {
+  const std::string file = win1251("кот\nлес густой\nдом\n") + std::string("ab\0cd\n", 6);
+  writeLines(file);
+  run_->start();
+  // A letter doubled, or the last one missed, as the position falls.
+  auto answerWrong = [&] {
+    std::string typed = caption(drill::Element::eWord);
+    if (run_->counters().LinePos % 2)
+      typed.insert(0, 1, typed[0]);
+    else
+      typed.pop_back();
+    display_.type(typed);
+    run_->next();
+  };
+  while (run_->active()) answerWrong();
+  ASSERT_EQ(run_->mistakes().Count(), 4u);
+  expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+
+  run_->redrill();
+  ASSERT_TRUE(run_->mistakes().empty());
+  answerWrong();
+  answer(true);
+  answerWrong();
+  ASSERT_EQ(run_->mistakes().Count(), 2u);
+  expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+
+  writeLines(win1251("совсем другая строка\nещё одна\n"));
+  run_->start();
+  EXPECT_TRUE(run_->mistakes().empty());
+  answerWrong();
+  ASSERT_EQ(run_->mistakes().Count(), 1u);
+  expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+}
+
+// Differences of every quality are kept as worked out, and one whose line
+// the list no longer holds (released at close) reads as that of nothing
+// shown, as before.
+TEST(Review, KeepsDifferencesOfEveryQuality) {
+  std::string shownWords, otherWords;
+  for (int i = 0; otherWords.size() < 200'000; ++i) {
+    shownWords += "word" + std::to_string(i * 7 % 1000) + ' ';
+    otherWords += "text" + std::to_string(i * 13 % 997) + ',';
+  }
+  std::string slipped = shownWords.substr(0, 3000);
+  for (size_t i = 5; i < slipped.size(); i += 9) slipped[i] = '#';
+  const std::pair<std::string, std::string> answers[] = {
+      {"cat", "ct"},                          // minimal
+      {shownWords.substr(0, 3000), slipped},  // near-minimal
+      {shownWords, otherWords},               // coarse
+      {"", "typed for a line with nothing shown"}};
+  drill::LineList lines;
+  drill::MistakeLog log;
+  for (const auto& [shown, typed] : answers) {
+    lines.Add(shown);
+    log.Add(static_cast<uint32_t>(lines.Count() - 1), shown, typed);
+  }
+  ASSERT_EQ(log.Count(), 4u);
+  drill::LineDiff scratch;
+  EXPECT_EQ(log.diff(lines, 1, scratch).quality, drill::DiffQuality::NearMinimal);
+  EXPECT_EQ(log.diff(lines, 2, scratch).quality, drill::DiffQuality::Coarse);
+  expectKeptAsWorkedOut(log, lines);
+  expectKeptAsWorkedOut(log, drill::LineList());
 }

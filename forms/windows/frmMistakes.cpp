@@ -64,8 +64,7 @@ QString ReviewRow::told() const {
          fromUtf8Literal("Набрано: ") + typed;
 }
 
-ReviewRow makeReviewRow(std::string_view shown, std::string_view typed,
-                        const drill::LineDiff& diff) {
+ReviewRow makeReviewRow(std::string_view shown, std::string_view typed, drill::DiffView diff) {
   const drill::AnswerExcerpt excerpt = drill::excerptAnswer(shown, typed, diff);
   ReviewRow row;
   row.shown = visible(excerpt.shown.text);
@@ -87,9 +86,9 @@ int MistakesModel::rowCount(const QModelIndex& parent) const {
 const ReviewRow& MistakesModel::row(int i) const {
   auto it = rows_.find(i);
   if (it != rows_.end()) return it->second;
-  const std::string_view shown = log_.shown(lines_, size_t(i));
-  const std::string_view typed = log_.typed(size_t(i));
-  keep(i, makeReviewRow(shown, typed, drill::diffLine(shown, typed)));
+  drill::LineDiff scratch;
+  keep(i, makeReviewRow(log_.shown(lines_, size_t(i)), log_.typed(size_t(i)),
+                        log_.diff(lines_, size_t(i), scratch)));
   return rows_.at(i);
 }
 
@@ -268,13 +267,14 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
     rows_->setSelectionMode(QAbstractItemView::SingleSelection);
     rows_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     delegate_ = new brisklet::RowDelegate(model_, rows_);
-    // The tally needs each answer's difference; the first screens' rows are
-    // made from them on the way, and measured.
+    // The tally reads each answer's difference, worked out when it was
+    // recorded; the first screens' rows are made on the way, and measured.
     constexpr size_t kFirstRows = 64;
+    drill::LineDiff scratch;
     for (size_t i = 0; i < log.Count(); ++i) {
       const std::string_view shown = log.shown(run.lines(), i);
       const std::string_view typed = log.typed(i);
-      const drill::LineDiff diff = drill::diffLine(shown, typed);
+      const drill::DiffView diff = log.diff(run.lines(), i, scratch);
       tally.addMisses(shown, typed, diff);
       confusions.add(shown, typed, diff);
       if (i >= kFirstRows) continue;
