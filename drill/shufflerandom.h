@@ -52,11 +52,11 @@ class ShuffleRandom {
 inline uint64_t drawBound(size_t n) { return n <= 1 ? 1 : n - 1; }
 
 // How far ahead the shuffle draws and prefetches: enough misses in flight
-// to hide the memory's latency. A power of two, the ring of draws indexed
-// by a mask. Measured with a copy of the loop, 32 to 1024 ahead, on three
-// idle cores and on two cores shared with two busy programs: 128 took 0.7
-// to 0.85 of 64's time at 10^7 and 1.37 x 10^8 entries on both and the
-// same at 10^6; 32 is 1.5 times 64's.
-inline constexpr size_t kShuffleAhead = 128;
+// to hide the memory's latency. A power of two: the draws made ahead are a
+// ring indexed by a mask. Measured with a copy of the loop from 32 to 1024
+// ahead, on three idle cores and on two cores shared with two busy loops:
+// 256 took 0.58 of the time 64 did at 10^7 entries, 0.77 to 0.79 at 1.37 x 10^8
+// (128: 0.63, 0.76 to 0.77; 512 and more lose again), the same at 10^6.
+inline constexpr size_t kShuffleAhead = 256;
 
 }  // namespace drill
