@@ -64,6 +64,19 @@ void expectKeptAsWorkedOut(const drill::MistakeLog& log, const drill::LineList& 
   }
 }
 
+// The run's tallies, counted as it recorded each answer, are those counted
+// afresh over its log, every difference worked out anew.
+void expectTalliesAsCountedAfresh(const drill::DrillRun& run) {
+  const drill::MistakeLog& log = run.mistakes();
+  drill::MistakeLog fresh;  // without the lines shown
+  for (size_t i = 0; i < log.Count(); ++i) fresh.Add(log.line(i), log.typed(i));
+  const drill::MistakeTallies& kept = run.tallies();
+  EXPECT_TRUE(kept.whole);
+  EXPECT_EQ(kept.missed.mostMissed(256), drill::tallyMissed(fresh, run.lines()).mostMissed(256));
+  EXPECT_EQ(kept.confusions.mostConfused(65536),
+            drill::tallyConfusions(fresh, run.lines()).mostConfused(65536));
+}
+
 }  // namespace
 
 // Shown and typed lines (UTF-8 here) and what the review says of them.
@@ -453,27 +466,37 @@ TEST_F(ReviewOfARun, SpeedCountsToTheLastAnswer) {
   EXPECT_EQ(run_->counters().lastAnswerAt, 0u);
 }
 
-// The differences the run keeps from each Next are those of the lines it
-// holds when the review opens: through a run, a re-drill over other lines
-// in another order, and a Start that empties the review and reads a file
-// that changed meanwhile.
+// The differences the run keeps from each Next, and the tallies it counts
+// from them, are those of the lines it holds when the review opens: through
+// a run, a re-drill over other lines in another order, and a Start that
+// empties the review and reads a file that changed meanwhile.
 TEST_F(ReviewOfARun, KeepsEachDifferenceAsWorkedOutAfresh) {
   const std::string file = win1251("кот\nлес густой\nдом\n") + std::string("ab\0cd\n", 6);
   writeLines(file);
   run_->start();
-  // A letter doubled, or the last one missed, as the position falls.
+  // The last letter missed, the first doubled or replaced, as the position
+  // falls.
   auto answerWrong = [&] {
     std::string typed = caption(drill::Element::eWord);
-    if (run_->counters().LinePos % 2)
-      typed.insert(0, 1, typed[0]);
-    else
-      typed.pop_back();
+    switch (run_->counters().LinePos % 3) {
+      case 0:
+        typed.pop_back();
+        break;
+      case 1:
+        typed.insert(0, 1, typed[0]);
+        break;
+      default:
+        typed[0] = typed[0] == 'x' ? 'y' : 'x';
+    }
     display_.type(typed);
     run_->next();
   };
   while (run_->active()) answerWrong();
   ASSERT_EQ(run_->mistakes().Count(), 4u);
   expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+  expectTalliesAsCountedAfresh(*run_);
+  EXPECT_FALSE(run_->tallies().missed.mostMissed().empty());
+  EXPECT_FALSE(run_->tallies().confusions.mostConfused().empty());
 
   run_->redrill();
   ASSERT_TRUE(run_->mistakes().empty());
@@ -482,13 +505,17 @@ TEST_F(ReviewOfARun, KeepsEachDifferenceAsWorkedOutAfresh) {
   answerWrong();
   ASSERT_EQ(run_->mistakes().Count(), 2u);
   expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+  expectTalliesAsCountedAfresh(*run_);
 
   writeLines(win1251("совсем другая строка\nещё одна\n"));
   run_->start();
   EXPECT_TRUE(run_->mistakes().empty());
+  EXPECT_TRUE(run_->tallies().missed.mostMissed().empty());
+  EXPECT_TRUE(run_->tallies().confusions.mostConfused().empty());
   answerWrong();
   ASSERT_EQ(run_->mistakes().Count(), 1u);
   expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+  expectTalliesAsCountedAfresh(*run_);
 }
 
 // Differences of every quality are kept as worked out, and one whose line
