@@ -19,8 +19,14 @@ void MistakeLog::Clear() {
 
 void MistakeLog::Add(uint32_t line, std::string_view shown, std::string_view typed) {
   if (typed.empty()) return;
-  const LineDiff diff = diffLine(shown, typed);
-  add(line, static_cast<uint32_t>(shown.size()), typed, &diff);
+  // A search that never reached this smaller bound took the very steps it
+  // takes under the default one, and gave the same difference; one that
+  // did (coarse) is left for the review.
+  DiffLimits limits;
+  limits.work = kRecordWork;
+  const LineDiff diff = diffLine(shown, typed, limits);
+  add(line, static_cast<uint32_t>(shown.size()), typed,
+      diff.quality == DiffQuality::Coarse ? nullptr : &diff);
 }
 
 void MistakeLog::Add(uint32_t line, std::string_view typed) {
@@ -40,7 +46,7 @@ void MistakeLog::add(uint32_t line, uint32_t shownLength, std::string_view typed
   if (diff && !diff->changes.empty())
     std::memcpy(changes_.data() + changeCount_ * sizeof(Change), diff->changes.data(),
                 diff->changes.size() * sizeof(Change));
-  const uint64_t quality = diff ? static_cast<uint64_t>(diff->quality) : 0;
+  const uint64_t quality = diff ? static_cast<uint64_t>(diff->quality) : kNotKept;
   reinterpret_cast<Entry*>(entries_.data())[count_] =
       Entry{size_, changeCount_ | quality << kQualityShift, line, shownLength};
   size_ = size;
@@ -61,7 +67,7 @@ std::string_view MistakeLog::shown(const LineList& lines, size_t i) const {
 
 DiffView MistakeLog::diff(const LineList& lines, size_t i, LineDiff& scratch) const {
   const Entry* e = entries();
-  if (e[i].shownLength == kUnknown || e[i].line >= lines.Count()) {
+  if (!kept(i) || e[i].line >= lines.Count()) {
     scratch = diffLine(shown(lines, i), typed(i));
     return scratch;
   }

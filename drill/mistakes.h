@@ -18,6 +18,11 @@ namespace drill {
 // the answers' differences, worked out once, when the run records the
 // answer, for the review's rows, words, tallies and file alike. An answer
 // costs its typed length, 24 bytes and 32 bytes a change.
+//
+// A difference that takes more than kRecordWork steps to work out (lines
+// of megabytes, or kilobytes of unrelated text) is not worked out at the
+// Next, which would then keep the window from answering: the review works
+// it out when it is asked for, as any difference used to be.
 class MistakeLog {
  public:
   // At Start, with the counters: forgets every answer and gives back the
@@ -30,9 +35,12 @@ class MistakeLog {
   // is no answer and is not kept. Throws std::bad_alloc when memory runs
   // out, leaving the log as it was.
   void Add(uint32_t line, std::string_view shown, std::string_view typed);
+  static constexpr uint64_t kRecordWork = 1'000'000;
   // The same without the line shown: its end and the difference are looked
   // for each time they are asked for.
   void Add(uint32_t line, std::string_view typed);
+  // Whether answer i's difference was worked out when it was recorded.
+  bool kept(size_t i) const { return entries()[i].changes >> kQualityShift != kNotKept; }
 
   size_t Count() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -63,7 +71,7 @@ class MistakeLog {
   struct Entry {
     uint64_t start;  // of the typed text in text_
     // Of the answer's first change in changes_, and in the top two bits
-    // the difference's quality.
+    // the difference's quality, or kNotKept.
     uint64_t changes;
     uint32_t line;
     uint32_t shownLength;  // kUnknown when the line shown was not given
@@ -71,6 +79,7 @@ class MistakeLog {
   static constexpr uint32_t kUnknown = UINT32_MAX;  // an entry is shorter
   static constexpr int kQualityShift = 62;
   static constexpr uint64_t kFirstChange = (uint64_t{1} << kQualityShift) - 1;
+  static constexpr uint64_t kNotKept = 3;  // past every DiffQuality
 
   const Entry* entries() const { return reinterpret_cast<const Entry*>(entries_.data()); }
   const Change* changes() const { return reinterpret_cast<const Change*>(changes_.data()); }

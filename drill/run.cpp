@@ -227,6 +227,9 @@ void DrillRun::next() {
 
 void DrillRun::tallyLastMistake() {
   const size_t i = mistakes_.Count() - 1;
+  // Its difference is for the review to work out, and the tallies with it.
+  if (!mistakes_.kept(i)) tallies_.whole = false;
+  if (!tallies_.whole) return;
   try {
     LineDiff scratch;
     const std::string_view shown = mistakes_.shown(lines_, i), typed = mistakes_.typed(i);

@@ -32,7 +32,8 @@ struct RunCounters {
 };
 
 // The tallies of the review (the characters missed and confused) over the
-// run's wrong answers, counted as each is recorded. Not `whole` when memory
+// run's wrong answers, counted as each is recorded. Not `whole` when an
+// answer's difference was left for the review (MistakeLog::kept), memory
 // ran out while one was counted, or the lines were released: the review
 // then counts them over the mistakes log.
 struct MistakeTallies {

@@ -7,6 +7,7 @@
 
 #include "drill/cp1251.h"
 #include "drill/review.h"
+#include "drill/reviewtext.h"
 #include "support/drillfixture.h"
 #include "support/plaindisplay.h"
 
@@ -518,9 +519,9 @@ TEST_F(ReviewOfARun, KeepsEachDifferenceAsWorkedOutAfresh) {
   expectTalliesAsCountedAfresh(*run_);
 }
 
-// Differences of every quality are kept as worked out, and one whose line
-// the list no longer holds (released at close) reads as that of nothing
-// shown, as before.
+// Differences of every quality read as worked out, whether kept from the
+// record or worked out when asked, and one whose line the list no longer
+// holds (released at close) as that of nothing shown, as before.
 TEST(Review, KeepsDifferencesOfEveryQuality) {
   std::string shownWords, otherWords;
   for (int i = 0; otherWords.size() < 200'000; ++i) {
@@ -529,10 +530,13 @@ TEST(Review, KeepsDifferencesOfEveryQuality) {
   }
   std::string slipped = shownWords.substr(0, 3000);
   for (size_t i = 5; i < slipped.size(); i += 9) slipped[i] = '#';
+  std::string longSlips = shownWords;
+  for (size_t i = 1; i < longSlips.size(); i += longSlips.size() / 2000) longSlips[i] = '#';
   const std::pair<std::string, std::string> answers[] = {
       {"cat", "ct"},                          // minimal
       {shownWords.substr(0, 3000), slipped},  // near-minimal
       {shownWords, otherWords},               // coarse
+      {shownWords, longSlips},                // near-minimal, past the work of a Next
       {"", "typed for a line with nothing shown"}};
   drill::LineList lines;
   drill::MistakeLog log;
@@ -540,10 +544,40 @@ TEST(Review, KeepsDifferencesOfEveryQuality) {
     lines.Add(shown);
     log.Add(static_cast<uint32_t>(lines.Count() - 1), shown, typed);
   }
-  ASSERT_EQ(log.Count(), 4u);
+  ASSERT_EQ(log.Count(), 5u);
+  // The differences that cost a Next too much are worked out when asked.
+  EXPECT_EQ((std::vector<bool>{log.kept(0), log.kept(1), log.kept(2), log.kept(3), log.kept(4)}),
+            (std::vector<bool>{true, true, false, false, true}));
   drill::LineDiff scratch;
   EXPECT_EQ(log.diff(lines, 1, scratch).quality, drill::DiffQuality::NearMinimal);
   EXPECT_EQ(log.diff(lines, 2, scratch).quality, drill::DiffQuality::Coarse);
+  EXPECT_EQ(log.diff(lines, 3, scratch).quality, drill::DiffQuality::NearMinimal);
   expectKeptAsWorkedOut(log, lines);
   expectKeptAsWorkedOut(log, drill::LineList());
+}
+
+// An answer whose difference was left for the review leaves the tallies
+// to it too: the saved review counts them over the log, in the answers'
+// order.
+TEST_F(ReviewOfARun, CountsTheTalliesOverTheLogWhenADifferenceWasLeft) {
+  std::string words;
+  for (int i = 0; words.size() < 200'000; ++i) words += "word" + std::to_string(i * 7 % 1000) + ' ';
+  writeLines(words + "\nab\n");
+  run_->start();
+  while (run_->active()) {
+    std::string typed = caption(drill::Element::eWord);
+    for (size_t i = 1; i < typed.size(); i += std::max<size_t>(typed.size() / 2000, 2))
+      typed[i] = '#';
+    display_.type(typed);
+    run_->next();
+  }
+  const drill::MistakeLog& log = run_->mistakes();
+  ASSERT_EQ(log.Count(), 2u);
+  EXPECT_NE(log.kept(0), log.kept(1));
+  EXPECT_FALSE(run_->tallies().whole);
+  std::string summary;
+  for (const std::string& line : drill::reviewSummary(*run_, drill::tallyMissed(log, run_->lines()),
+                                                      drill::tallyConfusions(log, run_->lines())))
+    summary += line + "\n";
+  EXPECT_TRUE(drill::reviewText(*run_).ends_with("\n\n" + summary));
 }
