@@ -1,7 +1,8 @@
 // The mistakes review on huge lines and long runs: the difference of a
 // shown line and a typed one of 10 MB (a few slips, a slip every 30
 // characters, two unrelated texts), against the baseline of one copy of the
-// typed line (what keeping it costs); and the tally of 10^5 wrong answers.
+// typed line (what keeping it costs); recording such an answer, as Next
+// does; and the tally of 10^5 wrong answers.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -125,8 +126,32 @@ void BM_DescribeAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_DescribeAnswer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// Recording one wrong answer of 10 MB as Next does (1: the typed text kept
+// and the difference worked out), against keeping the text alone (0: what
+// recording cost when the review worked the difference out).
+void BM_RecordAnswer(benchmark::State& state) {
+  const Pair& pair = pairOf(static_cast<int>(state.range(0)));
+  const bool kept = state.range(1) != 0;
+  state.SetLabel(std::string(kKinds[state.range(0)]) +
+                 (kept ? ", difference kept" : ", text alone"));
+  drill::MistakeLog log;
+  for (auto _ : state) {
+    log.Clear();
+    if (kept)
+      log.Add(0, pair.shown, pair.typed);
+    else
+      log.Add(0, pair.typed);
+    benchmark::DoNotOptimize(log.Count());
+  }
+}
+BENCHMARK(BM_RecordAnswer)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // A run of 10^5 wrong answers of 200 characters, each with a slip or two:
-// the log's memory beyond the typed texts, and the tally over all of them.
+// the log's memory beyond the typed texts, and the tally over all of them,
+// the differences worked out for it (0) or kept from the record (1).
 void BM_TallyOfARun(benchmark::State& state) {
   constexpr size_t kAnswers = 100'000;
   std::mt19937 rng(4);
@@ -137,7 +162,10 @@ void BM_TallyOfARun(benchmark::State& state) {
     const std::string shown = randomWords(rng, 200);
     const std::string typed = slips(rng, shown, 100);
     lines.Add(shown);
-    log.Add(static_cast<uint32_t>(i), typed.empty() ? "x" : typed);
+    if (state.range(0))
+      log.Add(static_cast<uint32_t>(i), shown, typed.empty() ? "x" : typed);
+    else
+      log.Add(static_cast<uint32_t>(i), typed.empty() ? "x" : typed);
     typedBytes += typed.empty() ? 1 : typed.size();
   }
   uint64_t missed = 0;
@@ -150,7 +178,7 @@ void BM_TallyOfARun(benchmark::State& state) {
       static_cast<double>(log.memoryUsed() - typedBytes) / kAnswers;
   state.counters["top_missed"] = static_cast<double>(missed);
 }
-BENCHMARK(BM_TallyOfARun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TallyOfARun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

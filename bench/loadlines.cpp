@@ -57,7 +57,7 @@ Spread spreadOf(std::vector<double> values) {
 // The shuffle's exchanges with the draws already made, prefetched as far
 // ahead as the shuffle prefetches them.
 void exchangesAlone(uint32_t* starts, size_t n, const uint32_t* draws) {
-  constexpr size_t kAhead = 64;
+  constexpr size_t kAhead = drill::kShuffleAhead;
   for (size_t i = 0; i < kAhead && i < n; ++i) __builtin_prefetch(&starts[draws[i]], 1);
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) __builtin_prefetch(&starts[draws[i + kAhead]], 1);

@@ -49,7 +49,7 @@ Side shownSide(const Change& c) { return {c.shownAt, c.shownLen}; }
 Side typedSide(const Change& c) { return {c.typedAt, c.typedLen}; }
 
 // The whole line with every change marked.
-void takeWhole(ExcerptBuilder& line, std::string_view text, const LineDiff& diff,
+void takeWhole(ExcerptBuilder& line, std::string_view text, DiffView diff,
                Side (*side)(const Change&)) {
   for (const Change& c : diff.changes) {
     const Side s = side(c);
@@ -60,7 +60,7 @@ void takeWhole(ExcerptBuilder& line, std::string_view text, const LineDiff& diff
 }
 
 // Change `i` with the kept characters around it, up to the next change.
-void takeAround(ExcerptBuilder& line, const LineDiff& diff, size_t i, Side (*side)(const Change&)) {
+void takeAround(ExcerptBuilder& line, DiffView diff, size_t i, Side (*side)(const Change&)) {
   const Side s = side(diff.changes[i]);
   const size_t lead = s.at > kContextChars ? s.at - kContextChars : 0;
   line.take(std::max(line.end(), lead), s.at, false);
@@ -72,7 +72,7 @@ void takeAround(ExcerptBuilder& line, const LineDiff& diff, size_t i, Side (*sid
 
 }  // namespace
 
-AnswerExcerpt excerptAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff) {
+AnswerExcerpt excerptAnswer(std::string_view shown, std::string_view typed, DiffView diff) {
   ExcerptBuilder s(shown), t(typed);
   if (shown.size() <= kWholeChars && typed.size() <= kWholeChars) {
     takeWhole(s, shown, diff, shownSide);

@@ -43,6 +43,6 @@ struct AnswerExcerpt {
 // stretches are taken in both lines alike (what lies between two
 // differences is the same in both), until either line has given
 // kExcerptChars characters.
-AnswerExcerpt excerptAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff);
+AnswerExcerpt excerptAnswer(std::string_view shown, std::string_view typed, DiffView diff);
 
 }  // namespace drill

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,18 @@ struct LineDiff {
   // (a missed word is "word " rather than " word").
   std::vector<Change> changes;
   DiffQuality quality = DiffQuality::Minimal;
+};
+
+// A difference read where it is kept: a LineDiff, or the changes a
+// MistakeLog keeps of an answer, worked out when it was recorded.
+struct DiffView {
+  std::span<const Change> changes;
+  DiffQuality quality = DiffQuality::Minimal;
+
+  DiffView() = default;
+  DiffView(std::span<const Change> c, DiffQuality q) : changes(c), quality(q) {}
+  DiffView(const LineDiff& diff)  // NOLINT(google-explicit-constructor): read as it is
+      : changes(diff.changes), quality(diff.quality) {}
 };
 
 // Bounds of the search. The defaults give any pair of 10 MB lines in well

@@ -71,6 +71,12 @@ class LineList {
     }
     return {entry, static_cast<size_t>(end - entry)};
   }
+  // The first `length` bytes of entry `i` (of the text, at most), found
+  // without looking for its end: a part known to lie in the entry.
+  std::string_view head(size_t i, size_t length) const {
+    const size_t start = starts()[i];
+    return {text_.data() + start, std::min(length, size_ - start)};
+  }
   void Exchange(size_t i, size_t j) { std::swap(starts()[i], starts()[j]); }
 
   // Bytes past the end of its text that writeJoined may write over.

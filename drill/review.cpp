@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "drill/cp1251.h"
 #include "drill/keylayout.h"
@@ -356,7 +357,7 @@ struct Told {
 
 // Changes i and i + 1 are two neighbours exchanged: x missed, y kept, x
 // added after it; or y added, x kept, y missed after it.
-bool swapAt(std::string_view shown, std::string_view typed, const std::vector<Change>& changes,
+bool swapAt(std::string_view shown, std::string_view typed, std::span<const Change> changes,
             size_t i, Told& told) {
   if (i + 1 >= changes.size()) return false;
   const Change& a = changes[i];
@@ -377,7 +378,7 @@ bool swapAt(std::string_view shown, std::string_view typed, const std::vector<Ch
 // nearest around change i (or the line's ends), when no change before i lies
 // in it, neither side holds a blank or is empty or longer than kWordChars,
 // and the letters kept number fewer than half of each side's length.
-bool wordsAt(std::string_view shown, std::string_view typed, const std::vector<Change>& changes,
+bool wordsAt(std::string_view shown, std::string_view typed, std::span<const Change> changes,
              size_t i, Told& told) {
   const Change& c = changes[i];
   if (c.shownLen > kWordChars || c.typedLen > kWordChars) return false;
@@ -420,7 +421,7 @@ bool wordsAt(std::string_view shown, std::string_view typed, const std::vector<C
 }
 
 // The item that tells change i and perhaps some after it.
-Told toldAt(std::string_view shown, std::string_view typed, const std::vector<Change>& changes,
+Told toldAt(std::string_view shown, std::string_view typed, std::span<const Change> changes,
             size_t i) {
   Told told;
   told.first = i;
@@ -429,7 +430,7 @@ Told toldAt(std::string_view shown, std::string_view typed, const std::vector<Ch
 }
 
 std::string toldText(std::string_view shown, std::string_view typed,
-                     const std::vector<Change>& changes, const Told& told) {
+                     std::span<const Change> changes, const Told& told) {
   switch (told.kind) {
     case Told::Kind::One:
       break;
@@ -510,10 +511,10 @@ std::string characterName(char c) {
   return n.quoted ? std::string() : n.nom;
 }
 
-AnswerReview describeAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff,
+AnswerReview describeAnswer(std::string_view shown, std::string_view typed, DiffView diff,
                             size_t cap) {
   AnswerReview review;
-  const std::vector<Change>& changes = diff.changes;
+  const std::span<const Change> changes = diff.changes;
   if (const WrongLayout layout = changes.empty() ? WrongLayout::None : lineLayout(shown, typed);
       layout != WrongLayout::None) {
     if (cap > 0)
@@ -554,7 +555,7 @@ std::string AnswerReview::text() const {
   return text;
 }
 
-void MissedChars::addMisses(std::string_view shown, std::string_view typed, const LineDiff& diff) {
+void MissedChars::addMisses(std::string_view shown, std::string_view typed, DiffView diff) {
   if (!diff.changes.empty() && lineLayout(shown, typed) != WrongLayout::None) return;
   for (const Change& c : diff.changes)
     for (char ch : shown.substr(c.shownAt, c.shownLen)) {
@@ -595,16 +596,14 @@ std::string MissedChars::line(size_t top) const {
 
 MissedChars tallyMissed(const MistakeLog& log, const LineList& lines) {
   MissedChars tally;
-  for (size_t i = 0; i < log.Count(); ++i) {
-    const std::string_view shown = log.shown(lines, i);
-    const std::string_view typed = log.typed(i);
-    tally.addMisses(shown, typed, diffLine(shown, typed));
-  }
+  LineDiff scratch;
+  for (size_t i = 0; i < log.Count(); ++i)
+    tally.addMisses(log.shown(lines, i), log.typed(i), log.diff(lines, i, scratch));
   return tally;
 }
 
-void Confusions::add(std::string_view shown, std::string_view typed, const LineDiff& diff) {
-  const std::vector<Change>& changes = diff.changes;
+void Confusions::add(std::string_view shown, std::string_view typed, DiffView diff) {
+  const std::span<const Change> changes = diff.changes;
   if (changes.empty() || lineLayout(shown, typed) != WrongLayout::None) return;
   for (size_t i = 0; i < changes.size();) {
     const Told told = toldAt(shown, typed, changes, i);
@@ -655,11 +654,9 @@ std::string Confusions::line(size_t top) const {
 
 Confusions tallyConfusions(const MistakeLog& log, const LineList& lines) {
   Confusions tally;
-  for (size_t i = 0; i < log.Count(); ++i) {
-    const std::string_view shown = log.shown(lines, i);
-    const std::string_view typed = log.typed(i);
-    tally.add(shown, typed, diffLine(shown, typed));
-  }
+  LineDiff scratch;
+  for (size_t i = 0; i < log.Count(); ++i)
+    tally.add(log.shown(lines, i), log.typed(i), log.diff(lines, i, scratch));
   return tally;
 }
 

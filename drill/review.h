@@ -4,7 +4,8 @@
 //
 // A window shows a wrong answer i of a MistakeLog as
 //   shown  = log.shown(lines, i), typed = log.typed(i),
-//   diff   = diffLine(shown, typed)   (the marks: diff.changes' ranges),
+//   diff   = log.diff(lines, i, scratch), diffLine(shown, typed) worked
+//            out when the answer was recorded (the marks: its changes' ranges),
 //   review = describeAnswer(shown, typed, diff)   (the words),
 // and below the rows, from MissedChars and Confusions fed every answer,
 // their line(), speedText and rightLinesText; or, when the log is empty,
@@ -63,7 +64,7 @@ constexpr size_t kToldChanges = 20;
 // The longest word told whole.
 constexpr size_t kWordChars = 32;
 
-AnswerReview describeAnswer(std::string_view shown, std::string_view typed, const LineDiff& diff,
+AnswerReview describeAnswer(std::string_view shown, std::string_view typed, DiffView diff,
                             size_t cap = kToldChanges);
 
 // The words for one change of `shown` against `typed`, told alone.
@@ -96,7 +97,7 @@ class MissedChars {
 
   // Counts the shown characters of `diff`'s missed and replaced stretches,
   // unless `typed` is `shown` in the other layout.
-  void addMisses(std::string_view shown, std::string_view typed, const LineDiff& diff);
+  void addMisses(std::string_view shown, std::string_view typed, DiffView diff);
 
   uint64_t countOf(char ch) const { return counts_[static_cast<unsigned char>(ch)]; }
   // The `top` characters most often missed, most first; equal counts in the
@@ -133,7 +134,7 @@ class Confusions {
     bool operator==(const Entry&) const = default;
   };
 
-  void add(std::string_view shown, std::string_view typed, const LineDiff& diff);
+  void add(std::string_view shown, std::string_view typed, DiffView diff);
 
   uint64_t countOf(char shown, char typed) const;
   // The `top` pairs most often confused, most first; equal counts in the

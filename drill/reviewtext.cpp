@@ -47,14 +47,18 @@ std::string reviewText(const DrillRun& run) {
   static const std::string wordsCaption = win1251("Отличия: ");
   const MistakeLog& log = run.mistakes();
   std::string text = title + "\n\n";
+  const MistakeTallies& kept = run.tallies();
   MissedChars tally;
   Confusions confusions;
+  LineDiff scratch;
   for (size_t i = 0; i < log.Count(); ++i) {
     const std::string_view shown = log.shown(run.lines(), i);
     const std::string_view typed = log.typed(i);
-    const LineDiff diff = diffLine(shown, typed);
-    tally.addMisses(shown, typed, diff);
-    confusions.add(shown, typed, diff);
+    const DiffView diff = log.diff(run.lines(), i, scratch);
+    if (!kept.whole) {
+      tally.addMisses(shown, typed, diff);
+      confusions.add(shown, typed, diff);
+    }
     text += shownCaption;
     appendShown(text, shown);
     text += "\n" + typedCaption;
@@ -64,7 +68,9 @@ std::string reviewText(const DrillRun& run) {
     appendShown(text, describeAnswer(shown, typed, diff).text());
     text += "\n\n";
   }
-  for (const std::string& line : reviewSummary(run, tally, confusions)) text += line + "\n";
+  for (const std::string& line : kept.whole ? reviewSummary(run, kept.missed, kept.confusions)
+                                            : reviewSummary(run, tally, confusions))
+    text += line + "\n";
   return text;
 }
 

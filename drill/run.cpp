@@ -132,6 +132,7 @@ void DrillRun::resetForStart(std::string_view source) {
   lines_.Clear();
   counters_ = RunCounters{};
   mistakes_.Clear();
+  tallies_ = MistakeTallies{};
   counters_.TimeLimit = timeLimitOf(settings_.LimitMin, settings_.LimitSec);
   show(Element::lblBdWords, t.file + std::string(source));
   show(Element::lblLimit, SecondsToClock(counters_.TimeLimit));
@@ -199,7 +200,8 @@ void DrillRun::next() {
   if (!news_.right) {
     counters_.ErrorCount += 1;
     try {
-      mistakes_.Add(counters_.LinePos, input);
+      mistakes_.Add(counters_.LinePos, shownLine(lines_, counters_.LinePos), input);
+      tallyLastMistake();
     } catch (const std::bad_alloc&) {
       // The review goes without this answer; the run and its counts go on.
     }
@@ -221,6 +223,22 @@ void DrillRun::next() {
     endRun(t.finished, n - counters_.ErrorCount);
   }
   display_.setFocus(Element::eInput);
+}
+
+void DrillRun::tallyLastMistake() {
+  const size_t i = mistakes_.Count() - 1;
+  // Its difference is for the review to work out, and the tallies with it.
+  if (!mistakes_.kept(i)) tallies_.whole = false;
+  if (!tallies_.whole) return;
+  try {
+    LineDiff scratch;
+    const std::string_view shown = mistakes_.shown(lines_, i), typed = mistakes_.typed(i);
+    const DiffView diff = mistakes_.diff(lines_, i, scratch);
+    tallies_.missed.addMisses(shown, typed, diff);
+    tallies_.confusions.add(shown, typed, diff);
+  } catch (const std::bad_alloc&) {
+    tallies_.whole = false;  // counted in part: the review counts them afresh
+  }
 }
 
 void DrillRun::tick() {

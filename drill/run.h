@@ -14,6 +14,7 @@
 #include "drill/linesfile.h"
 #include "drill/mistakes.h"
 #include "drill/reports.h"
+#include "drill/review.h"
 
 namespace drill {
 
@@ -28,6 +29,17 @@ struct RunCounters {
   int64_t TypedChars = 0;   // length of every submitted input, wrong ones included
   // Elapsed at the last answered submission: the speed counts to it.
   uint32_t lastAnswerAt = 0;
+};
+
+// The tallies of the review (the characters missed and confused) over the
+// run's wrong answers, counted as each is recorded. Not `whole` when an
+// answer's difference was left for the review (MistakeLog::kept), memory
+// ran out while one was counted, or the lines were released: the review
+// then counts them over the mistakes log.
+struct MistakeTallies {
+  MissedChars missed;
+  Confusions confusions;
+  bool whole = true;
 };
 
 // The limit in seconds: LimitMin * 60 + LimitSec, saturating at 2^32 - 1 so
@@ -105,6 +117,7 @@ class DrillRun {
   void releaseLines() {
     news_ = StepNews{};
     lines_ = LineList();
+    tallies_.whole = false;  // the answers' lines now show as none
   }
   const RunCounters& counters() const { return counters_; }
   // What the last step changed; the display is told of the end of a run
@@ -112,6 +125,7 @@ class DrillRun {
   const StepNews& news() const { return news_; }
   // The run's wrong answers, for the mistakes review; emptied at Start.
   const MistakeLog& mistakes() const { return mistakes_; }
+  const MistakeTallies& tallies() const { return tallies_; }
 
   // Tests fix the shuffle; the program seeds it from the clock at every load.
   void setSeedSource(std::function<uint64_t()> seeds) { seeds_ = std::move(seeds); }
@@ -129,6 +143,8 @@ class DrillRun {
   void resetForStart(std::string_view source);
   void showStart();
   void endRun(std::string_view banner, int64_t answeredRight);
+  // Counts the log's last answer into the tallies.
+  void tallyLastMistake();
 
   Display& display_;
   const DrillSettings& settings_;
@@ -137,6 +153,7 @@ class DrillRun {
   RunCounters counters_;
   StepNews news_;
   MistakeLog mistakes_;
+  MistakeTallies tallies_;
   std::function<uint64_t()> seeds_;
   Loader loader_;
 };

@@ -12,10 +12,7 @@ namespace drill {
 
 namespace {
 
-// How far ahead the shuffle draws and prefetches: enough misses in flight
-// to hide the memory's latency (64 measured best on a million lines; 1 is
-// 4x slower).
-constexpr size_t kAhead = 64;
+constexpr size_t kAhead = kShuffleAhead;
 
 void reach(LoadControl* control, LoadControl::Step step, double part) {
   if (control) control->reach(step, part);
@@ -39,19 +36,23 @@ void shuffleStarts(uint32_t* starts, size_t n, uint64_t seed, LoadControl* contr
   // k * kReachEntries - 1 as ever, never inside a run: with no call in its
   // loop, the generator's state stays in registers (1.2x on a million).
   constexpr size_t kReachEntries = size_t{1} << 22;
+  // Each exchange before the last kAhead draws one more ahead; the last
+  // kAhead only exchange. Two loops, so that neither asks at every entry
+  // which it is (0.9x on 10^6 and 10^7).
+  const size_t drawing = n > kAhead ? n - kAhead : 0;
   for (size_t i = 0; i < n;) {
     if (i % kReachEntries == kReachEntries - 1)
       reach(control, LoadControl::Step::Shuffling, static_cast<double>(i) / static_cast<double>(n));
     const size_t runEnd = std::min(n, (i / kReachEntries + 1) * kReachEntries - 1);
-    for (const size_t end = std::max(runEnd, i + 1); i < end; ++i) {
+    const size_t end = std::max(runEnd, i + 1);
+    for (const size_t drawEnd = std::min(end, drawing); i < drawEnd; ++i) {
       size_t& slot = draws[i % kAhead];
       const size_t j = slot;
-      if (i + kAhead < n) {
-        slot = static_cast<size_t>(random.below(bound));
-        __builtin_prefetch(&starts[slot], 1);
-      }
+      slot = static_cast<size_t>(random.below(bound));
+      __builtin_prefetch(&starts[slot], 1);
       std::swap(starts[i], starts[j]);
     }
+    for (; i < end; ++i) std::swap(starts[i], starts[draws[i % kAhead]]);
   }
   reach(control, LoadControl::Step::Shuffling, 1);
 }

@@ -51,4 +51,13 @@ class ShuffleRandom {
 // step, which then moves it away from the end.
 inline uint64_t drawBound(size_t n) { return n <= 1 ? 1 : n - 1; }
 
+// How far ahead the shuffle draws and prefetches: enough misses in flight
+// to hide the memory's latency. A power of two: the draws made ahead are a
+// ring indexed by a mask. Measured with a copy of the loop, 32 to 1024
+// ahead, on three idle cores and on two cores shared with two busy loops:
+// at 10^7 entries 256 took 0.58 of the time the loop took 64 ahead (128:
+// 0.63, 512: 0.60), at 1.37 x 10^8 0.77 to 0.79 (128: 0.76 to 0.77, 512:
+// 0.88); at 10^6 the distance makes no difference.
+inline constexpr size_t kShuffleAhead = 256;
+
 }  // namespace drill

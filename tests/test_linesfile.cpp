@@ -418,9 +418,15 @@ TEST(LinesShuffle, SeedGivesTheSameOrderAsEver) {
     uint64_t seed;
     uint64_t hash;  // FNV-1a of the shuffled starts' bytes, little-endian
   };
-  const Pinned pinned[] = {{3, 1, 0x9d19bb4bd820c026ull},      {64, 2, 0xe8e81ea15d329c85ull},
-                           {65, 3, 0x75299849eb69d7c5ull},     {1000, 4, 0xcac2094e754bfd69ull},
-                           {100003, 5, 0x9fa936bfbe6231cdull}, {4200000, 6, 0x0a73216d1a5cbba5ull}};
+  const Pinned pinned[] = {{1, 7, 0x4d25767f9dce13f5ull},      {2, 8, 0x89cd31291d2aefa4ull},
+                           {3, 1, 0x9d19bb4bd820c026ull},      {64, 2, 0xe8e81ea15d329c85ull},
+                           {65, 3, 0x75299849eb69d7c5ull},     {100, 9, 0x20257601c099a185ull},
+                           {127, 10, 0xc7914725ff2fb9aaull},   {128, 11, 0x723f94e942a24ae5ull},
+                           {129, 12, 0xff7651cd408fa685ull},   {255, 16, 0x3d456e20b172995aull},
+                           {256, 17, 0x373cac832b88b485ull},   {257, 13, 0x505fb7e9f7ade08aull},
+                           {513, 18, 0x5ed6ff2f7779ac5bull},   {1000, 4, 0xcac2094e754bfd69ull},
+                           {100003, 5, 0x9fa936bfbe6231cdull}, {1000000, 14, 0xf1badee98b3bd49dull},
+                           {4200000, 6, 0x0a73216d1a5cbba5ull}};
   for (const Pinned& p : pinned) {
     std::vector<uint32_t> starts(p.n);
     for (size_t i = 0; i < p.n; ++i) starts[i] = static_cast<uint32_t>(i);
@@ -436,7 +442,7 @@ TEST(LinesShuffle, SeedGivesTheSameOrderAsEver) {
 // The draws the benchmark times the exchanges with are the shuffle's own:
 // exchanging entry i with draw i, in order, gives the shuffle's order.
 TEST(LinesShuffle, DrawsGiveTheShufflesOrder) {
-  for (const size_t n : {1u, 2u, 65u, 100003u}) {
+  for (const size_t n : {1u, 2u, 65u, 129u, 257u, 513u, 100003u}) {
     std::vector<uint32_t> draws(n), exchanged(n), shuffled(n);
     for (size_t i = 0; i < n; ++i) exchanged[i] = shuffled[i] = static_cast<uint32_t>(i);
     bench::shuffleDraws(draws.data(), n, 9);

@@ -2,10 +2,12 @@
 // figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "drill/cp1251.h"
 #include "drill/review.h"
+#include "drill/reviewtext.h"
 #include "support/drillfixture.h"
 #include "support/plaindisplay.h"
 
@@ -46,6 +48,35 @@ struct Answers {
     }
   }
 };
+
+// Each answer of `log` as the review reads it, its line shown and its
+// difference kept from when it was recorded, is what they are worked out
+// afresh from `lines`: the review, its tallies and its file are the same.
+void expectKeptAsWorkedOut(const drill::MistakeLog& log, const drill::LineList& lines) {
+  drill::LineDiff scratch;
+  for (size_t i = 0; i < log.Count(); ++i) {
+    const std::string_view shown =
+        log.line(i) < lines.Count() ? lines.upTo(log.line(i), '\0') : std::string_view();
+    EXPECT_EQ(log.shown(lines, i), shown) << "answer " << i;
+    const drill::LineDiff fresh = diffLine(shown, log.typed(i));
+    const drill::DiffView kept = log.diff(lines, i, scratch);
+    EXPECT_TRUE(std::ranges::equal(kept.changes, fresh.changes)) << "answer " << i;
+    EXPECT_EQ(kept.quality, fresh.quality) << "answer " << i;
+  }
+}
+
+// The run's tallies, counted as it recorded each answer, are those counted
+// afresh over its log, every difference worked out anew.
+void expectTalliesAsCountedAfresh(const drill::DrillRun& run) {
+  const drill::MistakeLog& log = run.mistakes();
+  drill::MistakeLog fresh;  // without the lines shown
+  for (size_t i = 0; i < log.Count(); ++i) fresh.Add(log.line(i), log.typed(i));
+  const drill::MistakeTallies& kept = run.tallies();
+  EXPECT_TRUE(kept.whole);
+  EXPECT_EQ(kept.missed.mostMissed(256), drill::tallyMissed(fresh, run.lines()).mostMissed(256));
+  EXPECT_EQ(kept.confusions.mostConfused(65536),
+            drill::tallyConfusions(fresh, run.lines()).mostConfused(65536));
+}
 
 }  // namespace
 
@@ -434,4 +465,119 @@ TEST_F(ReviewOfARun, SpeedCountsToTheLastAnswer) {
   EXPECT_EQ(run_->counters().lastAnswerAt, 6u);
   run_->start();  // a new run starts afresh
   EXPECT_EQ(run_->counters().lastAnswerAt, 0u);
+}
+
+// The differences the run keeps from each Next, and the tallies it counts
+// from them, are those of the lines it holds when the review opens: through
+// a run, a re-drill over other lines in another order, and a Start that
+// empties the review and reads a file that changed meanwhile.
+TEST_F(ReviewOfARun, KeepsEachDifferenceAsWorkedOutAfresh) {
+  const std::string file = win1251("кот\nлес густой\nдом\n") + std::string("ab\0cd\n", 6);
+  writeLines(file);
+  run_->start();
+  // The last letter missed, the first doubled or replaced, as the position
+  // falls.
+  auto answerWrong = [&] {
+    std::string typed = caption(drill::Element::eWord);
+    switch (run_->counters().LinePos % 3) {
+      case 0:
+        typed.pop_back();
+        break;
+      case 1:
+        typed.insert(0, 1, typed[0]);
+        break;
+      default:
+        typed[0] = typed[0] == 'x' ? 'y' : 'x';
+    }
+    display_.type(typed);
+    run_->next();
+  };
+  while (run_->active()) answerWrong();
+  ASSERT_EQ(run_->mistakes().Count(), 4u);
+  expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+  expectTalliesAsCountedAfresh(*run_);
+  EXPECT_FALSE(run_->tallies().missed.mostMissed().empty());
+  EXPECT_FALSE(run_->tallies().confusions.mostConfused().empty());
+
+  run_->redrill();
+  ASSERT_TRUE(run_->mistakes().empty());
+  answerWrong();
+  answer(true);
+  answerWrong();
+  ASSERT_EQ(run_->mistakes().Count(), 2u);
+  expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+  expectTalliesAsCountedAfresh(*run_);
+
+  writeLines(win1251("совсем другая строка\nещё одна\n"));
+  run_->start();
+  EXPECT_TRUE(run_->mistakes().empty());
+  EXPECT_TRUE(run_->tallies().missed.mostMissed().empty());
+  EXPECT_TRUE(run_->tallies().confusions.mostConfused().empty());
+  answerWrong();
+  ASSERT_EQ(run_->mistakes().Count(), 1u);
+  expectKeptAsWorkedOut(run_->mistakes(), run_->lines());
+  expectTalliesAsCountedAfresh(*run_);
+}
+
+// Differences of every quality read as worked out, whether kept from the
+// record or worked out when asked, and one whose line the list no longer
+// holds (released at close) as that of nothing shown, as before.
+TEST(Review, KeepsDifferencesOfEveryQuality) {
+  std::string shownWords, otherWords;
+  for (int i = 0; otherWords.size() < 200'000; ++i) {
+    shownWords += "word" + std::to_string(i * 7 % 1000) + ' ';
+    otherWords += "text" + std::to_string(i * 13 % 997) + ',';
+  }
+  std::string slipped = shownWords.substr(0, 3000);
+  for (size_t i = 5; i < slipped.size(); i += 9) slipped[i] = '#';
+  std::string longSlips = shownWords;
+  for (size_t i = 1; i < longSlips.size(); i += longSlips.size() / 2000) longSlips[i] = '#';
+  const std::pair<std::string, std::string> answers[] = {
+      {"cat", "ct"},                          // minimal
+      {shownWords.substr(0, 3000), slipped},  // near-minimal
+      {shownWords, otherWords},               // coarse
+      {shownWords, longSlips},                // near-minimal, past the work of a Next
+      {"", "typed for a line with nothing shown"}};
+  drill::LineList lines;
+  drill::MistakeLog log;
+  for (const auto& [shown, typed] : answers) {
+    lines.Add(shown);
+    log.Add(static_cast<uint32_t>(lines.Count() - 1), shown, typed);
+  }
+  ASSERT_EQ(log.Count(), 5u);
+  // The differences that cost a Next too much are worked out when asked.
+  EXPECT_EQ((std::vector<bool>{log.kept(0), log.kept(1), log.kept(2), log.kept(3), log.kept(4)}),
+            (std::vector<bool>{true, true, false, false, true}));
+  drill::LineDiff scratch;
+  EXPECT_EQ(log.diff(lines, 1, scratch).quality, drill::DiffQuality::NearMinimal);
+  EXPECT_EQ(log.diff(lines, 2, scratch).quality, drill::DiffQuality::Coarse);
+  EXPECT_EQ(log.diff(lines, 3, scratch).quality, drill::DiffQuality::NearMinimal);
+  expectKeptAsWorkedOut(log, lines);
+  expectKeptAsWorkedOut(log, drill::LineList());
+}
+
+// An answer whose difference was left for the review leaves the tallies
+// to it too: the saved review counts them over the log, in the answers'
+// order.
+TEST_F(ReviewOfARun, CountsTheTalliesOverTheLogWhenADifferenceWasLeft) {
+  std::string words;
+  for (int i = 0; words.size() < 200'000; ++i) words += "word" + std::to_string(i * 7 % 1000) + ' ';
+  writeLines(words + "\nab\n");
+  run_->start();
+  while (run_->active()) {
+    std::string typed = caption(drill::Element::eWord);
+    for (size_t i = 1; i < typed.size(); i += std::max<size_t>(typed.size() / 2000, 2))
+      typed[i] = '#';
+    display_.type(typed);
+    run_->next();
+  }
+  const drill::MistakeLog& log = run_->mistakes();
+  ASSERT_EQ(log.Count(), 2u);
+  EXPECT_NE(log.kept(0), log.kept(1));
+  EXPECT_FALSE(run_->tallies().whole);
+  std::string summary;
+  for (const std::string& line : drill::reviewSummary(*run_, drill::tallyMissed(log, run_->lines()),
+                                                      drill::tallyConfusions(log, run_->lines())))
+    summary += line + "\n";
+  EXPECT_TRUE(drill::reviewText(*run_).ends_with("\n\n" + summary));
 }

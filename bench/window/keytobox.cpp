@@ -1,9 +1,10 @@
-// Times the line list's box from outside the program, as a user meets it on
-// an X server: Ctrl+Alt+Z typed through XTEST, as a keyboard types it, to
-// the box's window mapped (its MapNotify), then Esc to close it again.
-//   key_to_box WINDOW [ROUNDS]
+// Times a box from outside the program, as a user meets it on an X server:
+// Ctrl+Alt+Z (the line list) or Ctrl+Alt+ another letter (x: the mistakes
+// review) typed through XTEST, as a keyboard types it, to the box's window
+// mapped (its MapNotify), then Esc to close it again.
+//   key_to_box WINDOW [ROUNDS] [LETTER]
 // WINDOW is the main window's id (decimal or 0x hex), whose input box has
-// the focus; ROUNDS defaults to 9. It prints each round, then
+// the focus; ROUNDS defaults to 9, LETTER to z. It prints each round, then
 //   key_to_box_ms median M min A max B rounds N
 // and exits 1 when a box does not show or close within 10 s.
 #include <poll.h>
@@ -26,7 +27,7 @@ struct Free {
   void operator()(void* p) const { std::free(p); }
 };
 
-constexpr uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kLetterZ = 0x007a, kEscape = 0xff1b;
+constexpr uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kEscape = 0xff1b;
 
 class Keyboard {
  public:
@@ -78,11 +79,13 @@ bool waitFor(xcb_connection_t* c, double seconds,
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: key_to_box WINDOW [ROUNDS]\n");
+    std::fprintf(stderr, "usage: key_to_box WINDOW [ROUNDS] [LETTER]\n");
     return 2;
   }
   const auto main = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+  // A lower-case letter's keysym is its code.
+  const uint32_t letter = argc > 3 && argv[3][0] >= 'a' && argv[3][0] <= 'z' ? argv[3][0] : 'z';
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 2;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
   const Keyboard keys(c);
-  const xcb_keycode_t ctrl = keys.code(kControlL), alt = keys.code(kAltL), z = keys.code(kLetterZ),
+  const xcb_keycode_t ctrl = keys.code(kControlL), alt = keys.code(kAltL), z = keys.code(letter),
                       esc = keys.code(kEscape);
   if (!ctrl || !alt || !z || !esc) return 2;
 

@@ -15,6 +15,12 @@
 //                              evenly), answered wrong: Ctrl+Alt+X to the
 //                              first paint of the mistakes review, beside
 //                              the line list box of the same run
+//   window_bench review N [serve]  N wrong answers of lines of some 120
+//                              characters, each with a slip or two: Ctrl+Alt+X
+//                              to the first paint of the mistakes review; with
+//                              serve, prints "ready WINDOW" (the main window's
+//                              X id) and goes on answering until it is closed,
+//                              for bench/review-on-x to time from outside
 //   window_bench grab DIR N    pictures of the line list box of N lines
 //   window_bench load FILE     one Start on FILE, timed from the click to the
 //                              run's start: "load_ms T" (bench/compare-window-load
@@ -280,6 +286,26 @@ class Bench {
     print("mistakes review (Ctrl+Alt+X)", statsOf(t));
   }
 
+  // `n` wrong answers, each the line shown with a letter replaced and, in
+  // every other one, a letter missed; events are handled between batches,
+  // as between a user's answers.
+  void answerWrong(long n) {
+    const double t0 = now();
+    for (long i = 0; i < n && w_->run().active(); ++i) {
+      std::string typed = w_->caption(drill::Element::eWord);
+      typed[size_t(i) % typed.size()] = '#';
+      if (i % 2 && typed.size() > 2) typed.erase(typed.size() / 2, 1);
+      w_->eInput->setText(brisklet::toQt(typed));
+      w_->bbNext->click();
+      if (i % 256 == 255) QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    std::printf("  %-34s %9.4f s  (%s)\n", "the wrong answers", now() - t0,
+                qPrintable(w_->lblErrors->text()));
+  }
+
+  TfMain& window() { return *w_; }
+
   void grab(const QString& dir) {
     ModalTimer box;
     box.whileOpen = [&](QWidget* b) { b->grab().save(dir + "/linelist.png"); };
@@ -305,6 +331,19 @@ class Bench {
   QTemporaryDir dir_;
   std::unique_ptr<TfMain> w_;
 };
+
+// `n` lines of some 120 characters, each its own.
+std::string reviewLines(long n) {
+  const char* words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing"};
+  std::string file;
+  for (long i = 0; i < n; ++i) {
+    std::string line = "line" + std::to_string(i);
+    for (auto k = size_t(i); line.size() < 120; k = k * 7 + 3)
+      line += std::string(" ") + words[k % 7];
+    file += line + "\r\n";
+  }
+  return file;
+}
 
 std::string shortLines(long n) {
   std::string file;
@@ -379,6 +418,25 @@ int main(int argc, char** argv) {
     b.mistakes(7);
     return 0;
   }
+  if (mode == "review" && argc > 2) {
+    const long n = std::atol(argv[2]);
+    const bool serve = argc > 3 && std::string(argv[3]) == "serve";
+    Bench b(argc, argv);
+    b.writeFile(reviewLines(n + 1));  // the run goes on after the last answer
+    TfMain& w = b.open();
+    std::printf("mistakes review of %ld wrong answers\n", n);
+    b.start();
+    b.answerWrong(n);
+    if (!serve) {
+      b.mistakes(7);
+      return 0;
+    }
+    w.activateWindow();
+    w.eInput->setFocus();
+    std::printf("ready %llu\n", (unsigned long long)w.winId());
+    std::fflush(stdout);
+    return QApplication::exec();
+  }
   if (mode == "load" && argc > 2) {
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     Bench b(argc, argv);
@@ -408,7 +466,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: window_bench list N | line spaces|run|tabs|fields|mixed MB | tabs N | "
-               "mistakes MB [N] | "
+               "mistakes MB [N] | review N [serve] | "
                "grab DIR N | load FILE\n");
   return 2;
 }

@@ -64,8 +64,7 @@ QString ReviewRow::told() const {
          fromUtf8Literal("Набрано: ") + typed;
 }
 
-ReviewRow makeReviewRow(std::string_view shown, std::string_view typed,
-                        const drill::LineDiff& diff) {
+ReviewRow makeReviewRow(std::string_view shown, std::string_view typed, drill::DiffView diff) {
   const drill::AnswerExcerpt excerpt = drill::excerptAnswer(shown, typed, diff);
   ReviewRow row;
   row.shown = visible(excerpt.shown.text);
@@ -87,9 +86,9 @@ int MistakesModel::rowCount(const QModelIndex& parent) const {
 const ReviewRow& MistakesModel::row(int i) const {
   auto it = rows_.find(i);
   if (it != rows_.end()) return it->second;
-  const std::string_view shown = log_.shown(lines_, size_t(i));
-  const std::string_view typed = log_.typed(size_t(i));
-  keep(i, makeReviewRow(shown, typed, drill::diffLine(shown, typed)));
+  drill::LineDiff scratch;
+  keep(i, makeReviewRow(log_.shown(lines_, size_t(i)), log_.typed(size_t(i)),
+                        log_.diff(lines_, size_t(i), scratch)));
   return rows_.at(i);
 }
 
@@ -257,6 +256,9 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   auto* layout = new QVBoxLayout(this);
   const drill::MistakeLog& log = run.mistakes();
+  // The tallies the run counted as it recorded each answer; or, when it
+  // could not, counted here over the log.
+  const drill::MistakeTallies& kept = run.tallies();
   drill::MissedChars tally;
   drill::Confusions confusions;
   if (!log.empty()) {
@@ -268,15 +270,20 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
     rows_->setSelectionMode(QAbstractItemView::SingleSelection);
     rows_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     delegate_ = new brisklet::RowDelegate(model_, rows_);
-    // The tally needs each answer's difference; the first screens' rows are
-    // made from them on the way, and measured.
+    // The first screens' rows are made from the differences worked out
+    // when the answers were recorded, and measured; the tallies' count goes
+    // through them all.
     constexpr size_t kFirstRows = 64;
-    for (size_t i = 0; i < log.Count(); ++i) {
+    const size_t through = kept.whole ? std::min(log.Count(), kFirstRows) : log.Count();
+    drill::LineDiff scratch;
+    for (size_t i = 0; i < through; ++i) {
       const std::string_view shown = log.shown(run.lines(), i);
       const std::string_view typed = log.typed(i);
-      const drill::LineDiff diff = drill::diffLine(shown, typed);
-      tally.addMisses(shown, typed, diff);
-      confusions.add(shown, typed, diff);
+      const drill::DiffView diff = log.diff(run.lines(), i, scratch);
+      if (!kept.whole) {
+        tally.addMisses(shown, typed, diff);
+        confusions.add(shown, typed, diff);
+      }
       if (i >= kFirstRows) continue;
       brisklet::ReviewRow row = brisklet::makeReviewRow(shown, typed, diff);
       delegate_->fit(brisklet::RowDelegate::widthOf(row, rows_->font()));
@@ -287,7 +294,10 @@ TfMistakes::TfMistakes(const drill::DrillRun& run, QWidget* parent) : QDialog(pa
     rows_->setCurrentIndex(model_->index(0));
     layout->addWidget(rows_, 1);
   }
-  for (const std::string& line : drill::reviewSummary(run, tally, confusions)) {
+  const std::vector<std::string> summary =
+      kept.whole ? drill::reviewSummary(run, kept.missed, kept.confusions)
+                 : drill::reviewSummary(run, tally, confusions);
+  for (const std::string& line : summary) {
     // Tab reaches each line, so that a screen reader reads it too.
     auto* label = new brisklet::FocusLabel(toQt(line), this);
     layout->addWidget(label);

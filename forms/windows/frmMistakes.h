@@ -35,8 +35,7 @@ struct ReviewRow {
   QString told() const;
 };
 
-ReviewRow makeReviewRow(std::string_view shown, std::string_view typed,
-                        const drill::LineDiff& diff);
+ReviewRow makeReviewRow(std::string_view shown, std::string_view typed, drill::DiffView diff);
 
 // The wrong answers of a run, one row each, worked out only when a row is
 // asked for (drawn or read) and a few hundred kept at a time: a run of 10^5
