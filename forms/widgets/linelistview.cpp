@@ -23,11 +23,17 @@ namespace {
 
 constexpr int kMargin = 4;
 // A text up to this is broken into rows at once, which takes a millisecond
-// or two; a longer one in parts of this between events, and in parts of
-// kBreakStep where rows are wanted at once.
+// or two; a longer one in parts of kBreakPart between events, as many as
+// kTurnMs allows a turn of the event loop, and in parts of kBreakStep where
+// rows are wanted at once. A text written in parts is written as far as
+// the rows being broken reach.
 constexpr qsizetype kBreakAtOnce = qsizetype(1) << 20;
-constexpr qsizetype kBreakPart = qsizetype(1) << 20;
+constexpr qsizetype kBreakPart = qsizetype(1) << 18;
 constexpr qsizetype kBreakStep = qsizetype(1) << 16;
+constexpr qint64 kTurnMs = 15;
+// While parts are left, the scroll bar follows at most this often: each
+// change redraws it, and at a gigabyte the changes would be thousands.
+constexpr qint64 kBarMs = 100;
 
 }  // namespace
 
@@ -53,7 +59,12 @@ LineListView::~LineListView() = default;
 void LineListView::setText(std::string text) {
   breakTimer_->stop();
   breaker_.reset();
-  text_ = std::move(text);
+  parts_.reset();
+  written_ = drill::PageBlock();
+  whole_ = std::move(text);
+  text_ = whole_.data();
+  size_ = qsizetype(whole_.size());
+  bound_ = whole_.size();
   anchor_ = cursor_ = 0;
   rows_.assign(1, 0);
   laidOutWidth_ = -1;
@@ -62,12 +73,36 @@ void LineListView::setText(std::string text) {
   if (isVisible()) relayout();
 }
 
+void LineListView::setText(std::unique_ptr<drill::TextParts> parts) {
+  setText(std::string());
+  bound_ = parts->bound();
+  // Untouched pages cost nothing: the text takes what its parts write.
+  written_.reserve(bound_ + drill::TextParts::kSlack, 0);
+  text_ = written_.data();
+  parts_ = std::move(parts);
+  // The head at once, so that a hidden view has some text too.
+  writePart(size_t(kBreakStep));
+  laidOutWidth_ = -1;
+  if (isVisible()) relayout();
+}
+
+void LineListView::writePart(size_t part) const {
+  char* const end = parts_->write(written_.data() + size_, part);
+  size_ = qsizetype(end - written_.data());
+  if (parts_->done()) parts_.reset();
+  if (breaker_) breaker_->extend(bytes());
+}
+
+void LineListView::allText() const {
+  while (parts_) writePart(SIZE_MAX);
+}
+
 std::string_view LineListView::rowBytes(qsizetype r) const {
   rowsUpTo(r + 2);  // where the next row starts
   const qsizetype start = rows_[size_t(r)];
-  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : qsizetype(text_.size());
+  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : size_;
   if (end > start && text_[size_t(end) - 1] == '\n') --end;
-  return std::string_view(text_).substr(size_t(start), size_t(end - start));
+  return bytes().substr(size_t(start), size_t(end - start));
 }
 
 qsizetype LineListView::rowCount() const {
@@ -76,16 +111,20 @@ qsizetype LineListView::rowCount() const {
 }
 
 QString LineListView::row(qsizetype r) const { return toQt(rowBytes(r)); }
-QString LineListView::text() const { return toQt(text_); }
+QString LineListView::text() const {
+  allText();
+  return toQt(bytes());
+}
 
 QString LineListView::selectedText() const {
   const auto [from, to] = std::minmax(anchor_, cursor_);
-  return toQt(std::string_view(text_).substr(size_t(from), size_t(to - from)));
+  return toQt(bytes().substr(size_t(from), size_t(to - from)));
 }
 
 void LineListView::selectAll() {
+  allText();
   anchor_ = 0;
-  cursor_ = qsizetype(text_.size());
+  cursor_ = size_;
   viewport()->update();
 }
 
@@ -102,12 +141,12 @@ void LineListView::relayout() {
   if (width == laidOutWidth_) return;
   const qsizetype top =
       rows_[size_t(qBound(0, verticalScrollBar()->value(), int(rows_.size()) - 1))];
-  breaker_ = std::make_unique<RowBreaker>(text_, width, font(), tabStop());
+  breaker_ = std::make_unique<RowBreaker>(bytes(), width, font(), tabStop());
   rows_.assign(1, 0);
   laidOutWidth_ = width;
   // The rows up to the top one's, so that it stays on top.
   while (breaker_ && rows_.back() <= top) breakStep(kBreakStep);
-  if (qsizetype(text_.size()) <= kBreakAtOnce)
+  if (!parts_ && size_ <= kBreakAtOnce)
     allRows();
   else if (breaker_)
     breakTimer_->start();
@@ -116,7 +155,9 @@ void LineListView::relayout() {
 }
 
 void LineListView::breakStep(qsizetype part) const {
-  if (!breaker_->breakUpTo(breaker_->reached() + part, rows_)) breaker_.reset();
+  const qsizetype until = breaker_->reached() + part;
+  while (parts_ && size_ < until) writePart(size_t(part));
+  if (!breaker_->breakUpTo(until, rows_) && !parts_) breaker_.reset();
 }
 
 void LineListView::rowsUpTo(qsizetype count) const {
@@ -125,12 +166,18 @@ void LineListView::rowsUpTo(qsizetype count) const {
 
 // The scroll bar follows at the next part's turn.
 void LineListView::allRows() const {
-  if (breaker_) breakStep(qsizetype(text_.size()));
+  allText();
+  if (breaker_) breakStep(size_);
 }
 
 void LineListView::breakMore() {
-  if (breaker_) breakStep(kBreakPart);
-  updateScrollBar();
+  QElapsedTimer turn;
+  turn.start();
+  while (breaker_ && turn.elapsed() < kTurnMs) breakStep(kBreakPart);
+  if (!breaker_ || !barShown_.isValid() || barShown_.elapsed() >= kBarMs) {
+    updateScrollBar();
+    barShown_.start();
+  }
   if (breaker_) breakTimer_->start();
 }
 
@@ -139,7 +186,8 @@ void LineListView::updateScrollBar() {
   // While rows are left to break, as many as the part broken promises.
   qsizetype rows = qsizetype(rows_.size());
   if (breaker_ && breaker_->reached() > 0)
-    rows = qMax(rows, qsizetype(double(rows) * double(text_.size()) / double(breaker_->reached())));
+    rows = qMax(rows, qsizetype(double(rows) * double(qMax(size_, qsizetype(bound_))) /
+                                double(breaker_->reached())));
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(page);
   bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rows - page))));
@@ -167,8 +215,10 @@ std::unique_ptr<QTextLayout> layoutOf(const QString& row, const QFont& font, QPa
 }  // namespace
 
 qsizetype LineListView::posAt(const QPoint& p) const {
-  const qsizetype r = qBound<qsizetype>(
-      0, qsizetype(verticalScrollBar()->value()) + p.y() / rowHeight(), rowCount() - 1);
+  // The rows up to the one wanted, not all of them.
+  const qsizetype wanted = qMax<qsizetype>(0, verticalScrollBar()->value() + p.y() / rowHeight());
+  rowsUpTo(wanted + 2);
+  const qsizetype r = qMin(wanted, qsizetype(rows_.size()) - 1);
   const auto layout = layoutOf(row(r), font(), viewport(), tabStop());
   return rows_[size_t(r)] + layout->lineAt(0).xToCursor(p.x() - kMargin);
 }
@@ -207,7 +257,7 @@ void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void LineListView::keyPressEvent(QKeyEvent* event) {
   // The keys page through every row.
-  if (breaker_) {
+  if (rowsPending()) {
     allRows();
     updateScrollBar();
   }

@@ -20,10 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "drill/cp1251.h"
+#include "drill/reports.h"
 #include "drill/syserror.h"
 #include "forms/desktop/announcements.h"
 #include "forms/desktop/contrast.h"
@@ -388,7 +390,9 @@ void TfMain::sbStatsClick() {
 
 void TfMain::N1Click() {
   if (loading()) return;
-  guarded([this] { brisklet::showPlainBox(run_.lineListReport()); });
+  // The list's parts are written while the box is open: it is modal, so
+  // nothing changes the lines meanwhile.
+  guarded([this] { brisklet::showPlainBox(std::make_unique<drill::LineListParts>(run_.lines())); });
 }
 
 // Modal, as the line list's box is; the run's clock goes on meanwhile.
