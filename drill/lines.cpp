@@ -59,7 +59,8 @@ char* LineList::writeJoined(char* to, std::string_view separator, size_t first, 
   const __m128i gap = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gapBytes));
 #endif
   for (size_t i = first; i < last; ++i) {
-    if (i + kAhead < last) __builtin_prefetch(text + entryStarts[i + kAhead]);
+    // Past `last` too: the next part goes on from there.
+    if (i + kAhead < count_) __builtin_prefetch(text + entryStarts[i + kAhead]);
     if (i > 0) {
 #if defined(__SSE2__)
       if (separator.size() <= 16)  // a store, not a call

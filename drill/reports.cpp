@@ -115,7 +115,7 @@ const std::string& lineListTitle() {
 constexpr std::string_view kSeparator = ", ";
 // Entries a call of writeJoined writes: few enough to look at the bytes
 // written often, many enough that its fetching ahead pays.
-constexpr size_t kEntriesAtOnce = 256;
+constexpr size_t kEntriesAtOnce = 1024;
 
 }  // namespace
 

@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 #include <string>
 
+#include "drill/reports.h"
+#include "forms/qttext.h"
 #include "forms/widgets/linelistview.h"
 #include "forms/windows/msgbox.h"
 #include "support/windowtest.h"
@@ -101,6 +104,67 @@ class TestLineList : public QObject {
       QCOMPARE(bar->value(), bar->maximum());
       QVERIFY(view->row(view->rowCount() - 1).endsWith("line299999, "));
     });
+  }
+
+  // A list written in parts: before any event has run, the view shows its
+  // first rows and any rows scrolled to, as the whole text would; once the
+  // event loop has run the parts, its rows, row count, scroll bar and
+  // copied text are those of the whole text.
+  void listWrittenInParts() {
+    drill::LineList lines;
+    for (int i = 0; i < 200000; ++i) lines.Add("line" + std::to_string(i));
+    const std::string whole = drill::lineListText(lines);
+    LineListView done, parts;
+    done.setText(whole);
+    done.resize(400, 300);
+    done.show();
+    while (done.rowsPending()) QApplication::processEvents();
+    parts.setText(std::make_unique<drill::LineListParts>(lines));
+    parts.resize(400, 300);
+    parts.show();
+    QVERIFY(parts.rowsPending());
+    QScrollBar* bar = parts.verticalScrollBar();
+    // The scroll bar reaches about as far as it will.
+    QVERIFY(bar->maximum() > done.verticalScrollBar()->maximum() / 2);
+    for (const int top : {0, 3000}) {
+      bar->setValue(top);
+      done.verticalScrollBar()->setValue(top);
+      QCOMPARE(parts.viewport()->grab().toImage(), done.viewport()->grab().toImage());
+      QCOMPARE(parts.row(top + 1), done.row(top + 1));
+    }
+    QVERIFY(parts.textPending());
+
+    while (parts.rowsPending()) QApplication::processEvents();
+    QCOMPARE(parts.rowCount(), done.rowCount());
+    for (qsizetype r = 0; r < done.rowCount(); r += 997) QCOMPARE(parts.row(r), done.row(r));
+    QCOMPARE(parts.row(parts.rowCount() - 1), done.row(done.rowCount() - 1));
+    QCOMPARE(bar->maximum(), done.verticalScrollBar()->maximum());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&parts, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&parts, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), brisklet::toQt(whole));
+  }
+
+  // A key wants every row: the parts left are written and broken at once.
+  // The box shows the list up to a NUL, a lone CR as a line break.
+  void listBoxShowsTheWholeList() {
+    drill::LineList lines;
+    for (int i = 0; i < 100000; ++i) lines.Add("entry" + std::to_string(i));
+    lines.Add("one\rtwo");
+    lines.Add(std::string("three\0four", 10));
+    lines.Add("five");
+    windowtest::WhenModal<QDialog> when([&](QDialog* box) {
+      auto* view = box->findChild<LineListView*>();
+      QVERIFY(view);
+      QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+      QVERIFY(!view->rowsPending());
+      QVERIFY(view->text().endsWith("entry99999, one\ntwo, three"));
+      QCOMPARE(view->text(), brisklet::toQt(drill::lineListText(lines)).replace('\r', '\n'));
+      QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+      QVERIFY(view->row(view->rowCount() - 1).endsWith("three"));
+    });
+    brisklet::showPlainBox(std::make_unique<drill::LineListParts>(lines));
+    QVERIFY(when.ran());
   }
 
   // Keys page through the text; Enter presses OK; Ctrl+A, Ctrl+C copy it.
