@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "forms/qttext.h"
@@ -186,8 +187,9 @@ void LineListView::updateScrollBar() {
   // While rows are left to break, as many as the part broken promises.
   qsizetype rows = qsizetype(rows_.size());
   if (breaker_ && breaker_->reached() > 0)
-    rows = qMax(rows, qsizetype(double(rows) * double(qMax(size_, qsizetype(bound_))) /
-                                double(breaker_->reached())));
+    rows = qMax(rows,
+                qsizetype(double(rows) * double(parts_ ? qMax(size_, qsizetype(bound_)) : size_) /
+                          double(breaker_->reached())));
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(page);
   bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rows - page))));
