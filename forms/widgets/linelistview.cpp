@@ -61,7 +61,7 @@ void LineListView::setText(std::string text) {
   breakTimer_->stop();
   breaker_.reset();
   parts_.reset();
-  written_ = drill::PageBlock();
+  written_.reset();
   whole_ = std::move(text);
   text_ = whole_.data();
   size_ = qsizetype(whole_.size());
@@ -77,9 +77,12 @@ void LineListView::setText(std::string text) {
 void LineListView::setText(std::unique_ptr<drill::TextParts> parts) {
   setText(std::string());
   bound_ = parts->bound();
-  // Untouched pages cost nothing: the text takes what its parts write.
-  written_.reserve(bound_ + drill::TextParts::kSlack, 0);
-  text_ = written_.data();
+  // Left as it comes: pages cost nothing until a part is written into
+  // them, so the text takes what its parts write. A block this size comes
+  // straight from the system, in small pages: written once, as it is, it
+  // faults in faster than in huge pages, which are cleared whole.
+  written_ = std::make_unique_for_overwrite<char[]>(bound_ + drill::TextParts::kSlack);
+  text_ = written_.get();
   parts_ = std::move(parts);
   // The head at once, so that a hidden view has some text too.
   writePart(size_t(kBreakStep));
@@ -88,8 +91,8 @@ void LineListView::setText(std::unique_ptr<drill::TextParts> parts) {
 }
 
 void LineListView::writePart(size_t part) const {
-  char* const end = parts_->write(written_.data() + size_, part);
-  size_ = qsizetype(end - written_.data());
+  char* const end = parts_->write(written_.get() + size_, part);
+  size_ = qsizetype(end - written_.get());
   if (parts_->done()) parts_.reset();
   if (breaker_) breaker_->extend(bytes());
 }

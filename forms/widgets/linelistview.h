@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "drill/pageblock.h"
 #include "drill/textparts.h"
 
 class QTimer;
@@ -82,7 +81,7 @@ class LineListView : public QAbstractScrollArea {
 
   // The text: `whole_`'s, or written in parts into `written_`.
   std::string whole_;
-  drill::PageBlock written_;
+  std::unique_ptr<char[]> written_;
   mutable std::unique_ptr<drill::TextParts> parts_;  // while parts are left to write
   const char* text_ = "";
   mutable qsizetype size_ = 0;

@@ -68,18 +68,25 @@ class ShownParts : public drill::TextParts {
   size_t bound() const override { return text_->bound(); }
   bool done() const override { return done_; }
   char* write(char* to, size_t bytes) override {
-    char* const end = text_->write(to, bytes);
-    char* out = to;
-    for (char* in = to; in < end; ++in) {
+    char* end = text_->write(to, bytes);
+    // Whole parts are looked through many bytes at a time (memchr): only
+    // from the first CR on, rare in a list, are the bytes moved one by one.
+    std::string_view written(to, size_t(end - to));
+    if (const size_t nul = written.find('\0'); nul != std::string_view::npos) {
+      end = to + nul;
+      written = written.substr(0, nul);
+      done_ = true;
+    } else {
+      done_ = text_->done();
+    }
+    char* in = afterCr_ ? to : to + std::min(written.find('\r'), written.size());
+    char* out = in;
+    for (; in < end; ++in) {
       char c = *in;
       // The LF of a CR LF whose CR ended the last part.
       if (afterCr_) {
         afterCr_ = false;
         if (c == '\n') continue;
-      }
-      if (c == '\0') {
-        done_ = true;
-        return out;
       }
       if (c == '\r') {
         if (in + 1 == end)
@@ -90,7 +97,6 @@ class ShownParts : public drill::TextParts {
       }
       *out++ = c;
     }
-    done_ = text_->done();
     return out;
   }
 
