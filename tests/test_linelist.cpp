@@ -87,7 +87,7 @@ class TestLineList : public QObject {
 
   // A text of megabytes is broken into rows a part at a time after the box
   // shows: the parts run their course with the scroll bar's range exact at
-  // the end, and a key that wants every row gets them at once.
+  // the end, and Ctrl+End ends on the last row.
   void longTextBrokenInParts() {
     std::string words = "Lines: ";
     for (int i = 0; i < 300000; ++i) words += "line" + std::to_string(i) + ", ";
@@ -99,7 +99,7 @@ class TestLineList : public QObject {
     withBox(words, [&](QDialog*, LineListView* view) {
       QScrollBar* bar = view->verticalScrollBar();
       QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-      QVERIFY(!view->rowsPending());
+      QTRY_VERIFY(!view->rowsPending());
       QCOMPARE(bar->maximum(), int(view->rowCount()) - bar->pageStep());
       QCOMPARE(bar->value(), bar->maximum());
       QVERIFY(view->row(view->rowCount() - 1).endsWith("line299999, "));
@@ -107,9 +107,12 @@ class TestLineList : public QObject {
   }
 
   // A list written in parts: before any event has run, the view shows its
-  // first rows and any rows scrolled to, as the whole text would; once the
-  // event loop has run the parts, its rows, row count, scroll bar and
-  // copied text are those of the whole text.
+  // first rows and any rows scrolled to, as the whole text would, and the
+  // keys write and break no more than they need: PageDown a page, Ctrl+End
+  // and Ctrl+A nothing until the parts reach the end. Once the event loop
+  // has run the parts, its rows, row count, scroll bar, the selection and
+  // the copied text are those of the whole text, and Ctrl+End has reached
+  // the last row.
   void listWrittenInParts() {
     drill::LineList lines;
     for (int i = 0; i < 200000; ++i) lines.Add("line" + std::to_string(i));
@@ -133,20 +136,30 @@ class TestLineList : public QObject {
       QCOMPARE(parts.row(top + 1), done.row(top + 1));
     }
     QVERIFY(parts.textPending());
+    QTest::keyClick(&parts, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), 3000 + bar->pageStep());
+    done.verticalScrollBar()->setValue(3000 + bar->pageStep());
+    QCOMPARE(parts.viewport()->grab().toImage(), done.viewport()->grab().toImage());
+    QTest::keyClick(&parts, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&parts, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(parts.textPending());
 
     while (parts.rowsPending()) QApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&done, Qt::Key_A, Qt::ControlModifier);
+    done.verticalScrollBar()->setValue(done.verticalScrollBar()->maximum());
+    QCOMPARE(parts.viewport()->grab().toImage(), done.viewport()->grab().toImage());
     QCOMPARE(parts.rowCount(), done.rowCount());
     for (qsizetype r = 0; r < done.rowCount(); r += 997) QCOMPARE(parts.row(r), done.row(r));
     QCOMPARE(parts.row(parts.rowCount() - 1), done.row(done.rowCount() - 1));
     QCOMPARE(bar->maximum(), done.verticalScrollBar()->maximum());
     QApplication::clipboard()->clear();
-    QTest::keyClick(&parts, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&parts, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), brisklet::toQt(whole));
   }
 
-  // A key wants every row: the parts left are written and broken at once.
-  // The box shows the list up to a NUL, a lone CR as a line break.
+  // Ctrl+End ends on the last row once the parts have reached it. The box
+  // shows the list up to a NUL, a lone CR as a line break.
   void listBoxShowsTheWholeList() {
     drill::LineList lines;
     for (int i = 0; i < 100000; ++i) lines.Add("entry" + std::to_string(i));
@@ -157,7 +170,7 @@ class TestLineList : public QObject {
       auto* view = box->findChild<LineListView*>();
       QVERIFY(view);
       QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-      QVERIFY(!view->rowsPending());
+      QTRY_VERIFY(!view->rowsPending());
       QVERIFY(view->text().endsWith("entry99999, one\ntwo, three"));
       QCOMPARE(view->text(), brisklet::toQt(drill::lineListText(lines)).replace('\r', '\n'));
       QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());

@@ -1,7 +1,7 @@
 // Times the line list's box from outside the program, as a user meets it on
 // an X server: Ctrl+Alt+Z typed through XTEST, as a keyboard types it, to
 // the box's window mapped (its MapNotify), then Esc to close it again.
-//   key_to_box WINDOW [ROUNDS] [watch]
+//   key_to_box WINDOW [ROUNDS] [watch [KEY]]
 // WINDOW is the main window's id (decimal or 0x hex), whose input box has
 // the focus; ROUNDS defaults to 9. It prints each round, then
 //   key_to_box_ms median M min A max B rounds N
@@ -14,7 +14,10 @@
 // all, and the time of the box's last change, its scroll bar settling; and
 // each of them their median, min and max over the rounds; and until when
 // the program was busy (30 ms of processor time in 100 ms, read from
-// /proc), its parts written and broken.
+// /proc), its parts written and broken. With KEY (such as Page_Down,
+// ctrl+End or ctrl+a: key names joined by '+'), that key is typed in the
+// box half a second after it maps, and each round tells the longest ping
+// from the key on as well.
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -26,6 +29,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/measure.h"
@@ -37,6 +42,16 @@ struct Free {
 };
 
 constexpr uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kLetterZ = 0x007a, kEscape = 0xff1b;
+
+// The keysyms of the key names KEY may join.
+uint32_t keysymOf(const std::string& name) {
+  static const std::pair<const char*, uint32_t> kNames[] = {
+      {"ctrl", kControlL}, {"shift", 0xffe1},     {"Home", 0xff50}, {"End", 0xff57},
+      {"Page_Up", 0xff55}, {"Page_Down", 0xff56}, {"Up", 0xff52},   {"Down", 0xff54}};
+  for (const auto& [n, sym] : kNames)
+    if (name == n) return sym;
+  return name.size() == 1 ? uint32_t(uint8_t(name[0])) : 0;
+}
 
 class Keyboard {
  public:
@@ -210,7 +225,14 @@ uint32_t pidOf(xcb_connection_t* c, xcb_window_t w) {
 }
 
 struct Watched {
-  double pingToMap, firstRows, pingMost, settled, busy;
+  double pingToMap, firstRows, pingMost, settled, busy, afterKey;
+};
+
+// A key typed in the box while it is watched: its key codes, pressed in
+// order and released the other way round.
+struct Chord {
+  const Keyboard* keys = nullptr;
+  std::vector<xcb_keycode_t> codes;
 };
 
 // From the box mapped at `mapped` (the key at `t0`), until its picture
@@ -219,12 +241,21 @@ struct Watched {
 // or more in the last 100 ms; it is watched until it has been idle and its
 // picture unchanged for 3 s.
 Watched watchBox(xcb_connection_t* c, xcb_window_t box, Pinger& pinger, double t0, double mapped,
-                 uint32_t pid) {
+                 uint32_t pid, const Chord& chord) {
   std::vector<std::pair<double, Picture>> seen;
   std::vector<std::pair<double, double>> cpu;  // (time, processor seconds)
-  double changed = mapped, busy = mapped, nextLook = 0;
+  double changed = mapped, busy = mapped, nextLook = 0, keyAt = 0;
   for (;;) {
     const double t = bench::monotonicSeconds();
+    if (!chord.codes.empty() && keyAt == 0 && t >= mapped + 0.5) {
+      xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, box, XCB_CURRENT_TIME);
+      for (const xcb_keycode_t k : chord.codes) chord.keys->press(k, true);
+      for (auto k = chord.codes.rbegin(); k != chord.codes.rend(); ++k)
+        chord.keys->press(*k, false);
+      xcb_flush(c);
+      keyAt = t;
+      busy = changed = t;
+    }
     if (t >= nextLook) {
       const Picture pic = pictureOf(c, box);
       if (seen.empty() || pic.whole != seen.back().second.whole) changed = t;
@@ -250,8 +281,10 @@ Watched watchBox(xcb_connection_t* c, xcb_window_t box, Pinger& pinger, double t
     changes += i > 0 && seen[i].second.whole != seen[i - 1].second.whole;
   }
   std::printf("    %zu pictures read, %zu changes, %zu unread\n", seen.size(), changes, unread);
-  Watched w{pinger.longest(t0, mapped), 0, pinger.longest(t0, bench::monotonicSeconds()),
-            (changed - t0) * 1000, (busy - t0) * 1000};
+  const double end = bench::monotonicSeconds();
+  Watched w{pinger.longest(t0, mapped), 0,
+            pinger.longest(t0, end),    (changed - t0) * 1000,
+            (busy - t0) * 1000,         keyAt > 0 ? pinger.longest(keyAt, end) : 0};
   const uint64_t finalTop = seen.back().second.top;
   for (const auto& [t, pic] : seen)
     if (pic.top == finalTop) {
@@ -288,6 +321,20 @@ int main(int argc, char** argv) {
   const xcb_keycode_t ctrl = keys.code(kControlL), alt = keys.code(kAltL), z = keys.code(kLetterZ),
                       esc = keys.code(kEscape);
   if (!ctrl || !alt || !z || !esc) return 2;
+  Chord chord{&keys, {}};
+  if (watch && argc > 4) {
+    const std::string names = argv[4];
+    for (size_t from = 0; from <= names.size();) {
+      const size_t plus = std::min(names.find('+', from), names.size());
+      const xcb_keycode_t k = keys.code(keysymOf(names.substr(from, plus - from)));
+      if (!k) {
+        std::fprintf(stderr, "key_to_box: no key %s\n", names.substr(from, plus - from).c_str());
+        return 2;
+      }
+      chord.codes.push_back(k);
+      from = plus + 1;
+    }
+  }
 
   Pinger pinger(c, main, root);
   const uint32_t pid = watch ? pidOf(c, main) : 0;
@@ -328,12 +375,14 @@ int main(int argc, char** argv) {
     ms.push_back((t1 - t0) * 1000);
     std::printf("  round %d: %.1f ms\n", r + 1, ms.back());
     if (watch) {
-      watched.push_back(watchBox(c, box, pinger, t0, t1, pid));
+      watched.push_back(watchBox(c, box, pinger, t0, t1, pid, chord));
       const Watched& w = watched.back();
       std::printf(
           "    longest ping to mapped %.1f ms, first rows %.1f ms, longest ping %.1f ms, "
           "settled %.1f ms, busy until %.1f ms\n",
           w.pingToMap, w.firstRows, w.pingMost, w.settled, w.busy);
+      if (!chord.codes.empty())
+        std::printf("    longest ping after %s %.1f ms\n", argv[4], w.afterKey);
     } else {
       usleep(100000);  // drawn, and its last rows broken
     }
@@ -364,6 +413,7 @@ int main(int argc, char** argv) {
     printStats("longest_ping_ms", of(&Watched::pingMost));
     printStats("settled_ms", of(&Watched::settled));
     printStats("busy_until_ms", of(&Watched::busy));
+    if (!chord.codes.empty()) printStats("after_key_ping_ms", of(&Watched::afterKey));
   }
   xcb_disconnect(c);
   return 0;

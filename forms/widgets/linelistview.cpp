@@ -26,8 +26,9 @@ constexpr int kMargin = 4;
 // A text up to this is broken into rows at once, which takes a millisecond
 // or two; a longer one in parts of kBreakPart between events, as many as
 // kTurnMs allows a turn of the event loop, and in parts of kBreakStep where
-// rows are wanted at once. A text written in parts is written as far as
-// the rows being broken reach.
+// rows are wanted at once (a move to rows not broken yet breaks this much
+// more at most). A text written in parts is written as far as the rows
+// being broken reach.
 constexpr qsizetype kBreakAtOnce = qsizetype(1) << 20;
 constexpr qsizetype kBreakPart = qsizetype(1) << 18;
 constexpr qsizetype kBreakStep = qsizetype(1) << 16;
@@ -53,6 +54,9 @@ LineListView::LineListView(QWidget* parent)
   verticalScrollBar()->setSingleStep(1);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Any move of the user's (a key, the wheel, the bar dragged) ends a
+  // wait for the end of the rows.
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { toEnd_ = false; });
 }
 
 LineListView::~LineListView() = default;
@@ -67,6 +71,7 @@ void LineListView::setText(std::string text) {
   size_ = qsizetype(whole_.size());
   bound_ = whole_.size();
   anchor_ = cursor_ = 0;
+  selectedToEnd_ = toEnd_ = behind_ = false;
   rows_.assign(1, 0);
   laidOutWidth_ = -1;
   verticalScrollBar()->setValue(0);
@@ -93,6 +98,7 @@ void LineListView::setText(std::unique_ptr<drill::TextParts> parts) {
 void LineListView::writePart(size_t part) const {
   char* const end = parts_->write(written_.get() + size_, part);
   size_ = qsizetype(end - written_.get());
+  if (selectedToEnd_) cursor_ = size_;
   if (parts_->done()) parts_.reset();
   if (breaker_) breaker_->extend(bytes());
 }
@@ -121,14 +127,17 @@ QString LineListView::text() const {
 }
 
 QString LineListView::selectedText() const {
+  if (selectedToEnd_) allText();
   const auto [from, to] = std::minmax(anchor_, cursor_);
   return toQt(bytes().substr(size_t(from), size_t(to - from)));
 }
 
+// To the end of the text, however far its parts have come: the selection
+// grows with them.
 void LineListView::selectAll() {
-  allText();
   anchor_ = 0;
   cursor_ = size_;
+  selectedToEnd_ = parts_ != nullptr;
   viewport()->update();
 }
 
@@ -181,12 +190,18 @@ void LineListView::breakMore() {
   if (!breaker_ || !barShown_.isValid() || barShown_.elapsed() >= kBarMs) {
     updateScrollBar();
     barShown_.start();
+    if (toEnd_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // Rows shown in place of those not broken yet give way to them.
+    if (behind_) viewport()->update();
   }
-  if (breaker_) breakTimer_->start();
+  if (breaker_)
+    breakTimer_->start();
+  else
+    toEnd_ = false;
 }
 
 void LineListView::updateScrollBar() {
-  const int page = qMax(1, viewport()->height() / rowHeight());
+  const int page = int(pageRows());
   // While rows are left to break, as many as the part broken promises.
   qsizetype rows = qsizetype(rows_.size());
   if (breaker_ && breaker_->reached() > 0)
@@ -196,6 +211,23 @@ void LineListView::updateScrollBar() {
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(page);
   bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rows - page))));
+}
+
+qsizetype LineListView::pageRows() const { return qMax(1, viewport()->height() / rowHeight()); }
+
+// The scroll bar's row, its rows broken as far as kBreakAtOnce more at
+// most. Beyond that, the last page of the rows broken shows, as far as
+// they have come, until the parts between events reach the bar's row.
+qsizetype LineListView::topRow() const {
+  const qsizetype wanted = qMax(0, verticalScrollBar()->value());
+  const qsizetype reach = wanted + pageRows() + 2;  // up to where the last row shown ends
+  const qsizetype most = breaker_ ? breaker_->reached() + kBreakAtOnce : 0;
+  while (breaker_ && qsizetype(rows_.size()) < reach && breaker_->reached() < most)
+    breakStep(kBreakStep);
+  behind_ = breaker_ && qsizetype(rows_.size()) < reach;
+  if (!behind_) return qMin(wanted, qsizetype(rows_.size()) - 1);
+  // Only rows whose end is known.
+  return qMax<qsizetype>(0, qsizetype(rows_.size()) - 1 - pageRows());
 }
 
 qsizetype LineListView::rowOf(qsizetype pos) const {
@@ -220,8 +252,8 @@ std::unique_ptr<QTextLayout> layoutOf(const QString& row, const QFont& font, QPa
 }  // namespace
 
 qsizetype LineListView::posAt(const QPoint& p) const {
-  // The rows up to the one wanted, not all of them.
-  const qsizetype wanted = qMax<qsizetype>(0, verticalScrollBar()->value() + p.y() / rowHeight());
+  // The rows up to the one shown there, not all of them.
+  const qsizetype wanted = qMax<qsizetype>(0, topRow() + p.y() / rowHeight());
   rowsUpTo(wanted + 2);
   const qsizetype r = qMin(wanted, qsizetype(rows_.size()) - 1);
   const auto layout = layoutOf(row(r), font(), viewport(), tabStop());
@@ -233,10 +265,11 @@ void LineListView::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(QPalette::WindowText));
   const int h = rowHeight();
   const auto [from, to] = std::minmax(anchor_, cursor_);
-  const qsizetype first = verticalScrollBar()->value();
-  rowsUpTo(first + viewport()->height() / h + 2);
+  const qsizetype first = topRow();
+  // While rows are broken, the last one begun may not have its end yet.
+  const qsizetype ended = qsizetype(rows_.size()) - (breaker_ ? 1 : 0);
   int y = 0;
-  for (qsizetype r = first; r < qsizetype(rows_.size()) && y < viewport()->height(); ++r, y += h) {
+  for (qsizetype r = first; r < ended && y < viewport()->height(); ++r, y += h) {
     const QString shown = row(r);
     const qsizetype start = rows_[size_t(r)];
     QList<QTextLayout::FormatRange> selection;
@@ -260,12 +293,12 @@ void LineListView::resizeEvent(QResizeEvent* event) {
 
 void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
 
+// The keys move as far as the rows are broken, which they break as they
+// need; End, wanting the last rows, goes to them as they come (the view
+// meanwhile shows the rows at the end of those broken so far). Only a
+// copy of a selection that reaches text not written yet writes the rest
+// at once: the clipboard takes the text whole.
 void LineListView::keyPressEvent(QKeyEvent* event) {
-  // The keys page through every row.
-  if (rowsPending()) {
-    allRows();
-    updateScrollBar();
-  }
   QScrollBar* bar = verticalScrollBar();
   if (event == QKeySequence::Copy) {
     copy();
@@ -275,6 +308,7 @@ void LineListView::keyPressEvent(QKeyEvent* event) {
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
   } else if (event->key() == Qt::Key_End || event == QKeySequence::MoveToEndOfDocument) {
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    toEnd_ = rowsPending();
   } else {
     // Paging and the arrow keys; Enter and Escape go on to the box.
     QAbstractScrollArea::keyPressEvent(event);
@@ -284,6 +318,7 @@ void LineListView::keyPressEvent(QKeyEvent* event) {
 void LineListView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   cursor_ = posAt(event->position().toPoint());
+  selectedToEnd_ = false;
   if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = cursor_;
   viewport()->update();
 }
@@ -301,6 +336,7 @@ void LineListView::mouseMoveEvent(QMouseEvent* event) {
     p.setY(viewport()->height() - 1);
   }
   cursor_ = posAt(p);
+  selectedToEnd_ = false;
   viewport()->update();
 }
 

@@ -73,6 +73,8 @@ class LineListView : public QAbstractScrollArea {
   void breakStep(qsizetype part) const;
   void breakMore();
   void updateScrollBar();
+  qsizetype pageRows() const;
+  qsizetype topRow() const;
   qsizetype rowOf(qsizetype pos) const;
   qsizetype posAt(const QPoint& p) const;
 
@@ -91,7 +93,13 @@ class LineListView : public QAbstractScrollArea {
   QTimer* breakTimer_;
   QElapsedTimer barShown_;  // since the scroll bar last followed the parts
   int laidOutWidth_ = -1;
-  qsizetype anchor_ = 0, cursor_ = 0;  // the selection, as text positions
+  // The selection, as text positions; the cursor follows the parts
+  // written while the selection reaches their end.
+  qsizetype anchor_ = 0;
+  mutable qsizetype cursor_ = 0;
+  bool selectedToEnd_ = false;   // the selection grows with the parts written
+  bool toEnd_ = false;           // End waits for the last rows
+  mutable bool behind_ = false;  // the rows shown stand in for rows not broken yet
 };
 
 }  // namespace brisklet
