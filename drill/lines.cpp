@@ -41,7 +41,8 @@ void LineList::Add(std::string_view entry) {
   starts_.releasePast(count_ * sizeof(uint32_t));
 }
 
-char* LineList::writeJoined(char* to, std::string_view separator) const {
+char* LineList::writeJoined(char* to, std::string_view separator, size_t first, size_t last) const {
+  last = std::min(last, count_);
   // Far enough ahead that an entry is in the cache when its turn comes,
   // near enough that it is still there.
   constexpr size_t kAhead = 16;
@@ -57,7 +58,8 @@ char* LineList::writeJoined(char* to, std::string_view separator) const {
   std::memcpy(gapBytes, separator.data(), std::min(separator.size(), sizeof gapBytes));
   const __m128i gap = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gapBytes));
 #endif
-  for (size_t i = 0; i < count_; ++i) {
+  for (size_t i = first; i < last; ++i) {
+    // Past `last` too: the next part goes on from there.
     if (i + kAhead < count_) __builtin_prefetch(text + entryStarts[i + kAhead]);
     if (i > 0) {
 #if defined(__SSE2__)

@@ -85,8 +85,11 @@ class LineList {
   // `to`, which has room for chars() + separator.size() * (Count() - 1)
   // bytes and kJoinSlack more; returns the end of the text written. One
   // pass that copies each entry while it finds its end, fetching entries
-  // ahead: the entries of a shuffled list lie all over the buffer.
-  char* writeJoined(char* to, std::string_view separator) const;
+  // ahead: the entries of a shuffled list lie all over the buffer. Given
+  // `first` and `last`, only the entries from `first` up to `last` (each
+  // after the separator but entry 0), for a text written a part at a time.
+  char* writeJoined(char* to, std::string_view separator, size_t first = 0,
+                    size_t last = SIZE_MAX) const;
 
   // Characters in all entries together: the statistics' count of the
   // file's characters (its text form, every entry followed by CR LF, less

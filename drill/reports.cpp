@@ -1,7 +1,9 @@
 // The statistics' text and the text of the line list.
 #include "drill/reports.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -104,18 +106,54 @@ std::string statsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed, 
   return text;
 }
 
-std::string lineListText(const LineList& lines) {
+namespace {
+
+const std::string& lineListTitle() {
   static const std::string title = cp1251::fromUtf8("Строки из Бд: ");
-  static constexpr std::string_view kSeparator = ", ";
-  // The text's exact size is known: it is written in place in one pass,
-  // not appended entry by entry.
-  const size_t joined =
-      lines.Count() == 0 ? 0 : lines.chars() + kSeparator.size() * (lines.Count() - 1);
-  std::string text(title.size() + joined + LineList::kJoinSlack, '\0');
-  std::memcpy(text.data(), title.data(), title.size());
-  char* end = lines.writeJoined(text.data() + title.size(), kSeparator);
-  *end++ = '.';
-  text.resize(static_cast<size_t>(end - text.data()));
+  return title;
+}
+constexpr std::string_view kSeparator = ", ";
+// Entries a call of writeJoined writes: few enough to look at the bytes
+// written often, many enough that its fetching ahead pays.
+constexpr size_t kEntriesAtOnce = 1024;
+
+}  // namespace
+
+LineListParts::LineListParts(const LineList& lines)
+    : lines_(lines),
+      // The text's exact size is known: the title, the entries, the
+      // separators between them and the full stop.
+      bound_(lineListTitle().size() +
+             (lines.Count() == 0 ? 0 : lines.chars() + kSeparator.size() * (lines.Count() - 1)) +
+             1) {
+  static_assert(LineList::kJoinSlack <= kSlack);
+}
+
+char* LineListParts::write(char* to, size_t bytes) {
+  if (done_) return to;
+  char* const from = to;
+  if (!titled_) {
+    std::memcpy(to, lineListTitle().data(), lineListTitle().size());
+    to += lineListTitle().size();
+    titled_ = true;
+  }
+  while (next_ < lines_.Count() && size_t(to - from) < bytes) {
+    const size_t last = std::min(lines_.Count(), next_ + kEntriesAtOnce);
+    to = lines_.writeJoined(to, kSeparator, next_, last);
+    next_ = last;
+  }
+  if (next_ >= lines_.Count()) {
+    *to++ = '.';
+    done_ = true;
+  }
+  return to;
+}
+
+std::string lineListText(const LineList& lines) {
+  LineListParts parts(lines);
+  // Written in place in one pass, not appended entry by entry.
+  std::string text(parts.bound() + TextParts::kSlack, '\0');
+  text.resize(static_cast<size_t>(parts.write(text.data(), SIZE_MAX) - text.data()));
   // The box shows the text up to its first NUL.
   if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   return text;

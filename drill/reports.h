@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drill/lines.h"
+#include "drill/textparts.h"
 
 namespace drill {
 
@@ -20,5 +21,21 @@ std::string statsText(uint64_t fileChars, int64_t typedChars, uint32_t elapsed,
 
 // The line-list report: every entry, joined by ", ", up to the first NUL.
 std::string lineListText(const LineList& lines);
+
+// The same report, but for the cut at the first NUL, written a part at a
+// time, in parts of whole entries. `lines` must outlive it unchanged.
+class LineListParts : public TextParts {
+ public:
+  explicit LineListParts(const LineList& lines);
+  size_t bound() const override { return bound_; }
+  char* write(char* to, size_t bytes) override;
+  bool done() const override { return done_; }
+
+ private:
+  const LineList& lines_;
+  size_t bound_;
+  size_t next_ = 0;  // the entry the next part starts with
+  bool titled_ = false, done_ = false;
+};
 
 }  // namespace drill

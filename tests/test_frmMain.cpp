@@ -14,15 +14,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "app/startup.h"
 #include "drill/drillsettings.h"
 #include "forms/desktop/desktop.h"
 #include "forms/qttext.h"
 #include "forms/windows/frmMain.h"
+#include "forms/windows/frmMistakes.h"
 #include "forms/windows/msgbox.h"
 #include "settings/settingsfile.h"
 #include "support/mainwindowtest.h"
@@ -701,6 +704,54 @@ class TestMainWindow : public MainWindowTest {
     QCOMPARE(QString(b.text).replace('\n', ' '), brisklet::toQt(w_->run().lineListReport()));
     QVERIFY(b.text.startsWith(utf8("Строки из Бд: line")));
     QVERIFY(b.text.endsWith("."));
+  }
+
+  // While the line list's box writes its text from the lines, «Пуск»
+  // pressed through its press action (which reaches the window past the
+  // modal box) may stop the run but starts none, nor does the re-drill:
+  // the lines stay as the box lists them, and the clock ticks on.
+  void listBoxKeepsTheLines() {
+    std::string file;
+    for (int i = 0; i < 300000; ++i) file += "line" + std::to_string(i) + "\n";
+    QVERIFY(windowtest::writeCp1251(path("words.txt"), file));
+    open();
+    uint64_t seed = 1;
+    w_->setSeedSource([&seed] { return seed++; });
+    start();
+    answer("wrong");
+    const std::string report = w_->run().lineListReport();
+    QSignalSpy pressed(w_->bbStart, &QPushButton::clicked);
+    const auto press = [&] {
+      QAccessible::queryAccessibleInterface(w_->bbStart)
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::pressAction());
+      // The press clicks a moment later, from the box's wait for events.
+      QVERIFY(QTest::qWaitFor([&, n = pressed.count()] { return pressed.count() == n + 1; }));
+    };
+    QString listed;
+    windowtest::WhenModal<QDialog> whenListed([&](QDialog* box) {
+      auto* view = box->findChild<brisklet::LineListView*>();
+      QVERIFY(view);
+      w_->TimerTimer();
+      QCOMPARE(w_->lblTime->text(), utf8("00:01"));
+      press();
+      QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
+      QVERIFY(w_->lblOcenka->isVisible());
+      press();
+      QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
+      windowtest::WhenModal<TfMistakes> whenReviewed(
+          [](TfMistakes* review) { review->findChild<QPushButton*>("btnRedrill")->click(); });
+      w_->showMistakes();
+      QVERIFY(whenReviewed.ran());
+      QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
+      listed = view->text();
+    });
+    QTest::keyClick(w_->eInput, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(whenListed.ran());
+    QCOMPARE(w_->run().lineListReport(), report);
+    QCOMPARE(listed, brisklet::toQt(report));
+    start();
+    QVERIFY(w_->run().lineListReport() != report);
   }
 
   // --- closing -----------------------------------------------------------------

@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 #include <string>
 
+#include "drill/reports.h"
+#include "forms/qttext.h"
 #include "forms/widgets/linelistview.h"
 #include "forms/windows/msgbox.h"
 #include "support/windowtest.h"
@@ -84,7 +87,7 @@ class TestLineList : public QObject {
 
   // A text of megabytes is broken into rows a part at a time after the box
   // shows: the parts run their course with the scroll bar's range exact at
-  // the end, and a key that wants every row gets them at once.
+  // the end, and Ctrl+End ends on the last row.
   void longTextBrokenInParts() {
     std::string words = "Lines: ";
     for (int i = 0; i < 300000; ++i) words += "line" + std::to_string(i) + ", ";
@@ -96,11 +99,85 @@ class TestLineList : public QObject {
     withBox(words, [&](QDialog*, LineListView* view) {
       QScrollBar* bar = view->verticalScrollBar();
       QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-      QVERIFY(!view->rowsPending());
+      QTRY_VERIFY(!view->rowsPending());
       QCOMPARE(bar->maximum(), int(view->rowCount()) - bar->pageStep());
       QCOMPARE(bar->value(), bar->maximum());
       QVERIFY(view->row(view->rowCount() - 1).endsWith("line299999, "));
     });
+  }
+
+  // A list written in parts: before any event has run, the view shows its
+  // first rows and any rows scrolled to, as the whole text would, and the
+  // keys write and break no more than they need: PageDown a page, Ctrl+End
+  // and Ctrl+A nothing until the parts reach the end. Once the event loop
+  // has run the parts, its rows, row count, scroll bar, the selection and
+  // the copied text are those of the whole text, and Ctrl+End has reached
+  // the last row.
+  void listWrittenInParts() {
+    drill::LineList lines;
+    for (int i = 0; i < 200000; ++i) lines.Add("line" + std::to_string(i));
+    const std::string whole = drill::lineListText(lines);
+    LineListView done, parts;
+    done.setText(whole);
+    done.resize(400, 300);
+    done.show();
+    while (done.rowsPending()) QApplication::processEvents();
+    parts.setText(std::make_unique<drill::LineListParts>(lines));
+    parts.resize(400, 300);
+    parts.show();
+    QVERIFY(parts.rowsPending());
+    QScrollBar* bar = parts.verticalScrollBar();
+    // The scroll bar reaches about as far as it will.
+    QVERIFY(bar->maximum() > done.verticalScrollBar()->maximum() / 2);
+    for (const int top : {0, 3000}) {
+      bar->setValue(top);
+      done.verticalScrollBar()->setValue(top);
+      QCOMPARE(parts.viewport()->grab().toImage(), done.viewport()->grab().toImage());
+      QCOMPARE(parts.row(top + 1), done.row(top + 1));
+    }
+    QVERIFY(parts.textPending());
+    QTest::keyClick(&parts, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), 3000 + bar->pageStep());
+    done.verticalScrollBar()->setValue(3000 + bar->pageStep());
+    QCOMPARE(parts.viewport()->grab().toImage(), done.viewport()->grab().toImage());
+    QTest::keyClick(&parts, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&parts, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(parts.textPending());
+
+    while (parts.rowsPending()) QApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&done, Qt::Key_A, Qt::ControlModifier);
+    done.verticalScrollBar()->setValue(done.verticalScrollBar()->maximum());
+    QCOMPARE(parts.viewport()->grab().toImage(), done.viewport()->grab().toImage());
+    QCOMPARE(parts.rowCount(), done.rowCount());
+    for (qsizetype r = 0; r < done.rowCount(); r += 997) QCOMPARE(parts.row(r), done.row(r));
+    QCOMPARE(parts.row(parts.rowCount() - 1), done.row(done.rowCount() - 1));
+    QCOMPARE(bar->maximum(), done.verticalScrollBar()->maximum());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&parts, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), brisklet::toQt(whole));
+  }
+
+  // Ctrl+End ends on the last row once the parts have reached it. The box
+  // shows the list up to a NUL, a lone CR as a line break.
+  void listBoxShowsTheWholeList() {
+    drill::LineList lines;
+    for (int i = 0; i < 100000; ++i) lines.Add("entry" + std::to_string(i));
+    lines.Add("one\rtwo");
+    lines.Add(std::string("three\0four", 10));
+    lines.Add("five");
+    windowtest::WhenModal<QDialog> when([&](QDialog* box) {
+      auto* view = box->findChild<LineListView*>();
+      QVERIFY(view);
+      QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+      QTRY_VERIFY(!view->rowsPending());
+      QVERIFY(view->text().endsWith("entry99999, one\ntwo, three"));
+      QCOMPARE(view->text(), brisklet::toQt(drill::lineListText(lines)).replace('\r', '\n'));
+      QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+      QVERIFY(view->row(view->rowCount() - 1).endsWith("three"));
+    });
+    brisklet::showPlainBox(std::make_unique<drill::LineListParts>(lines));
+    QVERIFY(when.ran());
   }
 
   // Keys page through the text; Enter presses OK; Ctrl+A, Ctrl+C copy it.

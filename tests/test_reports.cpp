@@ -1,6 +1,7 @@
 // The texts of the statistics box and the line list.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "drill/linesfile.h"
@@ -94,4 +95,33 @@ TEST(LineListText, LongEntriesAndTheBuffersLastBytes) {
       EXPECT_EQ(drill::lineListText(lines), expected + '.') << fill << " bytes, seed " << seed;
     }
   }
+}
+
+// Written a part at a time, of a byte, a few entries or all at once, the
+// report is the one lineListText gives, within the size told beforehand;
+// the NUL that ends the report is the box's to cut.
+TEST(LineListParts, JoinToTheWholeReport) {
+  drill::LineList lines;
+  for (size_t k = 0; k < 3000; ++k) lines.Add(std::string(k * 7 % 41, char('a' + k % 26)));
+  drill::shuffleLines(lines, 7);
+  drill::LineList withNul = lines;
+  withNul.Add(std::string("c\0d", 3));
+  for (const drill::LineList* list : {&lines, &withNul})
+    for (const size_t part : {size_t{1}, size_t{100}, size_t{5000}, SIZE_MAX}) {
+      drill::LineListParts parts(*list);
+      std::string text(parts.bound() + drill::TextParts::kSlack, '\0');
+      char* end = text.data();
+      while (!parts.done()) {
+        char* const before = end;
+        end = parts.write(end, part);
+        ASSERT_GT(end, before) << part;
+      }
+      ASSERT_LE(size_t(end - text.data()), parts.bound());
+      text.resize(size_t(end - text.data()));
+      const std::string whole = drill::lineListText(*list);
+      EXPECT_EQ(text.substr(0, text.find('\0')), whole) << part;
+      if (list == &lines) {
+        EXPECT_EQ(text.size(), parts.bound()) << part;
+      }
+    }
 }

@@ -308,7 +308,16 @@ class Bench {
 
   void grab(const QString& dir) {
     ModalTimer box;
-    box.whileOpen = [&](QWidget* b) { b->grab().save(dir + "/linelist.png"); };
+    // At its first paint, its parts maybe still pending, and once they are
+    // all written and broken.
+    box.whileOpen = [&](QWidget* b) {
+      auto* view = b->findChild<brisklet::LineListView*>();
+      std::printf("  line list grabbed with rows %s\n",
+                  view && view->rowsPending() ? "pending" : "all broken");
+      b->grab().save(dir + "/linelist.png");
+      while (view && view->rowsPending()) QApplication::processEvents();
+      b->grab().save(dir + "/linelist-done.png");
+    };
     box.run([this] { w_->N1->trigger(); });
     box.whileOpen = [&](QWidget* b) {
       sendKeyClick(b->focusWidget(), Qt::Key_End, Qt::ControlModifier);

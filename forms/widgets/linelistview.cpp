@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "forms/qttext.h"
@@ -23,11 +24,18 @@ namespace {
 
 constexpr int kMargin = 4;
 // A text up to this is broken into rows at once, which takes a millisecond
-// or two; a longer one in parts of this between events, and in parts of
-// kBreakStep where rows are wanted at once.
+// or two; a longer one in parts of kBreakPart between events, as many as
+// kTurnMs allows a turn of the event loop, and in parts of kBreakStep where
+// rows are wanted at once (a move to rows not broken yet breaks this much
+// more at most). A text written in parts is written as far as the rows
+// being broken reach.
 constexpr qsizetype kBreakAtOnce = qsizetype(1) << 20;
-constexpr qsizetype kBreakPart = qsizetype(1) << 20;
+constexpr qsizetype kBreakPart = qsizetype(1) << 18;
 constexpr qsizetype kBreakStep = qsizetype(1) << 16;
+constexpr qint64 kTurnMs = 15;
+// While parts are left, the scroll bar follows at most this often: each
+// change redraws it, and at a gigabyte the changes would be thousands.
+constexpr qint64 kBarMs = 100;
 
 }  // namespace
 
@@ -46,6 +54,9 @@ LineListView::LineListView(QWidget* parent)
   verticalScrollBar()->setSingleStep(1);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Any move of the user's (a key, the wheel, the bar dragged) ends a
+  // wait for the end of the rows.
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { toEnd_ = false; });
 }
 
 LineListView::~LineListView() = default;
@@ -53,8 +64,14 @@ LineListView::~LineListView() = default;
 void LineListView::setText(std::string text) {
   breakTimer_->stop();
   breaker_.reset();
-  text_ = std::move(text);
+  parts_.reset();
+  written_.reset();
+  whole_ = std::move(text);
+  text_ = whole_.data();
+  size_ = qsizetype(whole_.size());
+  bound_ = whole_.size();
   anchor_ = cursor_ = 0;
+  selectedToEnd_ = toEnd_ = behind_ = false;
   rows_.assign(1, 0);
   laidOutWidth_ = -1;
   verticalScrollBar()->setValue(0);
@@ -62,12 +79,40 @@ void LineListView::setText(std::string text) {
   if (isVisible()) relayout();
 }
 
+void LineListView::setText(std::unique_ptr<drill::TextParts> parts) {
+  setText(std::string());
+  bound_ = parts->bound();
+  // Left as it comes: pages cost nothing until a part is written into
+  // them, so the text takes what its parts write. A block this size comes
+  // straight from the system, in small pages: written once, as it is, it
+  // faults in faster than in huge pages, which are cleared whole.
+  written_ = std::make_unique_for_overwrite<char[]>(bound_ + drill::TextParts::kSlack);
+  text_ = written_.get();
+  parts_ = std::move(parts);
+  // The head at once, so that a hidden view has some text too.
+  writePart(size_t(kBreakStep));
+  laidOutWidth_ = -1;
+  if (isVisible()) relayout();
+}
+
+void LineListView::writePart(size_t part) const {
+  char* const end = parts_->write(written_.get() + size_, part);
+  size_ = qsizetype(end - written_.get());
+  if (selectedToEnd_) cursor_ = size_;
+  if (parts_->done()) parts_.reset();
+  if (breaker_) breaker_->extend(bytes());
+}
+
+void LineListView::allText() const {
+  while (parts_) writePart(SIZE_MAX);
+}
+
 std::string_view LineListView::rowBytes(qsizetype r) const {
   rowsUpTo(r + 2);  // where the next row starts
   const qsizetype start = rows_[size_t(r)];
-  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : qsizetype(text_.size());
+  qsizetype end = size_t(r) + 1 < rows_.size() ? rows_[size_t(r) + 1] : size_;
   if (end > start && text_[size_t(end) - 1] == '\n') --end;
-  return std::string_view(text_).substr(size_t(start), size_t(end - start));
+  return bytes().substr(size_t(start), size_t(end - start));
 }
 
 qsizetype LineListView::rowCount() const {
@@ -76,16 +121,23 @@ qsizetype LineListView::rowCount() const {
 }
 
 QString LineListView::row(qsizetype r) const { return toQt(rowBytes(r)); }
-QString LineListView::text() const { return toQt(text_); }
-
-QString LineListView::selectedText() const {
-  const auto [from, to] = std::minmax(anchor_, cursor_);
-  return toQt(std::string_view(text_).substr(size_t(from), size_t(to - from)));
+QString LineListView::text() const {
+  allText();
+  return toQt(bytes());
 }
 
+QString LineListView::selectedText() const {
+  if (selectedToEnd_) allText();
+  const auto [from, to] = std::minmax(anchor_, cursor_);
+  return toQt(bytes().substr(size_t(from), size_t(to - from)));
+}
+
+// To the end of the text, however far its parts have come: the selection
+// grows with them.
 void LineListView::selectAll() {
   anchor_ = 0;
-  cursor_ = qsizetype(text_.size());
+  cursor_ = size_;
+  selectedToEnd_ = parts_ != nullptr;
   viewport()->update();
 }
 
@@ -102,12 +154,12 @@ void LineListView::relayout() {
   if (width == laidOutWidth_) return;
   const qsizetype top =
       rows_[size_t(qBound(0, verticalScrollBar()->value(), int(rows_.size()) - 1))];
-  breaker_ = std::make_unique<RowBreaker>(text_, width, font(), tabStop());
+  breaker_ = std::make_unique<RowBreaker>(bytes(), width, font(), tabStop());
   rows_.assign(1, 0);
   laidOutWidth_ = width;
   // The rows up to the top one's, so that it stays on top.
   while (breaker_ && rows_.back() <= top) breakStep(kBreakStep);
-  if (qsizetype(text_.size()) <= kBreakAtOnce)
+  if (!parts_ && size_ <= kBreakAtOnce)
     allRows();
   else if (breaker_)
     breakTimer_->start();
@@ -116,7 +168,9 @@ void LineListView::relayout() {
 }
 
 void LineListView::breakStep(qsizetype part) const {
-  if (!breaker_->breakUpTo(breaker_->reached() + part, rows_)) breaker_.reset();
+  const qsizetype until = breaker_->reached() + part;
+  while (parts_ && size_ < until) writePart(size_t(part));
+  if (!breaker_->breakUpTo(until, rows_) && !parts_) breaker_.reset();
 }
 
 void LineListView::rowsUpTo(qsizetype count) const {
@@ -125,24 +179,55 @@ void LineListView::rowsUpTo(qsizetype count) const {
 
 // The scroll bar follows at the next part's turn.
 void LineListView::allRows() const {
-  if (breaker_) breakStep(qsizetype(text_.size()));
+  allText();
+  if (breaker_) breakStep(size_);
 }
 
 void LineListView::breakMore() {
-  if (breaker_) breakStep(kBreakPart);
-  updateScrollBar();
-  if (breaker_) breakTimer_->start();
+  QElapsedTimer turn;
+  turn.start();
+  while (breaker_ && turn.elapsed() < kTurnMs) breakStep(kBreakPart);
+  if (!breaker_ || !barShown_.isValid() || barShown_.elapsed() >= kBarMs) {
+    updateScrollBar();
+    barShown_.start();
+    if (toEnd_) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // Rows shown in place of those not broken yet give way to them.
+    if (behind_) viewport()->update();
+  }
+  if (breaker_)
+    breakTimer_->start();
+  else
+    toEnd_ = false;
 }
 
 void LineListView::updateScrollBar() {
-  const int page = qMax(1, viewport()->height() / rowHeight());
+  const int page = int(pageRows());
   // While rows are left to break, as many as the part broken promises.
   qsizetype rows = qsizetype(rows_.size());
   if (breaker_ && breaker_->reached() > 0)
-    rows = qMax(rows, qsizetype(double(rows) * double(text_.size()) / double(breaker_->reached())));
+    rows = qMax(rows,
+                qsizetype(double(rows) * double(parts_ ? qMax(size_, qsizetype(bound_)) : size_) /
+                          double(breaker_->reached())));
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(page);
   bar->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, rows - page))));
+}
+
+qsizetype LineListView::pageRows() const { return qMax(1, viewport()->height() / rowHeight()); }
+
+// The scroll bar's row, its rows broken as far as kBreakAtOnce more at
+// most. Beyond that, the last page of the rows broken shows, as far as
+// they have come, until the parts between events reach the bar's row.
+qsizetype LineListView::topRow() const {
+  const qsizetype wanted = qMax(0, verticalScrollBar()->value());
+  const qsizetype reach = wanted + pageRows() + 2;  // up to where the last row shown ends
+  const qsizetype most = breaker_ ? breaker_->reached() + kBreakAtOnce : 0;
+  while (breaker_ && qsizetype(rows_.size()) < reach && breaker_->reached() < most)
+    breakStep(kBreakStep);
+  behind_ = breaker_ && qsizetype(rows_.size()) < reach;
+  if (!behind_) return qMin(wanted, qsizetype(rows_.size()) - 1);
+  // Only rows whose end is known.
+  return qMax<qsizetype>(0, qsizetype(rows_.size()) - 1 - pageRows());
 }
 
 qsizetype LineListView::rowOf(qsizetype pos) const {
@@ -167,8 +252,10 @@ std::unique_ptr<QTextLayout> layoutOf(const QString& row, const QFont& font, QPa
 }  // namespace
 
 qsizetype LineListView::posAt(const QPoint& p) const {
-  const qsizetype r = qBound<qsizetype>(
-      0, qsizetype(verticalScrollBar()->value()) + p.y() / rowHeight(), rowCount() - 1);
+  // The rows up to the one shown there, not all of them.
+  const qsizetype wanted = qMax<qsizetype>(0, topRow() + p.y() / rowHeight());
+  rowsUpTo(wanted + 2);
+  const qsizetype r = qMin(wanted, qsizetype(rows_.size()) - 1);
   const auto layout = layoutOf(row(r), font(), viewport(), tabStop());
   return rows_[size_t(r)] + layout->lineAt(0).xToCursor(p.x() - kMargin);
 }
@@ -178,10 +265,11 @@ void LineListView::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(QPalette::WindowText));
   const int h = rowHeight();
   const auto [from, to] = std::minmax(anchor_, cursor_);
-  const qsizetype first = verticalScrollBar()->value();
-  rowsUpTo(first + viewport()->height() / h + 2);
+  const qsizetype first = topRow();
+  // While rows are broken, the last one begun may not have its end yet.
+  const qsizetype ended = qsizetype(rows_.size()) - (breaker_ ? 1 : 0);
   int y = 0;
-  for (qsizetype r = first; r < qsizetype(rows_.size()) && y < viewport()->height(); ++r, y += h) {
+  for (qsizetype r = first; r < ended && y < viewport()->height(); ++r, y += h) {
     const QString shown = row(r);
     const qsizetype start = rows_[size_t(r)];
     QList<QTextLayout::FormatRange> selection;
@@ -205,12 +293,12 @@ void LineListView::resizeEvent(QResizeEvent* event) {
 
 void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
 
+// The keys move as far as the rows are broken, which they break as they
+// need; End, wanting the last rows, goes to them as they come (the view
+// meanwhile shows the rows at the end of those broken so far). Only a
+// copy of a selection that reaches text not written yet writes the rest
+// at once: the clipboard takes the text whole.
 void LineListView::keyPressEvent(QKeyEvent* event) {
-  // The keys page through every row.
-  if (breaker_) {
-    allRows();
-    updateScrollBar();
-  }
   QScrollBar* bar = verticalScrollBar();
   if (event == QKeySequence::Copy) {
     copy();
@@ -220,6 +308,7 @@ void LineListView::keyPressEvent(QKeyEvent* event) {
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
   } else if (event->key() == Qt::Key_End || event == QKeySequence::MoveToEndOfDocument) {
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    toEnd_ = rowsPending();
   } else {
     // Paging and the arrow keys; Enter and Escape go on to the box.
     QAbstractScrollArea::keyPressEvent(event);
@@ -229,6 +318,7 @@ void LineListView::keyPressEvent(QKeyEvent* event) {
 void LineListView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   cursor_ = posAt(event->position().toPoint());
+  selectedToEnd_ = false;
   if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = cursor_;
   viewport()->update();
 }
@@ -246,6 +336,7 @@ void LineListView::mouseMoveEvent(QMouseEvent* event) {
     p.setY(viewport()->height() - 1);
   }
   cursor_ = posAt(p);
+  selectedToEnd_ = false;
   viewport()->update();
 }
 

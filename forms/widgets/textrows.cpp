@@ -81,6 +81,13 @@ class Breaking {
   // `rows`, until `maxRows` rows have begun (none: -1). False once done.
   bool run(std::vector<qsizetype>& rows, qsizetype until, qsizetype maxRows);
   qsizetype reached() const { return reached_; }
+  // The text reaching on to `n`, at the same place: the row's state at
+  // the old end carries on.
+  void extend(const Unit* chars, qsizetype n) {
+    chars_ = chars;
+    n_ = n;
+    done_ = reached_ >= n_;
+  }
 
  private:
   const Unit* chars_;
@@ -258,6 +265,10 @@ bool RowBreaker::breakUpTo(qsizetype until, std::vector<qsizetype>& rows) {
 }
 
 qsizetype RowBreaker::reached() const { return impl_->reached(); }
+
+void RowBreaker::extend(std::string_view cp1251) {
+  impl_->extend(cp1251.data(), qsizetype(cp1251.size()));
+}
 
 // Linear: the row's width is carried along, never measured again.
 QString expandTabs(const QString& text, const QFontMetrics& fm) {

@@ -34,7 +34,7 @@ std::vector<qsizetype> rowStarts(std::string_view cp1251, int width, const QFont
 // The rows of a Windows-1251 text broken a part at a time, the same as
 // rowStarts gives at once (with no limit of rows): a view shows the first
 // rows of megabytes while the rest are broken between events. The text
-// must outlive it.
+// must outlive it; it may grow while the rows are broken (see extend).
 class RowBreaker {
  public:
   RowBreaker(std::string_view cp1251, int width, const QFont& font, int tabStop);
@@ -45,6 +45,8 @@ class RowBreaker {
   bool breakUpTo(qsizetype until, std::vector<qsizetype>& rows);
   // Where the text is broken up to.
   qsizetype reached() const;
+  // The same text, grown at its end: it is broken on from where it was.
+  void extend(std::string_view cp1251);
 
  private:
   class Impl;

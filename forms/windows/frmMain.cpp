@@ -20,10 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "drill/cp1251.h"
+#include "drill/reports.h"
 #include "drill/syserror.h"
 #include "forms/desktop/announcements.h"
 #include "forms/desktop/contrast.h"
@@ -254,7 +256,9 @@ void TfMain::FormClose() {
   // waited out: the settings are saved and the program ends here, since
   // the list the load writes into cannot go while it runs.
   const bool loadEnded = loads_.cancelAndWait(kLoadStopWait);
-  if (loadEnded) run_.releaseLines();
+  // A line list box still open writes from the lines: they go with the
+  // program once it closes.
+  if (loadEnded && !listShown()) run_.releaseLines();
   saveAtClose();
   if (!loadEnded) {
     std::fflush(nullptr);
@@ -336,8 +340,15 @@ void TfMain::guarded(Handler&& handler) {
 // changes a run is refused then, since the load's thread owns the lines.
 bool TfMain::loading() const { return loads_.running(); }
 
+// The line list's box writes its text from the run's lines while it is
+// open. It is modal, but a press action or the clock still reaches the
+// window then: what would replace the lines (a Start, the re-drill) is
+// refused until the box closes. Stop, Next and the tick leave them as
+// they are.
+bool TfMain::listShown() const { return listsShown_ > 0; }
+
 void TfMain::bbStartClick() {
-  if (loading()) return;
+  if (loading() || (listShown() && !run_.active())) return;
   const BeforeStep before = beforeStep();
   guarded([this] { run_.startOrStop(); });
   tellStep(before);
@@ -388,7 +399,10 @@ void TfMain::sbStatsClick() {
 
 void TfMain::N1Click() {
   if (loading()) return;
-  guarded([this] { brisklet::showPlainBox(run_.lineListReport()); });
+  // The list's parts are written while the box is open (see listShown).
+  ++listsShown_;
+  guarded([this] { brisklet::showPlainBox(std::make_unique<drill::LineListParts>(run_.lines())); });
+  --listsShown_;
 }
 
 // Modal, as the line list's box is; the run's clock goes on meanwhile.
@@ -403,7 +417,7 @@ void TfMain::showMistakes() {
 }
 
 void TfMain::startRedrill() {
-  if (loading()) return;
+  if (loading() || listShown()) return;
   const BeforeStep before = beforeStep();
   guarded([this] { run_.redrill(); });
   tellStep(before);

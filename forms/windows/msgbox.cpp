@@ -11,6 +11,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,51 @@ void makeShown(std::string& text) {
   text.resize(out);
 }
 
+// The parts of a text as the box shows them, made as makeShown makes the
+// whole text: each part in place as it is written.
+class ShownParts : public drill::TextParts {
+ public:
+  explicit ShownParts(std::unique_ptr<drill::TextParts> text) : text_(std::move(text)) {}
+  size_t bound() const override { return text_->bound(); }
+  bool done() const override { return done_; }
+  char* write(char* to, size_t bytes) override {
+    char* end = text_->write(to, bytes);
+    // Whole parts are looked through many bytes at a time (memchr): only
+    // from the first CR on, rare in a list, are the bytes moved one by one.
+    std::string_view written(to, size_t(end - to));
+    if (const size_t nul = written.find('\0'); nul != std::string_view::npos) {
+      end = to + nul;
+      written = written.substr(0, nul);
+      done_ = true;
+    } else {
+      done_ = text_->done();
+    }
+    char* in = afterCr_ ? to : to + std::min(written.find('\r'), written.size());
+    char* out = in;
+    for (; in < end; ++in) {
+      char c = *in;
+      // The LF of a CR LF whose CR ended the last part.
+      if (afterCr_) {
+        afterCr_ = false;
+        if (c == '\n') continue;
+      }
+      if (c == '\r') {
+        if (in + 1 == end)
+          afterCr_ = true;
+        else if (in[1] == '\n')
+          ++in;
+        c = '\n';
+      }
+      *out++ = c;
+    }
+    return out;
+  }
+
+ private:
+  std::unique_ptr<drill::TextParts> text_;
+  bool afterCr_ = false, done_ = false;
+};
+
 bool isLongText(const std::string& shown) {
   return qsizetype(shown.size()) > kLongTextChars ||
          std::count(shown.begin(), shown.end(), '\n') >= kLongTextLines;
@@ -68,7 +114,8 @@ bool isLongText(const std::string& shown) {
 // view that scrolls, on the window's colour.
 class LongTextBox : public QDialog {
  public:
-  explicit LongTextBox(std::string text) {
+  template <class Text>
+  explicit LongTextBox(Text text) {
     setObjectName("LongTextBox");
     setWindowTitle(applicationTitle());
     setModal(true);
@@ -170,21 +217,37 @@ void showAddressBox(QWidget* owner, const QString& text, const QString& address)
 
 void showPlainBox(std::string_view text) { showPlainBox(std::string(text)); }
 
+namespace {
+
+template <class Text>
+void showLongText(Text text) {
+  {
+    LongTextBox box(std::move(text));
+    box.exec();
+  }
+#ifdef __GLIBC__
+  // The text's blocks go back to the heap's free list, and glibc keeps
+  // freed blocks of this size to itself: give the pages back to the system.
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+void showPlainBox(std::unique_ptr<drill::TextParts> text) {
+  // A text that may be short is written whole: it may go to a message box.
+  if (text->bound() <= size_t(kLongTextChars)) {
+    std::string whole(text->bound() + drill::TextParts::kSlack, '\0');
+    whole.resize(size_t(text->write(whole.data(), whole.size()) - whole.data()));
+    return showPlainBox(std::move(whole));
+  }
+  showLongText(std::make_unique<ShownParts>(std::move(text)));
+}
+
 void showPlainBox(std::string&& text) {
   makeShown(text);
   // No parent: the box is centred on the screen, and modal to the whole program.
-  if (isLongText(text)) {
-    {
-      LongTextBox box(std::move(text));
-      box.exec();
-    }
-#ifdef __GLIBC__
-    // The text's blocks go back to the heap's free list, and glibc keeps
-    // freed blocks of this size to itself: give the pages back to the system.
-    malloc_trim(0);
-#endif
-    return;
-  }
+  if (isLongText(text)) return showLongText(std::move(text));
   QMessageBox box(QMessageBox::NoIcon, applicationTitle(), toQt(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   fitTitle(box);

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "drill/textparts.h"
 
 class QMessageBox;
 class QWidget;
@@ -47,5 +50,8 @@ void showPlainBox(std::string_view text);
 // The same, taking the text over rather than copying it.
 void showPlainBox(std::string&& text);
 inline void showPlainBox(const char* text) { showPlainBox(std::string_view(text)); }
+// The same for a text written a part at a time: a long one shows its first
+// rows at once, its other parts written while the box is open.
+void showPlainBox(std::unique_ptr<drill::TextParts> text);
 
 }  // namespace brisklet
