@@ -26,67 +26,16 @@
 #include "forms/windows/frmSettings.h"
 #include "forms/windows/loadprogress.h"
 #include "settings/settingsfile.h"
+#include "support/loadgate.h"
 #include "support/mainwindowtest.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
 using windowtest::BoxCloser;
+using windowtest::Gate;
+using windowtest::WhenBoxShows;
 
 namespace {
-
-// Runs `action` once, on the progress box as soon as it shows, from the
-// load's own wait for events.
-class WhenBoxShows : public QObject {
- public:
-  WhenBoxShows(brisklet::LoadRunner* loads, std::function<void(brisklet::LoadProgress*)> action)
-      : loads_(loads), action_(std::move(action)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      brisklet::LoadProgress* box = loads_->box();
-      if (ran || !box || !box->isVisible()) return;
-      ran = true;
-      action_(box);
-    });
-    timer_.start(5);
-  }
-  bool ran = false;
-
- private:
-  brisklet::LoadRunner* loads_;
-  std::function<void(brisklet::LoadProgress*)> action_;
-  QTimer timer_;
-};
-
-// A load held at its first report until the test opens the gate, or until
-// the load is asked to stop: the test, not the machine's speed, says how
-// long the load lasts.
-class Gate {
- public:
-  void open() { open_ = true; }
-  // The load waits at the gate.
-  bool reached() const { return reached_; }
-  // The LoadControl of every load the runner starts from now on.
-  void hold(brisklet::LoadRunner* loads) {
-    loads->setControlMaker([this] { return std::make_unique<Control>(*this); });
-  }
-
- private:
-  class Control : public drill::LoadControl {
-   public:
-    explicit Control(Gate& gate) : gate_(gate) {}
-
-   protected:
-    void reached(Step) override {
-      gate_.reached_ = true;
-      while (!gate_.open_ && !cancelled())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-   private:
-    Gate& gate_;
-  };
-  std::atomic<bool> open_{false};
-  std::atomic<bool> reached_{false};
-};
 
 // Counts the showings of progress boxes.
 class ShowCounter : public QObject {

@@ -29,9 +29,12 @@
 #include "forms/windows/frmSettings.h"
 #include "forms/windows/loadprogress.h"
 #include "settings/folders.h"
+#include "support/loadgate.h"
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
+using windowtest::Gate;
+using windowtest::WhenBoxShows;
 using windowtest::WhenModal;
 
 namespace {
@@ -49,54 +52,6 @@ QByteArray contents(const QString& path) {
 QStringList namesIn(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// A copy held at its first report, its new file made, until the test opens
-// the gate or the copy is asked to stop: the test, not the machine's speed,
-// says how long it lasts.
-class Gate {
- public:
-  explicit Gate(brisklet::LoadRunner* copies) {
-    copies->setControlMaker([this] { return std::make_unique<Control>(*this); });
-  }
-  void open() { open_ = true; }
-
- private:
-  class Control : public drill::LoadControl {
-   public:
-    explicit Control(Gate& gate) : gate_(gate) {}
-
-   protected:
-    void reached(Step) override {
-      while (!gate_.open_ && !cancelled())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-   private:
-    Gate& gate_;
-  };
-  std::atomic<bool> open_{false};
-};
-
-// Runs `action` once on the copy's progress box as soon as it shows.
-class WhenBoxShows : public QObject {
- public:
-  WhenBoxShows(brisklet::LoadRunner* copies, std::function<void(brisklet::LoadProgress*)> action)
-      : copies_(copies), action_(std::move(action)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      brisklet::LoadProgress* box = copies_->box();
-      if (ran || box == nullptr || !box->isVisible()) return;
-      ran = true;
-      action_(box);
-    });
-    timer_.start(5);
-  }
-  bool ran = false;
-
- private:
-  brisklet::LoadRunner* copies_;
-  std::function<void(brisklet::LoadProgress*)> action_;
-  QTimer timer_;
-};
 
 }  // namespace
 
@@ -165,7 +120,8 @@ class TestSettingsCopy : public QObject {
         settings_, main_.get(),
         settings::systemInstall("/nonexistent/share/brisklet/",
                                 {QFile::encodeName(home_->path()).toStdString(), "", ""}));
-    gate_ = std::make_unique<Gate>(dlg_->copies());
+    gate_ = std::make_unique<Gate>();
+    gate_->hold(dlg_->copies());
   }
 
   // The dialog, and with it a copy held at the gate, goes before the gate.
