@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QProcess>
@@ -752,6 +753,45 @@ class TestMainWindow : public MainWindowTest {
     QCOMPARE(listed, brisklet::toQt(report));
     start();
     QVERIFY(w_->run().lineListReport() != report);
+  }
+
+  // The review makes its rows from the run's answers and lines as they
+  // scroll into view: while it is open, «Пуск» pressed by other means may
+  // stop the run but starts none, and its last rows still tell the answers.
+  void reviewKeepsTheAnswers() {
+    std::string file;
+    for (int i = 0; i < 200; ++i) file += "line" + std::to_string(i) + "\n";
+    QVERIFY(windowtest::writeCp1251(path("words.txt"), file));
+    open();
+    start();
+    constexpr int kWrong = 150;  // more than the rows made at the opening
+    for (int i = 0; i < kWrong; ++i) answer("wrong" + QString::number(i));
+    QSignalSpy pressed(w_->bbStart, &QPushButton::clicked);
+    const auto press = [&] {
+      QAccessible::queryAccessibleInterface(w_->bbStart)
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::pressAction());
+      QVERIFY(QTest::qWaitFor([&, n = pressed.count()] { return pressed.count() == n + 1; }));
+    };
+    QString last;
+    windowtest::WhenModal<TfMistakes> whenReviewed([&](TfMistakes* review) {
+      press();  // stops the run
+      QVERIFY(w_->lblOcenka->isVisible());
+      press();  // starts none
+      QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
+      QCOMPARE(w_->run().mistakes().Count(), size_t{kWrong});
+      auto* rows = review->findChild<QListView*>("rows");
+      QVERIFY(rows);
+      rows->scrollToBottom();
+      const QModelIndex end = rows->model()->index(kWrong - 1, 0);
+      last = end.data().toString();
+      review->reject();
+    });
+    w_->showMistakes();
+    QVERIFY(whenReviewed.ran());
+    QVERIFY2(last.contains(QString("wrong%1").arg(kWrong - 1)), qPrintable(last));
+    start();
+    QCOMPARE(w_->run().mistakes().Count(), size_t{0});
   }
 
   // --- closing -----------------------------------------------------------------

@@ -256,9 +256,9 @@ void TfMain::FormClose() {
   // waited out: the settings are saved and the program ends here, since
   // the list the load writes into cannot go while it runs.
   const bool loadEnded = loads_.cancelAndWait(kLoadStopWait);
-  // A line list box still open writes from the lines: they go with the
-  // program once it closes.
-  if (loadEnded && !listShown()) run_.releaseLines();
+  // A line list or review box still open reads the lines: they go with
+  // the program once it closes.
+  if (loadEnded && !linesShown()) run_.releaseLines();
   saveAtClose();
   if (!loadEnded) {
     std::fflush(nullptr);
@@ -341,14 +341,15 @@ void TfMain::guarded(Handler&& handler) {
 bool TfMain::loading() const { return loads_.running(); }
 
 // The line list's box writes its text from the run's lines while it is
-// open. It is modal, but a press action or the clock still reaches the
-// window then: what would replace the lines (a Start, the re-drill) is
-// refused until the box closes. Stop, Next and the tick leave them as
-// they are.
-bool TfMain::listShown() const { return listsShown_ > 0; }
+// open, and the review makes its rows from the run's answers and lines as
+// they scroll into view. Both are modal, but a press action or the clock
+// still reaches the window then: what would replace the lines and the
+// answers (a Start, the re-drill) is refused until the box closes. Stop,
+// Next and the tick leave them as they are.
+bool TfMain::linesShown() const { return linesShown_ > 0; }
 
 void TfMain::bbStartClick() {
-  if (loading() || (listShown() && !run_.active())) return;
+  if (loading() || (linesShown() && !run_.active())) return;
   const BeforeStep before = beforeStep();
   guarded([this] { run_.startOrStop(); });
   tellStep(before);
@@ -399,25 +400,27 @@ void TfMain::sbStatsClick() {
 
 void TfMain::N1Click() {
   if (loading()) return;
-  // The list's parts are written while the box is open (see listShown).
-  ++listsShown_;
+  // The list's parts are written while the box is open (see linesShown).
+  ++linesShown_;
   guarded([this] { brisklet::showPlainBox(std::make_unique<drill::LineListParts>(run_.lines())); });
-  --listsShown_;
+  --linesShown_;
 }
 
 // Modal, as the line list's box is; the run's clock goes on meanwhile.
 void TfMain::showMistakes() {
   if (loading()) return;
   bool redrill = false;
+  ++linesShown_;  // see linesShown
   guarded([this, &redrill] {
     TfMistakes box(run_, this);
     redrill = box.exec() == TfMistakes::kRedrill;
   });
+  --linesShown_;
   if (redrill) startRedrill();
 }
 
 void TfMain::startRedrill() {
-  if (loading() || listShown()) return;
+  if (loading() || linesShown()) return;
   const BeforeStep before = beforeStep();
   guarded([this] { run_.redrill(); });
   tellStep(before);

@@ -128,7 +128,7 @@ class TfMain : public QWidget,
   void guarded(Handler&& handler);
   std::string settingsPath() const;
   bool loading() const;
-  bool listShown() const;
+  bool linesShown() const;
 
   settings::Folders folders_;
   drill::DrillRun run_;
@@ -139,7 +139,7 @@ class TfMain : public QWidget,
   drill::LayoutHint layoutHint_;
   QLabel* lblLayoutHint_ = nullptr;
   bool closing_ = false;
-  int listsShown_ = 0;  // line list boxes open (one may open over another)
+  int linesShown_ = 0;  // line list and review boxes open (one may open over another)
   bool centred_ = false;
   bool frameAwaited_ = false;
   int captionRight_ = 0;  // where the clocks' captions end in the layout
