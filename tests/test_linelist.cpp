@@ -142,9 +142,14 @@ class TestLineList : public QObject {
     QCOMPARE(parts.viewport()->grab().toImage(), done.viewport()->grab().toImage());
     QTest::keyClick(&parts, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&parts, Qt::Key_End, Qt::ControlModifier);
+    // The copy of all is made once the parts are written.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&parts, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(parts.textPending());
+    QVERIFY(QApplication::clipboard()->text().isEmpty());
 
     while (parts.rowsPending()) QApplication::processEvents();
+    QCOMPARE(QApplication::clipboard()->text(), brisklet::toQt(whole));
     QCOMPARE(bar->value(), bar->maximum());
     QTest::keyClick(&done, Qt::Key_A, Qt::ControlModifier);
     done.verticalScrollBar()->setValue(done.verticalScrollBar()->maximum());
@@ -156,6 +161,22 @@ class TestLineList : public QObject {
     QApplication::clipboard()->clear();
     QTest::keyClick(&parts, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), brisklet::toQt(whole));
+  }
+
+  // A copy asked for while parts are left is made even when the view goes
+  // first.
+  void copyOutlivesTheView() {
+    drill::LineList lines;
+    for (int i = 0; i < 100000; ++i) lines.Add("w" + std::to_string(i));
+    QApplication::clipboard()->clear();
+    {
+      LineListView view;
+      view.setText(std::make_unique<drill::LineListParts>(lines));
+      view.selectAll();
+      view.copy();
+      QVERIFY(view.textPending());
+    }
+    QCOMPARE(QApplication::clipboard()->text(), brisklet::toQt(drill::lineListText(lines)));
   }
 
   // Ctrl+End ends on the last row once the parts have reached it. The box

@@ -59,7 +59,10 @@ LineListView::LineListView(QWidget* parent)
   connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { toEnd_ = false; });
 }
 
-LineListView::~LineListView() = default;
+// A copy asked for before the parts were all written is made still.
+LineListView::~LineListView() {
+  if (copyFrom_ >= 0) allText();
+}
 
 void LineListView::setText(std::string text) {
   breakTimer_->stop();
@@ -71,6 +74,7 @@ void LineListView::setText(std::string text) {
   size_ = qsizetype(whole_.size());
   bound_ = whole_.size();
   anchor_ = cursor_ = 0;
+  copyFrom_ = -1;
   selectedToEnd_ = toEnd_ = behind_ = false;
   rows_.assign(1, 0);
   laidOutWidth_ = -1;
@@ -99,7 +103,10 @@ void LineListView::writePart(size_t part) const {
   char* const end = parts_->write(written_.get() + size_, part);
   size_ = qsizetype(end - written_.get());
   if (selectedToEnd_) cursor_ = size_;
-  if (parts_->done()) parts_.reset();
+  if (parts_->done()) {
+    parts_.reset();
+    copyWhenWritten();
+  }
   if (breaker_) breaker_->extend(bytes());
 }
 
@@ -141,8 +148,24 @@ void LineListView::selectAll() {
   viewport()->update();
 }
 
+// A selection that grows with the parts is copied once they are all
+// written, as they are between events anyway, rather than writing the rest
+// at once: the clipboard takes the text whole, and at a gigabyte the rest
+// takes seconds.
 void LineListView::copy() const {
+  copyFrom_ = -1;
+  if (selectedToEnd_ && parts_) {
+    copyFrom_ = anchor_;
+    return;
+  }
   if (anchor_ != cursor_) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void LineListView::copyWhenWritten() const {
+  if (copyFrom_ < 0 || parts_) return;
+  const qsizetype from = copyFrom_;
+  copyFrom_ = -1;
+  if (from < size_) QGuiApplication::clipboard()->setText(toQt(bytes().substr(size_t(from))));
 }
 
 int LineListView::rowHeight() const { return qMax(1, fontMetrics().lineSpacing()); }
@@ -295,9 +318,8 @@ void LineListView::scrollContentsBy(int, int) { viewport()->update(); }
 
 // The keys move as far as the rows are broken, which they break as they
 // need; End, wanting the last rows, goes to them as they come (the view
-// meanwhile shows the rows at the end of those broken so far). Only a
-// copy of a selection that reaches text not written yet writes the rest
-// at once: the clipboard takes the text whole.
+// meanwhile shows the rows at the end of those broken so far), and a copy
+// of a selection that reaches text not written yet is made once it is.
 void LineListView::keyPressEvent(QKeyEvent* event) {
   QScrollBar* bar = verticalScrollBar();
   if (event == QKeySequence::Copy) {

@@ -69,6 +69,7 @@ class LineListView : public QAbstractScrollArea {
   void rowsUpTo(qsizetype count) const;
   void allRows() const;
   void allText() const;
+  void copyWhenWritten() const;
   void writePart(size_t bytes) const;
   void breakStep(qsizetype part) const;
   void breakMore();
@@ -97,9 +98,10 @@ class LineListView : public QAbstractScrollArea {
   // written while the selection reaches their end.
   qsizetype anchor_ = 0;
   mutable qsizetype cursor_ = 0;
-  bool selectedToEnd_ = false;   // the selection grows with the parts written
-  bool toEnd_ = false;           // End waits for the last rows
-  mutable bool behind_ = false;  // the rows shown stand in for rows not broken yet
+  bool selectedToEnd_ = false;       // the selection grows with the parts written
+  mutable qsizetype copyFrom_ = -1;  // a copy to the end, made once the parts are written
+  bool toEnd_ = false;               // End waits for the last rows
+  mutable bool behind_ = false;      // the rows shown stand in for rows not broken yet
 };
 
 }  // namespace brisklet
