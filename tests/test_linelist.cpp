@@ -167,7 +167,7 @@ class TestLineList : public QObject {
   // first.
   void copyOutlivesTheView() {
     drill::LineList lines;
-    for (int i = 0; i < 100000; ++i) lines.Add("w" + std::to_string(i));
+    for (int i = 0; i < 100000; ++i) lines.Add("entry" + std::to_string(i));
     QApplication::clipboard()->clear();
     {
       LineListView view;
