@@ -93,6 +93,16 @@ class TestMainWindow : public MainWindowTest {
     typeText(w_->eInput, text);
     enter();
   }
+  // «Пуск» pressed through its press action, as a screen reader presses it
+  // while a box is open: it clicks a moment later, from the box's wait for
+  // events. True once it has.
+  bool pressStartByAction() {
+    QSignalSpy pressed(w_->bbStart, &QPushButton::clicked);
+    QAccessible::queryAccessibleInterface(w_->bbStart)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    return QTest::qWaitFor([&] { return pressed.count() == 1; });
+  }
   bool idleCoherent() const {
     const bool idle = w_->bbStart->text() == utf8("Пуск");
     return idle == !w_->bbNext->isEnabled() && idle == !w_->Timer->isActive();
@@ -721,24 +731,16 @@ class TestMainWindow : public MainWindowTest {
     start();
     answer("wrong");
     const std::string report = w_->run().lineListReport();
-    QSignalSpy pressed(w_->bbStart, &QPushButton::clicked);
-    const auto press = [&] {
-      QAccessible::queryAccessibleInterface(w_->bbStart)
-          ->actionInterface()
-          ->doAction(QAccessibleActionInterface::pressAction());
-      // The press clicks a moment later, from the box's wait for events.
-      QVERIFY(QTest::qWaitFor([&, n = pressed.count()] { return pressed.count() == n + 1; }));
-    };
     QString listed;
     windowtest::WhenModal<QDialog> whenListed([&](QDialog* box) {
       auto* view = box->findChild<brisklet::LineListView*>();
       QVERIFY(view);
       w_->TimerTimer();
       QCOMPARE(w_->lblTime->text(), utf8("00:01"));
-      press();
+      QVERIFY(pressStartByAction());
       QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
       QVERIFY(w_->lblOcenka->isVisible());
-      press();
+      QVERIFY(pressStartByAction());
       QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
       windowtest::WhenModal<TfMistakes> whenReviewed(
           [](TfMistakes* review) { review->findChild<QPushButton*>("btnRedrill")->click(); });
@@ -766,18 +768,11 @@ class TestMainWindow : public MainWindowTest {
     start();
     constexpr int kWrong = 150;  // more than the rows made at the opening
     for (int i = 0; i < kWrong; ++i) answer("wrong" + QString::number(i));
-    QSignalSpy pressed(w_->bbStart, &QPushButton::clicked);
-    const auto press = [&] {
-      QAccessible::queryAccessibleInterface(w_->bbStart)
-          ->actionInterface()
-          ->doAction(QAccessibleActionInterface::pressAction());
-      QVERIFY(QTest::qWaitFor([&, n = pressed.count()] { return pressed.count() == n + 1; }));
-    };
     QString last;
     windowtest::WhenModal<TfMistakes> whenReviewed([&](TfMistakes* review) {
-      press();  // stops the run
+      QVERIFY(pressStartByAction());  // stops the run
       QVERIFY(w_->lblOcenka->isVisible());
-      press();  // starts none
+      QVERIFY(pressStartByAction());  // starts none
       QCOMPARE(w_->bbStart->text(), utf8("Пуск"));
       QCOMPARE(w_->run().mistakes().Count(), size_t{kWrong});
       auto* rows = review->findChild<QListView*>("rows");
