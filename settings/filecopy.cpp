@@ -1,11 +1,23 @@
-// The names of a copy's new files, the same on every system.
+// What the copy does the same on every system: whether two names are one
+// file, and the names of a copy's new files.
 #include "settings/filecopy.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace settings::detail {
+#include "drill/file.h"
+
+namespace settings {
+
+bool sameFile(const std::string& a, const std::string& b) {
+  const std::optional<drill::FileStatus> sa = drill::statusOf(a);
+  const std::optional<drill::FileStatus> sb = drill::statusOf(b);
+  return sa && sb && sa->id == sb->id;
+}
+
+namespace detail {
 
 namespace {
 
@@ -45,4 +57,6 @@ bool oldCopyTempName(const std::string& name) {
          digitsOnly(view.substr(kPrefix.size()), true);
 }
 
-}  // namespace settings::detail
+}  // namespace detail
+
+}  // namespace settings

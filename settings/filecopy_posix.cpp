@@ -91,12 +91,6 @@ constexpr time_t kOldCopyAge = 24 * 60 * 60;
 
 }  // namespace
 
-bool sameFile(const std::string& a, const std::string& b) {
-  const std::optional<drill::FileStatus> sa = drill::statusOf(a);
-  const std::optional<drill::FileStatus> sb = drill::statusOf(b);
-  return sa && sb && sa->id == sb->id;
-}
-
 bool sameBytes(const std::string& a, const std::string& b, const CopyProgress& progress) {
   struct stat sa {
   }, sb{};

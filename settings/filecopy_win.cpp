@@ -83,12 +83,6 @@ uint64_t ticksOf(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) 
 
 }  // namespace
 
-bool sameFile(const std::string& a, const std::string& b) {
-  const std::optional<drill::FileStatus> sa = drill::statusOf(a);
-  const std::optional<drill::FileStatus> sb = drill::statusOf(b);
-  return sa && sb && sa->id == sb->id;
-}
-
 bool sameBytes(const std::string& a, const std::string& b, const CopyProgress& progress) {
   uint64_t sizeA = 0, sizeB = 0;
   const Descriptor fa = openSource(a, sizeA);

@@ -25,10 +25,13 @@
 #include "drill/drillsettings.h"
 #include "settings/durablefile_posix.h"
 #include "settings/settingsfile.h"
+#include "support/endedprocess.h"
 #include "support/savefaults.h"
 #include "support/settingsfixture.h"
 #include "support/settingsvalues.h"
 #include "support/unprivileged.h"
+
+using testing_support::endedProcess;
 
 namespace fs = std::filesystem;
 using drill::DrillSettings;
@@ -56,15 +59,6 @@ class SettingsFile : public testing_support::SettingsFixture {
     return all;
   }
 };
-
-// The id of a process that has ended.
-pid_t endedProcess() {
-  std::fflush(nullptr);
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  if (ended < 0 || ::waitpid(ended, nullptr, 0) != ended) ADD_FAILURE() << "fork";
-  return ended;
-}
 
 // The head of a copy of a file's old bytes, as a save writes it before the
 // texts: the copy of the file `dev`/`ino` named `path`, made by `pid`, of

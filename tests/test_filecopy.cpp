@@ -20,7 +20,10 @@
 #include "drill/descriptor.h"
 #include "drill/syserror.h"
 #include "settings/filecopy.h"
+#include "support/endedprocess.h"
 #include "support/tempfolder.h"
+
+using testing_support::endedProcess;
 
 namespace fs = std::filesystem;
 using settings::CopyFailure;
@@ -65,15 +68,6 @@ class FileCopy : public ::testing::Test {
 
   std::string source_;
 };
-
-// The id of a process that has ended.
-pid_t endedProcess() {
-  std::fflush(nullptr);
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  if (ended < 0 || ::waitpid(ended, nullptr, 0) != ended) ADD_FAILURE() << "fork";
-  return ended;
-}
 
 TEST_F(FileCopy, TellsItsProgressUpToTheSync) {
   std::vector<std::pair<CopyStage, uint64_t>> told;
