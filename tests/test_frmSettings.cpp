@@ -35,8 +35,10 @@
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
+using windowtest::contents;
 using windowtest::typeText;
 using windowtest::WhenModal;
+using windowtest::writeFile;
 
 namespace {
 
@@ -51,17 +53,6 @@ void paste(QLineEdit* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_Delete);
   else
     QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// The file's bytes; empty when there is none.
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A path as the program's core takes it: UTF-8, '/' between folders.

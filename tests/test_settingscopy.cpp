@@ -33,21 +33,13 @@
 #include "support/qstrings.h"
 #include "support/windowtest.h"
 
+using windowtest::contents;
 using windowtest::Gate;
 using windowtest::WhenBoxShows;
 using windowtest::WhenModal;
+using windowtest::writeFile;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList namesIn(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

@@ -59,6 +59,18 @@ inline void showStandInMainWindow(std::unique_ptr<QWidget>& main) {
   QVERIFY(QTest::qWaitForWindowActive(main.get()));
 }
 
+// Writes `bytes` to `path` as they are.
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The file's bytes; empty when there is none.
+inline QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Writes `utf8` to `path` as the program's Windows-1251 bytes.
 inline bool writeCp1251(const QString& path, std::string_view utf8) {
   QFile f(path);
